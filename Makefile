@@ -1,0 +1,45 @@
+# `make run` and `make test` install what is missing, build, then run the program or every test.
+BUILD_DIR ?= build/release
+ASAN_DIR ?= build/asan
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: all deps ui build build-asan run test test-cpp test-asan test-ui clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+	@if [ -f ui/package-lock.json ] && { [ ! -f ui/node_modules/.package-lock.json ] || [ ui/package-lock.json -nt ui/node_modules/.package-lock.json ]; }; then \
+	  cd ui && npm ci --no-audit --no-fund; fi
+
+# The interface is built first: the back end embeds its files.
+ui: deps
+	@if [ -f ui/package.json ]; then cd ui && npm run --silent build; fi
+
+build: ui
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-asan: ui
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+	  -DQUORVELIN_SANITIZE=ON -DQUORVELIN_TESTS_ONLY=ON >/dev/null
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/quorvelin $(ARGS)
+
+test: test-cpp test-asan test-ui
+
+test-cpp: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+test-ui: build
+	@if [ -f ui/package.json ]; then cd ui && npm test --silent; fi
+
+clean:
+	rm -rf build

@@ -1,0 +1,206 @@
+#include "json/writer.h"
+
+#include "json/number_form.h"
+#include "text/utf8.h"
+
+namespace quorvelin::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_escaped_ascii(std::string& out, char c) {
+  switch (c) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: break;
+  }
+  auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20) {
+    out += "\\u00";
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  } else {
+    out.push_back(c);
+  }
+}
+
+void append_indent(std::string& out, int depth) {
+  out.push_back('\n');
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void write_value(std::string& out, const Json& value, Style style, int depth) {
+  const bool pretty = style == Style::Pretty;
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: out += "null"; return;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: append_unsigned(out, value.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: append_float(out, value.get<double>()); return;
+    case Json::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
+    case Json::value_t::binary: out += "null"; return;
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        return;
+      }
+      out.push_back('[');
+      bool first = true;
+      for (const Json& element : value) {
+        if (!first) out.push_back(',');
+        first = false;
+        if (pretty) append_indent(out, depth + 1);
+        write_value(out, element, style, depth + 1);
+      }
+      if (pretty) append_indent(out, depth);
+      out.push_back(']');
+      return;
+    }
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        return;
+      }
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [name, member] : value.items()) {
+        if (!first) out.push_back(',');
+        first = false;
+        if (pretty) append_indent(out, depth + 1);
+        append_string(out, name);
+        out += pretty ? ": " : ":";
+        write_value(out, member, style, depth + 1);
+      }
+      if (pretty) append_indent(out, depth);
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void append_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      append_escaped_ascii(out, text[i]);
+      ++i;
+      continue;
+    }
+    std::string_view rest = text.substr(i);
+    if (std::size_t n = text::utf8_sequence_length(rest)) {
+      out.append(rest.substr(0, n));
+      i += n;
+    } else {
+      out.append(text::kReplacementCharacter);
+      i += text::invalid_sequence_length(rest);
+    }
+  }
+  out.push_back('"');
+}
+
+std::string to_text(const Json& value, Style style) {
+  std::string out;
+  append_value(out, value, style);
+  return out;
+}
+
+void append_value(std::string& out, const Json& value, Style style) {
+  write_value(out, value, style, 0);
+}
+
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (!first_in_container_.empty()) {
+    if (!first_in_container_.back()) out_.push_back(',');
+    first_in_container_.back() = false;
+  }
+}
+
+Writer& Writer::begin_object() {
+  before_value();
+  out_.push_back('{');
+  first_in_container_.push_back(true);
+  return *this;
+}
+
+Writer& Writer::end_object() {
+  out_.push_back('}');
+  first_in_container_.pop_back();
+  return *this;
+}
+
+Writer& Writer::begin_array() {
+  before_value();
+  out_.push_back('[');
+  first_in_container_.push_back(true);
+  return *this;
+}
+
+Writer& Writer::end_array() {
+  out_.push_back(']');
+  first_in_container_.pop_back();
+  return *this;
+}
+
+Writer& Writer::key(std::string_view name) {
+  before_value();
+  append_string(out_, name);
+  out_.push_back(':');
+  after_key_ = true;
+  return *this;
+}
+
+Writer& Writer::string(std::string_view text) {
+  before_value();
+  append_string(out_, text);
+  return *this;
+}
+
+Writer& Writer::optional_string(const std::optional<std::string>& text) {
+  return text ? string(*text) : null();
+}
+
+Writer& Writer::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+Writer& Writer::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+Writer& Writer::unsigned_integer(std::uint64_t value) {
+  before_value();
+  append_unsigned(out_, value);
+  return *this;
+}
+
+Writer& Writer::integer(std::int64_t value) {
+  before_value();
+  append_integer(out_, value);
+  return *this;
+}
+
+Writer& Writer::value(const Json& value) {
+  before_value();
+  append_value(out_, value);
+  return *this;
+}
+
+}  // namespace quorvelin::json

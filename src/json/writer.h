@@ -1,0 +1,58 @@
+#pragma once
+// Our JSON writer: compact or two-space pretty, the system's number form, and strings escaped
+// minimally. It never throws and never writes invalid UTF-8 (bad bytes become U+FFFD).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+
+namespace quorvelin::json {
+
+enum class Style { Compact, Pretty };
+
+// Appends `text` as a quoted JSON string: only ", \, and characters below U+0020 are escaped.
+void append_string(std::string& out, std::string_view text);
+
+// A value's JSON text; object members come out in ascending byte order of their names.
+std::string to_text(const Json& value, Style style = Style::Compact);
+void append_value(std::string& out, const Json& value, Style style = Style::Compact);
+
+// Writes records member by member in the order the caller gives, with commas placed for it.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  Writer& begin_object();
+  Writer& end_object();
+  Writer& begin_array();
+  Writer& end_array();
+  Writer& key(std::string_view name);
+
+  Writer& string(std::string_view text);
+  Writer& optional_string(const std::optional<std::string>& text);  // null when absent
+  Writer& boolean(bool value);
+  Writer& null();
+  Writer& unsigned_integer(std::uint64_t value);
+  Writer& integer(std::int64_t value);
+  Writer& value(const Json& value);
+
+  // A map of names to texts as a JSON object, in the container's own order.
+  template <class Map>
+  Writer& string_map(const Map& map) {
+    begin_object();
+    for (const auto& [name, text] : map) key(name).string(text);
+    return end_object();
+  }
+
+ private:
+  void before_value();
+  std::string& out_;
+  std::vector<bool> first_in_container_;
+  bool after_key_ = false;
+};
+
+}  // namespace quorvelin::json

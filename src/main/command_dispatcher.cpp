@@ -1,0 +1,272 @@
+#include "main/command_dispatcher.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "commands/http_client.h"
+#include "commands/mock.h"
+#include "commands/proxy.h"
+#include "commands/websocket.h"
+#include "main/arguments.h"
+#include "platform/package_identity.h"
+
+namespace quorvelin {
+namespace {
+
+// Calls `body` with the decoded arguments, or answers the first failure in parameter order.
+// Decoding has no effects, so decoding all before choosing the first failure changes nothing.
+template <class Body, class... T>
+void with_args(CommandCall& call, Body&& body, Expected<T>... args) {
+  std::optional<Failure> first;
+  ((first || args ? void() : void(first = args.failure())), ...);
+  if (first) return call.reply.reject(first->text);
+  body(std::move(*args)...);
+}
+
+void ws_send(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string connection_id, std::string message) {
+        auto& map = app.state<WsConnectionMap>();
+        std::optional<std::string_view> error;
+        {
+          auto entries = map.entries.lock();
+          if (!entries) {
+            error = kPoisonedLock;
+          } else if (auto it = (*entries)->find(connection_id); it == (*entries)->end()) {
+            error = "Not connected";
+          } else if (!it->second->try_send(WsSend{std::move(message)})) {
+            error = "Connection is closing";
+          }
+        }
+        error ? call.reply.reject(*error) : call.reply.resolve_null();
+      },
+      text_arg(call, "connectionId"), text_arg(call, "message"));
+}
+
+void ws_disconnect(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string connection_id) {
+        auto& map = app.state<WsConnectionMap>();
+        {
+          // A poisoned map means there is nothing we can ask to close.
+          if (auto entries = map.entries.lock()) {
+            if (auto it = (*entries)->find(connection_id); it != (*entries)->end())
+              it->second->try_send(WsClose{});
+          }
+        }
+        call.reply.resolve_null();
+      },
+      text_arg(call, "connectionId"));
+}
+
+void updates_enabled(AppHandle&, CommandCall call) {
+  call.reply.resolve_bool(platform::current_package_full_name_status() ==
+                          platform::kAppModelErrorNoPackage);
+}
+
+void execute_http_request(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](HttpRequest request) {
+        commands::execute_http_request(app, std::move(request),
+                                       app.shared_state<HttpCancelMap>(), std::move(call.reply));
+      },
+      record_arg(call, "request", http_request_from_json));
+}
+
+void cancel_http_request(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string request_id) {
+        commands::cancel_http_request(std::move(request_id), app.shared_state<HttpCancelMap>(),
+                                      std::move(call.reply));
+      },
+      text_arg(call, "requestId"));
+}
+
+void ws_connect(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string connection_id, std::string url, std::vector<WsHeader> headers) {
+        commands::ws_connect(app, app.shared_state<WsConnectionMap>(), std::move(connection_id),
+                             std::move(url), std::move(headers), std::move(call.reply));
+      },
+      text_arg(call, "connectionId"), text_arg(call, "url"), ws_headers_arg(call));
+}
+
+void start_proxy_server(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](ProxyConfig config) {
+        commands::start_proxy_server(config, app, app.state<ProxyHandle>(),
+                                     std::move(call.reply));
+      },
+      record_arg(call, "config", proxy_config_from_json));
+}
+
+void stop_proxy_server(AppHandle& app, CommandCall call) {
+  commands::stop_proxy_server(app.state<ProxyHandle>(), std::move(call.reply));
+}
+
+void get_proxy_state(AppHandle& app, CommandCall call) {
+  commands::get_proxy_state(app, app.state<ProxyHandle>(), std::move(call.reply));
+}
+
+void get_session_detail(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string session_id) {
+        commands::get_session_detail(std::move(session_id), app.state<ProxyHandle>(),
+                                     std::move(call.reply));
+      },
+      text_arg(call, "sessionId"));
+}
+
+void clear_proxy_sessions(AppHandle& app, CommandCall call) {
+  commands::clear_proxy_sessions(app.state<ProxyHandle>(), std::move(call.reply));
+}
+
+void get_ca_cert_path(AppHandle& app, CommandCall call) {
+  commands::get_ca_cert_path(app, std::move(call.reply));
+}
+
+void install_ca_certificate(AppHandle& app, CommandCall call) {
+  commands::install_ca_certificate(app, std::move(call.reply));
+}
+
+void uninstall_ca_certificate(AppHandle& app, CommandCall call) {
+  commands::uninstall_ca_certificate(app, std::move(call.reply));
+}
+
+void set_system_proxy(AppHandle&, CommandCall call) {
+  with_args(
+      call,
+      [&](bool enable, std::uint16_t port) {
+        commands::set_system_proxy(enable, port, std::move(call.reply));
+      },
+      boolean_arg(call, "enable"), port_arg(call, "port"));
+}
+
+void get_system_proxy_state(AppHandle&, CommandCall call) {
+  commands::get_system_proxy_state(std::move(call.reply));
+}
+
+void start_mock_server(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](MockServerConfig config) {
+        commands::start_mock_server(std::move(config), app, app.state<MockRegistry>(),
+                                    std::move(call.reply));
+      },
+      record_arg(call, "config", mock_server_config_from_json));
+}
+
+void stop_mock_server(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string id) {
+        commands::stop_mock_server(std::move(id), app.state<MockRegistry>(),
+                                   std::move(call.reply));
+      },
+      text_arg(call, "id"));
+}
+
+void update_mock_server(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](MockServerConfig config) {
+        commands::update_mock_server(std::move(config), app.state<MockRegistry>(),
+                                     std::move(call.reply));
+      },
+      record_arg(call, "config", mock_server_config_from_json));
+}
+
+void reset_mock_server_state(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string id) {
+        commands::reset_mock_server_state(std::move(id), app.state<MockRegistry>(),
+                                          std::move(call.reply));
+      },
+      text_arg(call, "id"));
+}
+
+void get_mock_servers_status(AppHandle& app, CommandCall call) {
+  commands::get_mock_servers_status(app.state<MockRegistry>(), std::move(call.reply));
+}
+
+void load_mock_store(AppHandle& app, CommandCall call) {
+  commands::load_mock_store(app, std::move(call.reply));
+}
+
+void save_mock_store(AppHandle& app, CommandCall call) {
+  with_args(
+      call,
+      [&](std::string data) { commands::save_mock_store(std::move(data), app, std::move(call.reply)); },
+      text_arg(call, "data"));
+}
+
+enum class Answered { AtOnce, Task };
+
+struct Command {
+  std::string_view name;
+  Answered answered;
+  void (*run)(AppHandle& app, CommandCall call);
+};
+
+constexpr std::array<Command, 23> kCommands{{
+    {"execute_http_request", Answered::Task, execute_http_request},
+    {"cancel_http_request", Answered::Task, cancel_http_request},
+    {"ws_connect", Answered::Task, ws_connect},
+    {"ws_send", Answered::AtOnce, ws_send},
+    {"ws_disconnect", Answered::AtOnce, ws_disconnect},
+    {"start_proxy_server", Answered::Task, start_proxy_server},
+    {"stop_proxy_server", Answered::Task, stop_proxy_server},
+    {"get_proxy_state", Answered::Task, get_proxy_state},
+    {"get_session_detail", Answered::Task, get_session_detail},
+    {"clear_proxy_sessions", Answered::Task, clear_proxy_sessions},
+    {"get_ca_cert_path", Answered::Task, get_ca_cert_path},
+    {"install_ca_certificate", Answered::Task, install_ca_certificate},
+    {"uninstall_ca_certificate", Answered::Task, uninstall_ca_certificate},
+    {"set_system_proxy", Answered::Task, set_system_proxy},
+    {"get_system_proxy_state", Answered::Task, get_system_proxy_state},
+    {"start_mock_server", Answered::Task, start_mock_server},
+    {"stop_mock_server", Answered::Task, stop_mock_server},
+    {"update_mock_server", Answered::Task, update_mock_server},
+    {"reset_mock_server_state", Answered::Task, reset_mock_server_state},
+    {"get_mock_servers_status", Answered::Task, get_mock_servers_status},
+    {"load_mock_store", Answered::Task, load_mock_store},
+    {"save_mock_store", Answered::Task, save_mock_store},
+    {"updates_enabled", Answered::AtOnce, updates_enabled},
+}};
+
+constexpr std::size_t kShortestName = 7;
+constexpr std::size_t kLongestName = 24;
+
+// Compares in place, only against names of the same length; allocates nothing.
+const Command* find_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (const Command& command : kCommands)
+    if (command.name.size() == name.size() && command.name == name) return &command;
+  return nullptr;
+}
+
+}  // namespace
+
+bool command_dispatcher(AppHandle& app, CommandCall& call) {
+  const Command* command = find_command(call.name);
+  if (!command) return false;
+  if (command->answered == Answered::AtOnce) {
+    command->run(app, std::move(call));
+    return true;
+  }
+  app.runtime().spawn([&app, run = command->run, call = std::move(call)]() mutable {
+    run(app, std::move(call));
+  });
+  return true;
+}
+
+}  // namespace quorvelin

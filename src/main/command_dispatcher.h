@@ -1,0 +1,15 @@
+#pragma once
+// The handler of the interface's 23 commands: matches the name, answers ws_send, ws_disconnect
+// and updates_enabled at once, and starts every other command as a task on the runtime, where it
+// first decodes its arguments.
+
+#include "shell/app_handle.h"
+#include "shell/command_call.h"
+
+namespace quorvelin {
+
+// False, with the call left untouched, when the name is not a command; true when the call was
+// taken over (it is answered later, by the command).
+bool command_dispatcher(AppHandle& app, CommandCall& call);
+
+}  // namespace quorvelin

@@ -1,0 +1,50 @@
+#pragma once
+// The asynchronous runtime: one io_context run by a pool of worker threads, on which commands,
+// servers and connections run as tasks, and a separate pool for blocking work (files, child
+// processes) so that it never stalls the workers.
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quorvelin {
+
+class Runtime {
+ public:
+  explicit Runtime(unsigned worker_threads = default_worker_threads());
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  ~Runtime();
+
+  boost::asio::io_context& io() { return io_; }
+  boost::asio::any_io_executor executor() { return io_.get_executor(); }
+
+  template <class Task>
+  void spawn(Task&& task) {
+    boost::asio::post(io_, std::forward<Task>(task));
+  }
+
+  template <class Task>
+  void spawn_blocking(Task&& task) {
+    boost::asio::post(blocking_, std::forward<Task>(task));
+  }
+
+  // Stops the workers; tasks not yet run are dropped. Called once, at shutdown.
+  void stop();
+
+  static unsigned default_worker_threads();
+
+ private:
+  void run_worker();
+  boost::asio::io_context io_;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+  boost::asio::thread_pool blocking_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace quorvelin

@@ -1,0 +1,104 @@
+#include "text/utf8.h"
+
+namespace quorvelin::text {
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The range the second byte must lie in, which rules out overlong forms, surrogates and code
+// points above U+10FFFF.
+struct LeadInfo {
+  std::size_t length;  // 0: not a lead byte
+  unsigned char second_min;
+  unsigned char second_max;
+};
+
+LeadInfo lead_info(unsigned char lead) {
+  if (lead < 0x80) return {1, 0, 0};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead >= 0xE1 && lead <= 0xEC) return {3, 0x80, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xEE && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// How many bytes of the sequence at the start are well-formed so far (lead included).
+std::size_t matched_prefix(std::string_view bytes, const LeadInfo& info) {
+  std::size_t matched = 1;
+  while (matched < info.length && matched < bytes.size()) {
+    auto byte = static_cast<unsigned char>(bytes[matched]);
+    bool ok = matched == 1 ? (byte >= info.second_min && byte <= info.second_max)
+                           : is_continuation(byte);
+    if (!ok) break;
+    ++matched;
+  }
+  return matched;
+}
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  LeadInfo info = lead_info(static_cast<unsigned char>(bytes[0]));
+  if (info.length == 0) return 0;
+  return matched_prefix(bytes, info) == info.length ? info.length : 0;
+}
+
+std::size_t invalid_sequence_length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  LeadInfo info = lead_info(static_cast<unsigned char>(bytes[0]));
+  if (info.length == 0) return 1;
+  return matched_prefix(bytes, info);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = utf8_sequence_length(bytes.substr(i));
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      out.push_back(bytes[i++]);
+      continue;
+    }
+    std::string_view rest = bytes.substr(i);
+    if (std::size_t n = utf8_sequence_length(rest)) {
+      out.append(rest.substr(0, n));
+      i += n;
+    } else {
+      out.append(kReplacementCharacter);
+      i += invalid_sequence_length(rest);
+    }
+  }
+  return out;
+}
+
+std::size_t complete_prefix_length(std::string_view bytes) {
+  // A sequence is at most four bytes long, so only the last three bytes can be an unfinished one.
+  std::size_t start = bytes.size() > 3 ? bytes.size() - 3 : 0;
+  for (std::size_t i = start; i < bytes.size(); ++i) {
+    std::string_view tail = bytes.substr(i);
+    LeadInfo info = lead_info(static_cast<unsigned char>(tail[0]));
+    if (info.length > tail.size() && matched_prefix(tail, info) == tail.size()) return i;
+  }
+  return bytes.size();
+}
+
+}  // namespace quorvelin::text
