@@ -13,12 +13,24 @@ std::string quoted_literal(std::string_view text) {
   for (char c : text::to_valid_utf8(text)) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           out += "\\u{";
@@ -40,8 +52,10 @@ std::string describe(const Json& value) {
   std::string out;
   switch (value.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::discarded:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Json::value_t::number_integer:
       out = "integer `";
       append_integer(out, value.get<std::int64_t>());
@@ -54,10 +68,13 @@ std::string describe(const Json& value) {
       out = "floating point `";
       append_float(out, value.get<double>());
       return out + "`";
-    case Json::value_t::string: return "string " + quoted_literal(value.get_ref<const std::string&>());
+    case Json::value_t::string:
+      return "string " + quoted_literal(value.get_ref<const std::string&>());
     case Json::value_t::array:
-    case Json::value_t::binary: return "sequence";
-    case Json::value_t::object: return "map";
+    case Json::value_t::binary:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
   }
   return "null";
 }

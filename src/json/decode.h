@@ -92,8 +92,7 @@ constexpr auto field(std::string_view key) {
 
 template <class Record, std::size_t N>
 Expected<Record> decode_record(const Json& value, std::string_view struct_name,
-                               const std::array<Field<Record>, N>& fields,
-                               MissingFields policy) {
+                               const std::array<Field<Record>, N>& fields, MissingFields policy) {
   Record record{};
   if (value.is_object()) {
     std::array<bool, N> seen{};
@@ -118,8 +117,8 @@ Expected<Record> decode_record(const Json& value, std::string_view struct_name,
     for (std::size_t i = 0; i < N && i < length; ++i)
       if (auto result = fields[i].decode(value[i], record); !result) return result.failure();
     if (length < N && policy == MissingFields::Required)
-      return invalid_length(length, std::string(struct_name) + " with " + std::to_string(N) +
-                                        " elements");
+      return invalid_length(length,
+                            std::string(struct_name) + " with " + std::to_string(N) + " elements");
     if (length > N) return invalid_length(length, "fewer elements in array");
     return record;
   }

@@ -32,7 +32,8 @@ bool nesting_within_limit(std::string_view text) {
 std::string without_exception_tag(const char* what) {
   std::string_view text(what);
   if (!text.empty() && text.front() == '[') {
-    if (auto close = text.find("] "); close != std::string_view::npos) text.remove_prefix(close + 2);
+    if (auto close = text.find("] "); close != std::string_view::npos)
+      text.remove_prefix(close + 2);
   }
   return std::string(text);
 }

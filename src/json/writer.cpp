@@ -10,14 +10,29 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void append_escaped_ascii(std::string& out, char c) {
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
   }
   auto byte = static_cast<unsigned char>(c);
   if (byte < 0x20) {
@@ -38,13 +53,27 @@ void write_value(std::string& out, const Json& value, Style style, int depth) {
   const bool pretty = style == Style::Pretty;
   switch (value.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded: out += "null"; return;
-    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
-    case Json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: append_unsigned(out, value.get<std::uint64_t>()); return;
-    case Json::value_t::number_float: append_float(out, value.get<double>()); return;
-    case Json::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
-    case Json::value_t::binary: out += "null"; return;
+    case Json::value_t::discarded:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      append_integer(out, value.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      append_unsigned(out, value.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_float:
+      append_float(out, value.get<double>());
+      return;
+    case Json::value_t::string:
+      append_string(out, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::binary:
+      out += "null";
+      return;
     case Json::value_t::array: {
       if (value.empty()) {
         out += "[]";

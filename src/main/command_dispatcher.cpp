@@ -36,8 +36,17 @@ void ws_send(AppHandle& app, CommandCall call) {
             error = kPoisonedLock;
           } else if (auto it = (*entries)->find(connection_id); it == (*entries)->end()) {
             error = "Not connected";
-          } else if (!it->second->try_send(WsSend{std::move(message)})) {
-            error = "Connection is closing";
+          } else {
+            switch (it->second->try_send(WsSend{std::move(message)})) {
+              case WsPush::Queued:
+                break;
+              case WsPush::NotOpen:
+                error = "Not connected";
+                break;
+              case WsPush::Closed:
+                error = "Connection is closing";
+                break;
+            }
           }
         }
         error ? call.reply.reject(*error) : call.reply.resolve_null();
@@ -71,8 +80,8 @@ void execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
-        commands::execute_http_request(app, std::move(request),
-                                       app.shared_state<HttpCancelMap>(), std::move(call.reply));
+        commands::execute_http_request(app, std::move(request), app.shared_state<HttpCancelMap>(),
+                                       std::move(call.reply));
       },
       record_arg(call, "request", http_request_from_json));
 }
@@ -101,8 +110,7 @@ void start_proxy_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](ProxyConfig config) {
-        commands::start_proxy_server(config, app, app.state<ProxyHandle>(),
-                                     std::move(call.reply));
+        commands::start_proxy_server(config, app, app.state<ProxyHandle>(), std::move(call.reply));
       },
       record_arg(call, "config", proxy_config_from_json));
 }
@@ -168,8 +176,7 @@ void stop_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
-        commands::stop_mock_server(std::move(id), app.state<MockRegistry>(),
-                                   std::move(call.reply));
+        commands::stop_mock_server(std::move(id), app.state<MockRegistry>(), std::move(call.reply));
       },
       text_arg(call, "id"));
 }
@@ -205,7 +212,9 @@ void load_mock_store(AppHandle& app, CommandCall call) {
 void save_mock_store(AppHandle& app, CommandCall call) {
   with_args(
       call,
-      [&](std::string data) { commands::save_mock_store(std::move(data), app, std::move(call.reply)); },
+      [&](std::string data) {
+        commands::save_mock_store(std::move(data), app, std::move(call.reply));
+      },
       text_arg(call, "data"));
 }
 
@@ -263,9 +272,8 @@ bool command_dispatcher(AppHandle& app, CommandCall& call) {
     command->run(app, std::move(call));
     return true;
   }
-  app.runtime().spawn([&app, run = command->run, call = std::move(call)]() mutable {
-    run(app, std::move(call));
-  });
+  app.runtime().spawn(
+      [&app, run = command->run, call = std::move(call)]() mutable { run(app, std::move(call)); });
   return true;
 }
 

@@ -13,10 +13,14 @@ bool active([[maybe_unused]] Fault fault) {
   if (!chosen) return false;
   std::string_view name(chosen);
   switch (fault) {
-    case Fault::RepairThread: return name == "repair-thread";
-    case Fault::ContextThread: return name == "context-thread";
-    case Fault::Context: return name == "context";
-    case Fault::ShellRun: return name == "shell-run";
+    case Fault::RepairThread:
+      return name == "repair-thread";
+    case Fault::ContextThread:
+      return name == "context-thread";
+    case Fault::Context:
+      return name == "context";
+    case Fault::ShellRun:
+      return name == "shell-run";
   }
   return false;
 #else

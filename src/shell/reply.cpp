@@ -28,7 +28,9 @@ void Reply::resolve(std::string json_text) {
   if (auto sink = std::exchange(sink_, nullptr)) sink(true, std::move(json_text));
 }
 
-void Reply::resolve_text(std::string_view text) { resolve(quoted(text)); }
+void Reply::resolve_text(std::string_view text) {
+  resolve(quoted(text));
+}
 
 void Reply::reject(std::string_view error_text) {
   if (auto sink = std::exchange(sink_, nullptr)) sink(false, quoted(error_text));

@@ -20,7 +20,9 @@ Runtime::Runtime(unsigned worker_threads)
   for (unsigned i = 0; i < worker_threads; ++i) workers_.emplace_back([this] { run_worker(); });
 }
 
-Runtime::~Runtime() { stop(); }
+Runtime::~Runtime() {
+  stop();
+}
 
 // A task that fails ends alone: the worker reports it and goes on with the others.
 void Runtime::run_worker() {

@@ -11,9 +11,13 @@ Shell::~Shell() {
   runtime_->stop();
 }
 
-void Shell::add_feature(ShellFeature feature) { features_.push_back(std::move(feature)); }
+void Shell::add_feature(ShellFeature feature) {
+  features_.push_back(std::move(feature));
+}
 
-void Shell::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
+void Shell::set_command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+}
 
 void Shell::deliver(CommandCall call) {
   constexpr std::string_view kFeaturePrefix = "plugin:";

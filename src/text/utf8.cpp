@@ -3,7 +3,9 @@
 namespace quorvelin::text {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The range the second byte must lie in, which rules out overlong forms, surrogates and code
 // points above U+10FFFF.
@@ -31,8 +33,8 @@ std::size_t matched_prefix(std::string_view bytes, const LeadInfo& info) {
   std::size_t matched = 1;
   while (matched < info.length && matched < bytes.size()) {
     auto byte = static_cast<unsigned char>(bytes[matched]);
-    bool ok = matched == 1 ? (byte >= info.second_min && byte <= info.second_max)
-                           : is_continuation(byte);
+    bool ok =
+        matched == 1 ? (byte >= info.second_min && byte <= info.second_max) : is_continuation(byte);
     if (!ok) break;
     ++matched;
   }

@@ -64,9 +64,10 @@ Answer HeadlessBackend::invoke(const std::string& name, CallArguments arguments,
                                std::chrono::milliseconds timeout) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  shell_.deliver(CommandCall{name, std::move(arguments), Reply([promise](bool ok, std::string json) {
-                               promise->set_value(Answer{ok, std::move(json)});
-                             })});
+  shell_.deliver(
+      CommandCall{name, std::move(arguments), Reply([promise](bool ok, std::string json) {
+                    promise->set_value(Answer{ok, std::move(json)});
+                  })});
   if (future.wait_for(timeout) != std::future_status::ready)
     throw std::runtime_error("no answer to " + name);
   return future.get();
@@ -78,6 +79,8 @@ std::optional<Event> HeadlessBackend::wait_event(const std::string& name,
   return recorder_->take(name, timeout, accept);
 }
 
-std::vector<Event> HeadlessBackend::events() const { return recorder_->all(); }
+std::vector<Event> HeadlessBackend::events() const {
+  return recorder_->all();
+}
 
 }  // namespace quorvelin::testing

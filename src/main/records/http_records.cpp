@@ -11,10 +11,8 @@ using json::MissingFields;
 
 Expected<KeyValuePair> key_value_pair_from_json(const Json& value) {
   static constexpr std::array fields{
-      field<&KeyValuePair::key>("key"),
-      field<&KeyValuePair::value>("value"),
-      field<&KeyValuePair::enabled>("enabled"),
-      field<&KeyValuePair::filePath>("filePath"),
+      field<&KeyValuePair::key>("key"),         field<&KeyValuePair::value>("value"),
+      field<&KeyValuePair::enabled>("enabled"), field<&KeyValuePair::filePath>("filePath"),
       field<&KeyValuePair::type>("type"),
   };
   return json::decode_record(value, "struct KeyValuePair", fields, MissingFields::Required);

@@ -86,8 +86,7 @@ Expected<MockServerConfig> mock_server_config_from_json(const Json& value) {
       field<&MockServerConfig::chaos>("chaos"),
       field<&MockServerConfig::routes>("routes"),
   };
-  return json::decode_record(value, "struct MockServerConfig", fields,
-                             MissingFields::Defaulted);
+  return json::decode_record(value, "struct MockServerConfig", fields, MissingFields::Defaulted);
 }
 
 Expected<void> decode_into(const Json& value, MockKeyValue& out) {

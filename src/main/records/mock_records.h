@@ -19,7 +19,7 @@ struct MockKeyValue {
 };
 
 struct MockRule {
-  std::string target;    // RuleTarget
+  std::string target;  // RuleTarget
   std::string key;
   std::string operator_;  // RuleOperator; JSON key "operator"
   std::string value;

@@ -1,0 +1,86 @@
+#include "json/writer.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvelin::json {
+namespace {
+
+std::string as_json_string(std::string_view text) {
+  std::string out;
+  append_string(out, text);
+  return out;
+}
+
+TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlCharacters) {
+  struct Case {
+    std::string input;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"a\"b", R"("a\"b")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+      {"/ and \x7f stay", "\"/ and \x7f stay\""},
+      {"ção ✓ 😀", "\"ção ✓ 😀\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(as_json_string(c.input), c.written) << c.input;
+}
+
+TEST(JsonWriter, InvalidUtf8IsWrittenWithReplacementCharacters) {
+  struct Case {
+    std::string input;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a\xff"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
+      // A truncated sequence is one replacement; the byte after it is kept.
+      {"\xe2\x82z", "\"\xEF\xBF\xBDz\""},
+      // Surrogates and overlong forms are ill-formed byte by byte.
+      {"\xed\xa0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xc0\xaf", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"end\xf0\x9f\x98", "\"end\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(as_json_string(c.input), c.written);
+}
+
+TEST(JsonWriter, CompactValuesKeepAscendingMemberOrderAndNumberForm) {
+  Json value =
+      Json::parse(R"({"b":[1,-2,3.0,1e16,0.00001,true,null],"a":{"z":"x","A":{}},"c":[]})");
+  EXPECT_EQ(to_text(value),
+            R"({"a":{"A":{},"z":"x"},"b":[1,-2,3.0,1e16,0.00001,true,null],"c":[]})");
+}
+
+TEST(JsonWriter, PrettyUsesTwoSpacesAndKeepsEmptyContainersShort) {
+  Json value = Json::parse(R"({"list":[1,{"k":"v"}],"empty":{},"none":[]})");
+  EXPECT_EQ(to_text(value, Style::Pretty),
+            "{\n"
+            "  \"empty\": {},\n"
+            "  \"list\": [\n"
+            "    1,\n"
+            "    {\n"
+            "      \"k\": \"v\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"none\": []\n"
+            "}");
+}
+
+TEST(JsonWriter, RecordWriterPlacesCommasAndNulls) {
+  std::string out;
+  Writer w(out);
+  w.begin_object();
+  w.key("a").unsigned_integer(1);
+  w.key("b").optional_string(std::nullopt);
+  w.key("c").begin_array().string("x").boolean(false).null().end_array();
+  w.key("d").string_map(std::map<std::string, std::string>{{"k", "v"}});
+  w.end_object();
+  EXPECT_EQ(out, R"({"a":1,"b":null,"c":["x",false,null],"d":{"k":"v"}})");
+}
+
+}  // namespace
+}  // namespace quorvelin::json
