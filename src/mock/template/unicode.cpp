@@ -1,0 +1,150 @@
+#include "mock/template/unicode.h"
+
+#include <unicode/ucasemap.h>
+
+#include <memory>
+
+#include "text/utf8.h"
+
+namespace quorvelin::templates {
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+UCaseMap* root_case_map() {
+  // One per thread: a UCaseMap must not be shared between threads that use it at once.
+  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("root", 0, &status));
+  }();
+  return map.get();
+}
+
+using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
+                                 UErrorCode*);
+
+std::string map_case(std::string_view text, CaseFunction function, char (*ascii)(char)) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    for (char& c : out) c = ascii(c);
+    return out;
+  }
+  const std::string valid = text::to_valid_utf8(text);
+  UCaseMap* map = root_case_map();
+  if (!map) return valid;
+  // Full mappings may grow a text (ß becomes SS); one retry with the size ICU asks for.
+  std::string out(valid.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t written = function(map, out.data(), static_cast<int32_t>(out.size()),
+                                     valid.data(), static_cast<int32_t>(valid.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(written), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return valid;
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+  return valid;
+}
+
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+}  // namespace
+
+CodePoint code_point_at(std::string_view text, std::size_t offset) {
+  const std::string_view rest = text.substr(offset);
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = text::utf8_sequence_length(rest);
+  if (length == 0) return {U'\uFFFD', text::invalid_sequence_length(rest)};
+  char32_t value = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i)
+    value = (value << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
+  return {value, length};
+}
+
+bool is_white_space(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::size_t leading_white_space(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const CodePoint c = code_point_at(text, offset);
+    if (!is_white_space(c.value)) break;
+    offset += c.length;
+  }
+  return offset;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  text.remove_prefix(leading_white_space(text));
+  // Walk forward to find where the trailing white space begins: UTF-8 is read front to back.
+  std::size_t end = 0;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const CodePoint c = code_point_at(text, offset);
+    offset += c.length;
+    if (!is_white_space(c.value)) end = offset;
+  }
+  return text.substr(0, end);
+}
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t offset = 0; offset < text.size(); ++count)
+    offset += code_point_at(text, offset).length;
+  return count;
+}
+
+std::size_t byte_offset_of(std::string_view text, std::size_t count) {
+  std::size_t offset = 0;
+  for (; count > 0 && offset < text.size(); --count) offset += code_point_at(text, offset).length;
+  return offset;
+}
+
+std::string to_upper(std::string_view text) {
+  return map_case(text, ucasemap_utf8ToUpper, ascii_upper);
+}
+
+std::string to_lower(std::string_view text) {
+  return map_case(text, ucasemap_utf8ToLower, ascii_lower);
+}
+
+std::string capitalize_first(std::string_view text) {
+  if (text.empty()) return {};
+  const std::size_t first = code_point_at(text, 0).length;
+  std::string out = to_upper(text.substr(0, first));
+  out.append(text.substr(first));
+  return out;
+}
+
+}  // namespace quorvelin::templates

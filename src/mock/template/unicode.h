@@ -1,0 +1,37 @@
+#pragma once
+// Unicode for templates: code points (an ill-formed UTF-8 sequence counts as one U+FFFD), the
+// White_Space property, and full case mapping in the root locale.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvelin::templates {
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes taken from the text
+};
+
+// The code point that starts at `offset` (which must lie inside `text`).
+CodePoint code_point_at(std::string_view text, std::size_t offset);
+
+bool is_white_space(char32_t c);
+
+// The length of the white space that starts `text`, in bytes.
+std::size_t leading_white_space(std::string_view text);
+
+std::string_view trim_white_space(std::string_view text);
+
+std::size_t code_point_count(std::string_view text);
+
+// The byte offset behind the first `count` code points (the text's size when it has fewer).
+std::size_t byte_offset_of(std::string_view text, std::size_t count);
+
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
+
+// `text` with its first code point mapped to upper case, the rest unchanged.
+std::string capitalize_first(std::string_view text);
+
+}  // namespace quorvelin::templates

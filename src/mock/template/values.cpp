@@ -1,0 +1,213 @@
+#include "mock/template/values.h"
+
+#include <locale.h>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "json/writer.h"
+#include "mock/template/template.h"
+#include "mock/template/unicode.h"
+
+namespace quorvelin::templates {
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_ascii_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+const Json* object_member(const Json& object, std::string_view name) {
+  const auto& members = object.get_ref<const Json::object_t&>();
+  if (auto exact = members.find(name); exact != members.end()) return &exact->second;
+  for (const auto& [key, member] : members)
+    if (equals_ascii_folded(key, name)) return &member;
+  return nullptr;
+}
+
+// An index written as one optional "+" and at least one ASCII digit, within 64 bits.
+std::optional<std::uint64_t> array_index(std::string_view segment) {
+  if (!segment.empty() && segment.front() == '+') segment.remove_prefix(1);
+  if (segment.empty()) return std::nullopt;
+  std::uint64_t index = 0;
+  for (char c : segment) {
+    if (!is_digit(c)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (index > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    index = index * 10 + digit;
+  }
+  return index;
+}
+
+const Json* step(const Json& value, std::string_view segment) {
+  if (value.is_object()) return object_member(value, segment);
+  if (value.is_array()) {
+    auto index = array_index(segment);
+    if (!index || *index >= value.size()) return nullptr;
+    return &value[static_cast<std::size_t>(*index)];
+  }
+  return nullptr;
+}
+
+bool equals_word_ignoring_case(std::string_view text, std::string_view lower_word) {
+  return equals_ascii_folded(text, lower_word);
+}
+
+// The grammar of a decimal number, without its sign.
+bool is_unsigned_decimal(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  std::size_t integer_digits = 0;
+  while (i < n && is_digit(text[i])) ++i, ++integer_digits;
+  std::size_t fraction_digits = 0;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && is_digit(text[i])) ++i, ++fraction_digits;
+  }
+  if (integer_digits + fraction_digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == n;
+}
+
+locale_t c_locale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+}  // namespace
+
+std::string value_to_string(const Json& value) {
+  std::string out;
+  append_value_text(out, value);
+  return out;
+}
+
+void append_value_text(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return;
+    case Json::value_t::string:
+      out += value.get_ref<const std::string&>();
+      return;
+    default:
+      json::append_value(out, value);
+      return;
+  }
+}
+
+const Json* lookup_path(const Json& value, std::string_view path) {
+  const Json* current = &value;
+  if (path.empty()) return current;
+  while (current) {
+    const std::size_t dot = path.find('.');
+    current = step(*current, path.substr(0, dot));
+    if (dot == std::string_view::npos) return current;
+    path.remove_prefix(dot + 1);
+  }
+  return nullptr;
+}
+
+bool is_truthy(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return value.get<double>() != 0;
+    case Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case Json::value_t::array:
+      return !value.empty();
+    case Json::value_t::object:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Json number_value(double x) {
+  if (!std::isfinite(x)) return nullptr;
+  if (std::fabs(x) < 9e15 && std::trunc(x) == x) {
+    if (x >= 0) return static_cast<std::uint64_t>(x);  // also turns -0 into 0
+    return static_cast<std::int64_t>(x);
+  }
+  return x;
+}
+
+std::optional<double> parse_decimal(std::string_view text, bool allow_plus) {
+  std::string_view body = text;
+  bool negative = false;
+  if (!body.empty() && (body.front() == '-' || (allow_plus && body.front() == '+'))) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  if (equals_word_ignoring_case(body, "inf") || equals_word_ignoring_case(body, "infinity"))
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  if (equals_word_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (!is_unsigned_decimal(body)) return std::nullopt;
+  // strtod rounds correctly and saturates to infinity or zero; it needs a terminated text.
+  std::string terminated(body);
+  double magnitude = strtod_l(terminated.c_str(), nullptr, c_locale());
+  return negative ? -magnitude : magnitude;
+}
+
+double numeric_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return value.get<bool>() ? 1 : 0;
+    case Json::value_t::number_integer:
+      return static_cast<double>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return static_cast<double>(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return value.get<double>();
+    case Json::value_t::string:
+      return parse_decimal(trim_white_space(value.get_ref<const std::string&>()), true).value_or(0);
+    default:
+      return 0;
+  }
+}
+
+std::int64_t clamp_to_int64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+std::int32_t clamp_to_int32(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(x);
+}
+
+std::uint64_t clamp_to_uint64(double x) {
+  if (std::isnan(x) || x <= 0) return 0;
+  if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(x);
+}
+
+}  // namespace quorvelin::templates
