@@ -1,0 +1,212 @@
+// A local stand-in for the cloud service: accounts, Google sign-in through the service,
+// workspaces and members, usage events. In memory only; tests steer it through /__control.
+// Run directly, it prints "Cloud stand-in listening on http://127.0.0.1:PORT/api/v1".
+import { createHash, randomBytes, randomUUID } from "node:crypto";
+import { createServer } from "node:http";
+import { pathToFileURL } from "node:url";
+
+const API = "/api/v1";
+
+function base64Url(buffer) {
+  return buffer.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+function freshState() {
+  return {
+    users: new Map(), // email -> {id, name, email, password}
+    tokens: new Map(), // token -> email
+    google: new Map(), // sessionId -> {challenge, expiresAt, exchanges, authorized}
+    googleConfig: {},
+    workspaces: new Map(),
+    requests: [],
+    nextUserId: 1,
+  };
+}
+
+export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
+  let state = freshState();
+  const origin = () => `http://${host}:${server.address().port}`;
+
+  function addUser({ email, password, name }) {
+    const user = { id: state.nextUserId++, email, password, name };
+    state.users.set(email, user);
+    return user;
+  }
+
+  function issueToken(email) {
+    const token = randomBytes(24).toString("hex");
+    state.tokens.set(token, email);
+    return token;
+  }
+
+  function userOf(request) {
+    const header = request.headers.authorization ?? "";
+    const token = header.startsWith("Bearer ") ? header.slice(7) : "";
+    const email = state.tokens.get(token);
+    return email ? state.users.get(email) : undefined;
+  }
+
+  const routes = {
+    "POST /auth/login": ({ body }) => {
+      const user = state.users.get(body.email);
+      if (!user || user.password !== body.password) return [401, { message: "Invalid email or password" }];
+      return [200, { id: user.id, email: user.email, name: user.name, token: issueToken(user.email) }];
+    },
+    "POST /auth/register": ({ body }) => {
+      if (!body.email || !body.password || !body.name) return [400, { message: "name, email and password are required" }];
+      if (state.users.has(body.email)) return [409, { message: "Email already registered" }];
+      addUser(body);
+      return [201, null];
+    },
+    "POST /auth/forgot-password": ({ body }) => (body.email ? [200, null] : [400, { message: "email is required" }]),
+    "POST /auth/google/start": ({ body }) => {
+      const config = state.googleConfig;
+      if (config.startStatus) return [config.startStatus, config.startBody ?? null];
+      const sessionId = randomUUID();
+      const expiresAt = Date.now() + (config.expiresInMs ?? 600_000);
+      state.google.set(sessionId, { challenge: body.codeChallenge, expiresAt, exchanges: 0, authorized: false });
+      const authorizationOrigin = config.authorizationOrigin ?? origin();
+      return [
+        200,
+        {
+          authorizationUrl: `${authorizationOrigin}/google/authorize?session=${sessionId}`,
+          expiresAt: new Date(expiresAt).toISOString(),
+          sessionId,
+          verificationCode: config.verificationCode ?? "QX-4821",
+        },
+      ];
+    },
+    "POST /auth/google/exchange": ({ body }) => {
+      const session = state.google.get(body.sessionId);
+      if (!session) return [400, { code: "google_invalid_session" }];
+      if (Date.now() > session.expiresAt) return [410, { code: "google_expired" }];
+      const expected = base64Url(createHash("sha256").update(String(body.codeVerifier)).digest());
+      if (expected !== session.challenge) return [400, { code: "google_invalid_session" }];
+      session.exchanges += 1;
+      const pending = state.googleConfig.pendingPolls;
+      const done = session.authorized || (pending !== undefined && session.exchanges > pending);
+      if (!done) return [202, null];
+      if (state.googleConfig.exchangeAnswer) return [200, state.googleConfig.exchangeAnswer];
+      const email = "google.user@example.test";
+      const user = state.users.get(email) ?? addUser({ email, password: randomUUID(), name: "Google User" });
+      return [200, { id: user.id, name: user.name, email, token: issueToken(email), permissions: ["workspaces"] }];
+    },
+    "POST /telemetry/events": () => [204, null],
+    "GET /workspaces": ({ user }) => [200, [...state.workspaces.values()].filter((w) => w.owner === user.email).map(publicWorkspace)],
+    "POST /workspaces": ({ user, body }) => {
+      const workspace = { ...body, id: randomUUID(), owner: user.email, membershipStatus: "active" };
+      state.workspaces.set(workspace.id, workspace);
+      return [201, publicWorkspace(workspace)];
+    },
+  };
+
+  function publicWorkspace({ owner: _owner, ...rest }) {
+    return rest;
+  }
+
+  function workspaceRoute(method, path, user, body) {
+    const match = /^\/workspaces\/([^/]+)(\/members.*)?$/.exec(path);
+    if (!match) return null;
+    const workspace = state.workspaces.get(decodeURIComponent(match[1]));
+    if (!workspace || workspace.owner !== user.email) return [404, { message: "Workspace not found" }];
+    if (match[2]) return method === "GET" ? [200, []] : [200, null];
+    if (method === "GET") return [200, publicWorkspace(workspace)];
+    if (method === "PUT") {
+      Object.assign(workspace, body, { id: workspace.id, owner: workspace.owner });
+      return [200, null];
+    }
+    if (method === "DELETE") {
+      state.workspaces.delete(workspace.id);
+      return [204, null];
+    }
+    return null;
+  }
+
+  function control(method, path, body) {
+    if (method === "POST" && path === "/__control/reset") state = freshState();
+    else if (method === "POST" && path === "/__control/users") return [201, addUser(body)];
+    else if (method === "POST" && path === "/__control/revoke-tokens") state.tokens.clear();
+    else if (method === "POST" && path === "/__control/google") state.googleConfig = body;
+    else if (method === "GET" && path === "/__control/requests") return [200, state.requests];
+    else return [404, { message: "No such control" }];
+    return [200, null];
+  }
+
+  function answer(response, request, status, value) {
+    const allowOrigin = request.headers.origin;
+    const headers = allowOrigin
+      ? {
+          "Access-Control-Allow-Origin": allowOrigin,
+          "Access-Control-Allow-Methods": "GET, POST, PUT, DELETE, OPTIONS",
+          "Access-Control-Allow-Headers": "Content-Type, Authorization",
+          "Access-Control-Max-Age": "600",
+          Vary: "Origin",
+        }
+      : {};
+    if (value === null || status === 204) {
+      response.writeHead(status, headers).end();
+      return;
+    }
+    const text = typeof value === "string" ? value : JSON.stringify(value);
+    response.writeHead(status, { ...headers, "Content-Type": "application/json" }).end(text);
+  }
+
+  const server = createServer((request, response) => {
+    const chunks = [];
+    request.on("data", (chunk) => chunks.push(chunk));
+    request.on("end", () => {
+      const url = new URL(request.url, origin());
+      if (request.method === "OPTIONS") return answer(response, request, 204, null);
+      if (url.pathname === "/google/authorize") {
+        const session = state.google.get(url.searchParams.get("session") ?? "");
+        if (session) session.authorized = true;
+        response.writeHead(200, { "Content-Type": "text/html" }).end("<p>Signed in. You can close this window.</p>");
+        return;
+      }
+      let body = {};
+      const text = Buffer.concat(chunks).toString("utf8");
+      if (text !== "") {
+        try {
+          body = JSON.parse(text);
+        } catch {
+          return answer(response, request, 400, { message: "Body is not JSON" });
+        }
+      }
+      if (url.pathname.startsWith("/__control/")) return answer(response, request, ...control(request.method, url.pathname, body));
+      if (!url.pathname.startsWith(API)) return answer(response, request, 404, { message: "Not found" });
+      const path = url.pathname.slice(API.length);
+      state.requests.push({ method: request.method, path, authorization: request.headers.authorization ?? null, body });
+      const open = routes[`${request.method} ${path}`];
+      if (open && path.startsWith("/auth/")) return answer(response, request, ...open({ body }));
+      if (path === "/telemetry/events") return answer(response, request, 204, null);
+      const user = userOf(request);
+      if (!user) return answer(response, request, 401, { message: "Unauthorized" });
+      const result = open ? open({ body, user }) : workspaceRoute(request.method, path, user, body);
+      return answer(response, request, ...(result ?? [404, { message: "Not found" }]));
+    });
+  });
+
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, host, () => {
+      resolve({
+        apiUrl: `${origin()}${API}`,
+        origin: origin(),
+        close: () =>
+          new Promise((done) => {
+            server.close(() => done());
+            server.closeAllConnections();
+          }),
+      });
+    });
+  });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
+  const portArg = process.argv.indexOf("--port");
+  const standin = await startCloudStandin({ port: portArg > 0 ? Number(process.argv[portArg + 1]) : 0 });
+  console.log(`Cloud stand-in listening on ${standin.apiUrl}`);
+  const stop = () => standin.close().then(() => process.exit(0));
+  process.on("SIGINT", stop);
+  process.on("SIGTERM", stop);
+}

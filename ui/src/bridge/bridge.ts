@@ -1,0 +1,43 @@
+// The one bridge of the page: commands, events and shell features, whichever carrier runs it.
+import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, type Carrier } from "./carrier";
+import { BridgeClient } from "./client";
+
+export type { EventHandler, EventMessage, Unlisten } from "./client";
+
+function pickCarrier(): Carrier | null {
+  if (typeof window === "undefined") return null;
+  const desktop = desktopCarrier(window as never);
+  if (desktop) return desktop;
+  const token = window.sessionStorage.getItem(IPC_TOKEN_KEY);
+  if (token === null) return null;
+  const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
+  return socketCarrier(`${scheme}//${window.location.host}/ipc`, token);
+}
+
+let client: BridgeClient | null = null;
+
+function bridge(): BridgeClient {
+  client ??= new BridgeClient(pickCarrier());
+  return client;
+}
+
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return bridge().invoke<T>(cmd, args);
+}
+
+export function listen<T = unknown>(event: string, handler: import("./client").EventHandler<T>, targetLabel?: string) {
+  return bridge().listen<T>(event, handler, targetLabel);
+}
+
+export function once<T = unknown>(event: string, handler: import("./client").EventHandler<T>, targetLabel?: string) {
+  return bridge().once<T>(event, handler, targetLabel);
+}
+
+export function emit(event: string, payload?: unknown): Promise<void> {
+  return bridge().emit(event, payload);
+}
+
+/** Whether the page runs in the desktop window (false in a plain browser). */
+export function isInsideShell(): boolean {
+  return bridge().insideShell;
+}

@@ -1,0 +1,86 @@
+import { encodeToken, parseIncoming } from "./frames";
+
+// The two ways frames travel between page and back end. Everything above this module is identical
+// for both.
+
+export interface Carrier {
+  /** True in the desktop window, false in a plain browser tab (the browser carrier). */
+  readonly insideShell: boolean;
+  /** Throws when the carrier can no longer carry frames. */
+  send(text: string): void;
+  /** Called once with the function that receives every frame from the back end. */
+  onFrame(receive: (text: string) => void): void;
+  /** Called once with the function told when the carrier can carry no more frames. */
+  onClosed(closed: (reason: string) => void): void;
+}
+
+export const IPC_TOKEN_KEY = "quorvelin_ipc_token";
+export const CONNECTION_CLOSED = "The connection to the Quorvelin back end was closed.";
+export const NO_BACK_END = "The Quorvelin back end is not available in this page.";
+
+interface WebkitHost {
+  webkit?: { messageHandlers?: { quorvelin?: { postMessage(text: string): void } } };
+  __quorvelinReceive?: (text: string) => void;
+}
+
+/** The desktop window: a script message handler one way, script evaluation the other. */
+export function desktopCarrier(host: WebkitHost): Carrier | null {
+  const handler = host.webkit?.messageHandlers?.quorvelin;
+  if (!handler) return null;
+  return {
+    insideShell: true,
+    send: (text) => handler.postMessage(text),
+    onFrame: (receive) => {
+      host.__quorvelinReceive = receive;
+    },
+    onClosed: () => {},
+  };
+}
+
+/**
+ * The browser carrier: a WebSocket to /ipc. The secret goes first; frames sent before the back
+ * end says ready wait in order.
+ */
+export function socketCarrier(
+  url: string,
+  token: string,
+  makeSocket: (url: string) => WebSocket = (u) => new WebSocket(u),
+): Carrier {
+  const socket = makeSocket(url);
+  const waiting: string[] = [];
+  let ready = false;
+  let isClosed = false;
+  let receive: (text: string) => void = () => {};
+  let closed: (reason: string) => void = () => {};
+
+  socket.addEventListener("open", () => socket.send(encodeToken(token)));
+  socket.addEventListener("message", (event: MessageEvent) => {
+    const text = typeof event.data === "string" ? event.data : "";
+    if (ready) {
+      receive(text);
+    } else if (parseIncoming(text)?.kind === "ready") {
+      ready = true;
+      for (const frame of waiting.splice(0)) socket.send(frame);
+    }
+  });
+  socket.addEventListener("close", () => {
+    isClosed = true;
+    waiting.length = 0;
+    closed(CONNECTION_CLOSED);
+  });
+
+  return {
+    insideShell: false,
+    send: (text) => {
+      if (isClosed) throw new Error(CONNECTION_CLOSED);
+      if (ready) socket.send(text);
+      else waiting.push(text);
+    },
+    onFrame: (r) => {
+      receive = r;
+    },
+    onClosed: (c) => {
+      closed = c;
+    },
+  };
+}
