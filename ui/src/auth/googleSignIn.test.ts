@@ -90,7 +90,7 @@ describe("Google sign-in", () => {
     [{ id: 1, name: "N", email: "e@x.test", token: "t" }, "permissions missing"],
     [{ id: "1", name: "N", email: "e@x.test", token: "t", permissions: [] }, "id as text"],
     [{ id: 1, name: "N", email: "e@x.test", token: "", permissions: [] }, "empty token"],
-  ])("an exchange answer %j (%s) is refused", async (exchangeAnswer) => {
+  ])("an exchange answer %j (%s) is refused", async (exchangeAnswer, _why) => {
     await control(standin, "google", { pendingPolls: 0, exchangeAnswer });
     await expect(runGoogleSignIn(deps().d)).rejects.toThrow("Google sign-in returned an invalid session. Please try again.");
   });

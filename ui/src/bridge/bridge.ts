@@ -41,3 +41,8 @@ export function emit(event: string, payload?: unknown): Promise<void> {
 export function isInsideShell(): boolean {
   return bridge().insideShell;
 }
+
+/** Whether a carrier to the back end exists (false on the bare development server). */
+export function hasBackEnd(): boolean {
+  return bridge().hasCarrier;
+}

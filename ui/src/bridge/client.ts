@@ -37,6 +37,10 @@ export class BridgeClient {
     carrier.onClosed((reason) => this.close(reason));
   }
 
+  get hasCarrier(): boolean {
+    return this.carrier !== null;
+  }
+
   get insideShell(): boolean {
     return this.carrier?.insideShell ?? false;
   }
