@@ -1,0 +1,107 @@
+#include "mock/template/random.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cmath>
+#include <random>
+
+namespace quorvelin::templates {
+namespace {
+
+std::uint64_t rotate_left(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
+
+std::uint64_t splitmix64(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t os_random_seed() {
+  std::uint64_t seed = 0;
+  os_random_bytes({reinterpret_cast<std::uint8_t*>(&seed), sizeof seed});
+  return seed;
+}
+
+thread_local RandomGenerator generator(os_random_seed());
+
+}  // namespace
+
+RandomGenerator::RandomGenerator(std::uint64_t seed) {
+  for (auto& word : state_) word = splitmix64(seed);
+}
+
+RandomGenerator::result_type RandomGenerator::operator()() {
+  const std::uint64_t result = rotate_left(state_[1] * 5, 7) * 9;
+  const std::uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotate_left(state_[3], 45);
+  return result;
+}
+
+RandomGenerator& thread_random() {
+  return generator;
+}
+
+void seed_thread_random(std::uint64_t seed) {
+  generator = RandomGenerator(seed);
+}
+
+std::int64_t random_int(std::int64_t low, std::int64_t high) {
+  return std::uniform_int_distribution<std::int64_t>(low, high)(generator);
+}
+
+std::uint64_t random_unsigned(std::uint64_t low, std::uint64_t high) {
+  return std::uniform_int_distribution<std::uint64_t>(low, high)(generator);
+}
+
+bool random_bool() {
+  return (generator() >> 63) != 0;
+}
+
+double random_below(double low, double high) {
+  // 53 random bits give a unit value in [0, 1); the product can still round up to `high`.
+  const double unit = static_cast<double>(generator() >> 11) * 0x1.0p-53;
+  const double value = low + unit * (high - low);
+  return value < high ? value : std::nextafter(high, low);
+}
+
+void os_random_bytes(std::span<std::uint8_t> bytes) {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // getrandom only fails where the kernel lacks it; random_device reads the same source.
+    std::random_device device;
+    for (; filled < bytes.size(); ++filled) bytes[filled] = static_cast<std::uint8_t>(device());
+  }
+}
+
+std::string random_uuid() {
+  std::uint8_t bytes[16];
+  os_random_bytes(bytes);
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 0xF]);
+  }
+  return out;
+}
+
+}  // namespace quorvelin::templates
