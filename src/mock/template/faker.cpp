@@ -48,7 +48,9 @@ std::string fake_sentence() {
 std::string fake_date_offset(int low_days, int high_days) {
   const auto offset =
       std::chrono::days(between(low_days, high_days)) + std::chrono::seconds(between(0, 86399));
-  return rfc3339_seconds(Clock::now() + offset);
+  // From the next whole second, so that the written time keeps the bounds: a past date stays
+  // before now and a future one at least a day after it.
+  return rfc3339_seconds(std::chrono::ceil<std::chrono::seconds>(Clock::now()) + offset);
 }
 
 // Fixed decimals without exponent: 153.07, -12.500000.

@@ -200,9 +200,13 @@ Value random_float_helper(Arguments& args) {
   const int decimals = args.size() >= 3 ? clamp_to_int32(args.number(2)) : 2;
   const double scale = std::pow(10.0, decimals);
   const double scaled = value * scale;
-  // Where the scaling leaves the float range, rounding cannot change the drawn value.
-  if (scale != 0 && std::isfinite(scale) && std::isfinite(scaled))
+  // Where the scaling leaves the float range, the rounded value is known without it: every
+  // float lies far below half of 10^309, and far more than 309 decimals change nothing.
+  if (scale == 0) {
+    value = 0;
+  } else if (std::isfinite(scale) && std::isfinite(scaled)) {
     value = std::round(scaled) / scale;
+  }
   return number(value);
 }
 
