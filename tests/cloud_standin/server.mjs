@@ -1,5 +1,6 @@
 // A local stand-in for the cloud service: accounts, Google sign-in through the service,
 // workspaces and members, usage events. In memory only; tests steer it through /__control.
+// Error bodies are plain text, except the Google calls' {"code"} bodies.
 // Run directly, it prints "Cloud stand-in listening on http://127.0.0.1:PORT/api/v1".
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { createServer } from "node:http";
@@ -49,16 +50,16 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
   const routes = {
     "POST /auth/login": ({ body }) => {
       const user = state.users.get(body.email);
-      if (!user || user.password !== body.password) return [401, { message: "Invalid email or password" }];
+      if (!user || user.password !== body.password) return [401, "Invalid email or password"];
       return [200, { id: user.id, email: user.email, name: user.name, token: issueToken(user.email) }];
     },
     "POST /auth/register": ({ body }) => {
-      if (!body.email || !body.password || !body.name) return [400, { message: "name, email and password are required" }];
-      if (state.users.has(body.email)) return [409, { message: "Email already registered" }];
+      if (!body.email || !body.password || !body.name) return [400, "name, email and password are required"];
+      if (state.users.has(body.email)) return [409, "Email already registered"];
       addUser(body);
       return [201, null];
     },
-    "POST /auth/forgot-password": ({ body }) => (body.email ? [200, null] : [400, { message: "email is required" }]),
+    "POST /auth/forgot-password": ({ body }) => (body.email ? [200, null] : [400, "email is required"]),
     "POST /auth/google/start": ({ body }) => {
       const config = state.googleConfig;
       if (config.startStatus) return [config.startStatus, config.startBody ?? null];
@@ -108,7 +109,7 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
     const match = /^\/workspaces\/([^/]+)(\/members.*)?$/.exec(path);
     if (!match) return null;
     const workspace = state.workspaces.get(decodeURIComponent(match[1]));
-    if (!workspace || workspace.owner !== user.email) return [404, { message: "Workspace not found" }];
+    if (!workspace || workspace.owner !== user.email) return [404, "Workspace not found"];
     if (match[2]) return method === "GET" ? [200, []] : [200, null];
     if (method === "GET") return [200, publicWorkspace(workspace)];
     if (method === "PUT") {
@@ -128,7 +129,7 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
     else if (method === "POST" && path === "/__control/revoke-tokens") state.tokens.clear();
     else if (method === "POST" && path === "/__control/google") state.googleConfig = body;
     else if (method === "GET" && path === "/__control/requests") return [200, state.requests];
-    else return [404, { message: "No such control" }];
+    else return [404, "No such control"];
     return [200, null];
   }
 
@@ -147,8 +148,9 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
       response.writeHead(status, headers).end();
       return;
     }
-    const text = typeof value === "string" ? value : JSON.stringify(value);
-    response.writeHead(status, { ...headers, "Content-Type": "application/json" }).end(text);
+    const isText = typeof value === "string";
+    const type = isText ? "text/plain; charset=utf-8" : "application/json";
+    response.writeHead(status, { ...headers, "Content-Type": type }).end(isText ? value : JSON.stringify(value));
   }
 
   const server = createServer((request, response) => {
@@ -169,20 +171,20 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
         try {
           body = JSON.parse(text);
         } catch {
-          return answer(response, request, 400, { message: "Body is not JSON" });
+          return answer(response, request, 400, "Body is not JSON");
         }
       }
       if (url.pathname.startsWith("/__control/")) return answer(response, request, ...control(request.method, url.pathname, body));
-      if (!url.pathname.startsWith(API)) return answer(response, request, 404, { message: "Not found" });
+      if (!url.pathname.startsWith(API)) return answer(response, request, 404, "Not found");
       const path = url.pathname.slice(API.length);
       state.requests.push({ method: request.method, path, authorization: request.headers.authorization ?? null, body });
       const open = routes[`${request.method} ${path}`];
       if (open && path.startsWith("/auth/")) return answer(response, request, ...open({ body }));
       if (path === "/telemetry/events") return answer(response, request, 204, null);
       const user = userOf(request);
-      if (!user) return answer(response, request, 401, { message: "Unauthorized" });
+      if (!user) return answer(response, request, 401, "Unauthorized");
       const result = open ? open({ body, user }) : workspaceRoute(request.method, path, user, body);
-      return answer(response, request, ...(result ?? [404, { message: "Not found" }]));
+      return answer(response, request, ...(result ?? [404, "Not found"]));
     });
   });
 

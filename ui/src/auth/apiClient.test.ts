@@ -58,7 +58,7 @@ describe("apiRequest", () => {
   it("a 401 removes the stored user and its token, tells the page and fails with the body", async () => {
     const { storage, secrets, store, apiRequest, unauthorizedCount } = setup();
     await store.write({ id: 1, name: "Ana", email: "a@b.test", token: "revoked" });
-    await expect(apiRequest("/workspaces")).rejects.toThrow('{"message":"Unauthorized"}');
+    await expect(apiRequest("/workspaces")).rejects.toThrow("Unauthorized");
     expect(storage.items.has(AUTH_USER_KEY)).toBe(false);
     expect(secrets.items.has(AUTH_USER_KEY)).toBe(false);
     expect(unauthorizedCount()).toBe(1);
