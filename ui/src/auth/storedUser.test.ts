@@ -60,6 +60,8 @@ describe("UserStore", () => {
     await store.write(GUEST_USER);
     expect(secrets.items.has(AUTH_USER_KEY)).toBe(false);
     expect(await store.read()).toEqual(GUEST_USER);
+    secrets.items.set(AUTH_USER_KEY, "left behind");
+    expect((await store.read())?.token).toBe("");
   });
 
   it("a token that cannot be protected writes no record", async () => {

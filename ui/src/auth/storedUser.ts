@@ -85,7 +85,8 @@ export class UserStore {
       if (legacyToken !== "") await this.secrets.set(AUTH_USER_KEY, legacyToken);
       this.storage.setItem(AUTH_USER_KEY, JSON.stringify(withoutToken(record)));
     }
-    const token = (await this.secrets.get(AUTH_USER_KEY)) ?? "";
+    // A guest never carries a token, even if an old one was left behind.
+    const token = record.isGuest === true ? "" : ((await this.secrets.get(AUTH_USER_KEY)) ?? "");
     this.token = token;
     return { ...(record as unknown as StoredUser), token };
   }
