@@ -30,13 +30,17 @@ export function rebuildPathVariableRows(
 const isSegmentEnd = (ch: string | undefined) => ch === undefined || ch === "/" || ch === "?" || ch === "#";
 
 // Literal text matching, so a name with "." or "-" never acts as a pattern.
-function replaceColonSegments(url: string, key: string, value: string): string {
-  const marker = `/:${key}`;
+function replaceLiteral(
+  url: string,
+  marker: string,
+  replacement: string,
+  accept: (before: string | undefined, after: string | undefined) => boolean,
+): string {
   let out = "";
   let from = 0;
   for (let at = url.indexOf(marker); at >= 0; at = url.indexOf(marker, at + 1)) {
-    if (at < from || !isSegmentEnd(url[at + marker.length])) continue;
-    out += `${url.slice(from, at)}/${value}`;
+    if (at < from || !accept(url[at - 1], url[at + marker.length])) continue;
+    out += url.slice(from, at) + replacement;
     from = at + marker.length;
   }
   return out + url.slice(from);
@@ -47,8 +51,8 @@ export function fillPathVariables(url: string, rows: readonly KeyValuePair[] | u
   for (const row of rows ?? []) {
     if (!row.enabled || row.key === "") continue;
     const value = substitute(row.value, values);
-    result = result.split(`{${row.key}}`).join(value);
-    result = replaceColonSegments(result, row.key, value);
+    result = replaceLiteral(result, `{${row.key}}`, value, (before, after) => before !== "{" && after !== "}");
+    result = replaceLiteral(result, `/:${row.key}`, `/${value}`, (_before, after) => isSegmentEnd(after));
   }
   return result;
 }
