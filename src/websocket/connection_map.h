@@ -1,6 +1,6 @@
 #pragma once
-// Connection id to the command channel of an open WebSocket connection. `ws_send` and
-// `ws_disconnect` only queue commands; the connection's own task carries them out.
+// Connection id to the command channel of a WebSocket connection. `ws_send` and `ws_disconnect`
+// only queue commands; the connection's own task carries them out.
 
 #include <deque>
 #include <functional>
@@ -21,20 +21,38 @@ struct WsSend {
 struct WsClose {};
 using WsCommand = std::variant<WsSend, WsClose>;
 
-// Unbounded, many senders, one receiver. Once closed it takes nothing more.
+enum class WsPush {
+  Queued,
+  NotOpen,  // still being opened: sends are refused, a close cancels the opening
+  Closed,   // the connection has ended or is ending
+};
+
+// Unbounded, many senders, one receiver. A channel starts while its connection is being opened,
+// is opened once the handshake succeeded, and once closed takes nothing more.
 class WsCommandChannel {
  public:
-  // False, and the command is dropped, when the channel is closed.
-  bool try_send(WsCommand command) {
+  // Never blocks. The receiver's notifier runs on the caller's thread, outside the lock.
+  WsPush try_send(WsCommand command) {
     std::function<void()> notify;
+    WsPush result = WsPush::Queued;
     {
       std::lock_guard lock(mutex_);
-      if (closed_) return false;
-      queue_.push_back(std::move(command));
+      switch (state_) {
+        case State::Closed:
+          return WsPush::Closed;
+        case State::Opening:
+          if (!std::holds_alternative<WsClose>(command)) return WsPush::NotOpen;
+          close_requested_ = true;
+          result = WsPush::NotOpen;
+          break;
+        case State::Open:
+          queue_.push_back(std::move(command));
+          break;
+      }
       notify = notify_;
     }
     if (notify) notify();
-    return true;
+    return result;
   }
 
   std::optional<WsCommand> try_receive() {
@@ -45,39 +63,60 @@ class WsCommandChannel {
     return command;
   }
 
-  // Closing wakes the receiver too, so that it can end.
-  void close() {
-    std::function<void()> notify;
-    {
-      std::lock_guard lock(mutex_);
-      if (closed_) return;
-      closed_ = true;
-      notify = notify_;
-    }
-    if (notify) notify();
-  }
-
-  bool is_closed() const {
-    std::lock_guard lock(mutex_);
-    return closed_;
-  }
-
-  // The receiver's wake-up; called on the sender's thread after each queued command or close.
+  // While opening, `notify` is how a close request reaches the opening attempt.
   void set_notifier(std::function<void()> notify) {
     std::lock_guard lock(mutex_);
     notify_ = std::move(notify);
   }
 
+  // Opening ends: from now on commands are queued and `notify` wakes the connection's task.
+  // False, and the channel is closed, when a close was asked for during the opening.
+  bool open(std::function<void()> notify) {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Opening || close_requested_) {
+      state_ = State::Closed;
+      notify_ = nullptr;
+      return false;
+    }
+    state_ = State::Open;
+    notify_ = std::move(notify);
+    return true;
+  }
+
+  // Queued commands are discarded; the notifier is dropped, so nothing wakes the receiver again.
+  void close() {
+    std::lock_guard lock(mutex_);
+    state_ = State::Closed;
+    queue_.clear();
+    notify_ = nullptr;
+  }
+
+  bool close_requested() const {
+    std::lock_guard lock(mutex_);
+    return close_requested_;
+  }
+
  private:
+  enum class State { Opening, Open, Closed };
   mutable std::mutex mutex_;
+  State state_ = State::Opening;
+  bool close_requested_ = false;
   std::deque<WsCommand> queue_;
-  bool closed_ = false;
   std::function<void()> notify_;
 };
 
 struct WsConnectionMap {
   using Entries = std::unordered_map<std::string, std::shared_ptr<WsCommandChannel>>;
   PoisonableMutex<Entries> entries;
+
+  // Removes the entry under `id` only when it is `channel` itself: a newer connection may have
+  // taken the identifier over.
+  void remove_if_same(const std::string& id, const std::shared_ptr<WsCommandChannel>& channel) {
+    auto locked = entries.lock();
+    if (!locked) return;
+    if (auto it = (*locked)->find(id); it != (*locked)->end() && it->second == channel)
+      (*locked)->erase(it);
+  }
 };
 
 }  // namespace quorvelin

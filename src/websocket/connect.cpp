@@ -1,0 +1,172 @@
+#include "websocket/connect.h"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "websocket/ws_error.h"
+
+namespace quorvelin::websocket {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using boost::system::error_code;
+using tcp = asio::ip::tcp;
+
+// Verifies the peer against the system trust store (SSL_CERT_FILE and SSL_CERT_DIR apply).
+asio::ssl::context& tls_client_context() {
+  static asio::ssl::context context = [] {
+    asio::ssl::context built(asio::ssl::context::tls_client);
+    built.set_default_verify_paths();
+    built.set_verify_mode(asio::ssl::verify_peer);
+    return built;
+  }();
+  return context;
+}
+
+bool is_ip_address(const std::string& host) {
+  error_code error;
+  asio::ip::make_address(host, error);
+  return !error;
+}
+
+Failure connection_failed(const std::string& description) {
+  return fail("Connection failed: " + description);
+}
+
+class Attempt : public Opening, public std::enable_shared_from_this<Attempt> {
+ public:
+  Attempt(Strand strand, HandshakeRequest request, OpeningDone done)
+      : strand_(strand),
+        request_(std::move(request)),
+        done_(std::move(done)),
+        resolver_(strand),
+        limit_timer_(strand) {}
+
+  void start(std::chrono::steady_clock::duration limit) {
+    limit_timer_.expires_after(limit);
+    limit_timer_.async_wait([weak = weak_from_this()](error_code error) {
+      if (auto self = weak.lock(); self && !error) self->stop(asio::error::timed_out);
+    });
+    asio::co_spawn(
+        strand_,
+        [self = shared_from_this()]() -> asio::awaitable<void> {
+          auto result = co_await self->run();
+          self->limit_timer_.cancel();
+          self->done_(std::move(result));
+        },
+        asio::detached);
+  }
+
+  void abort() override {
+    asio::post(strand_,
+               [self = shared_from_this()] { self->stop(asio::error::operation_aborted); });
+  }
+
+ private:
+  // On the strand: whatever the opening waits for fails at once.
+  void stop(error_code reason) {
+    if (stopped_) return;
+    stopped_ = reason;
+    resolver_.cancel();
+    error_code ignored;
+    std::visit(
+        [&](auto& stream) {
+          if (stream) beast::get_lowest_layer(*stream).close(ignored);
+        },
+        stream_);
+  }
+
+  // The reason the opening was stopped wins over the error that stopping caused.
+  Failure failed(const error_code& error) const {
+    return connection_failed(describe_error(stopped_ ? stopped_ : error));
+  }
+
+  asio::awaitable<Expected<OpenConnection>> run() {
+    const url::Url& url = request_.url;
+    bool secure = url.scheme == "wss";
+    if (url.scheme != "ws" && !secure) co_return connection_failed(kUnsupportedScheme);
+
+    error_code error;
+    auto on_error = asio::redirect_error(asio::use_awaitable, error);
+    auto endpoints = co_await resolver_.async_resolve(
+        url.hostname(), std::to_string(url.effective_port()), on_error);
+    if (error || stopped_) co_return failed(error);
+
+    if (secure) {
+      stream_ = std::make_unique<TlsStream>(strand_, tls_client_context());
+    } else {
+      stream_ = std::make_unique<PlainStream>(strand_);
+    }
+    co_await std::visit(
+        [&](auto& stream) {
+          return asio::async_connect(beast::get_lowest_layer(*stream), endpoints, on_error);
+        },
+        stream_);
+    if (error || stopped_) co_return failed(error);
+
+    if (secure) {
+      auto& tls = std::get<std::unique_ptr<TlsStream>>(stream_)->next_layer();
+      std::string host = url.hostname();
+      if (!is_ip_address(host) && !SSL_set_tlsext_host_name(tls.native_handle(), host.c_str()))
+        co_return connection_failed("TLS error: cannot set the server name");
+      tls.set_verify_callback(asio::ssl::host_name_verification(host));
+      co_await tls.async_handshake(asio::ssl::stream_base::client, on_error);
+      if (error || stopped_) co_return failed(error);
+    }
+
+    beast::websocket::response_type response;
+    co_await std::visit([&](auto& stream) { return handshake(*stream, response, on_error); },
+                        stream_);
+    if (stopped_) co_return failed(error);
+    if (error == beast::websocket::error::upgrade_declined)
+      co_return connection_failed(describe_declined_upgrade(response.result_int()));
+    if (error) co_return failed(error);
+    co_return OpenConnection{std::move(stream_), status_text(response.result_int())};
+  }
+
+  template <class Stream, class Token>
+  asio::awaitable<void> handshake(Stream& stream, beast::websocket::response_type& response,
+                                  Token token) {
+    // Bounds the closing handshake too; no idle limit and no keep-alive pings of our own.
+    stream.set_option(beast::websocket::stream_base::timeout{
+        kOpeningLimit, beast::websocket::stream_base::none(), false});
+    stream.set_option(beast::websocket::stream_base::decorator(
+        [fields = request_.headers](beast::websocket::request_type& upgrade) {
+          for (const auto& [name, value] : fields) upgrade.set(name, value);
+        }));
+    co_await stream.async_handshake(response, request_.host_field(), request_.url.request_target(),
+                                    token);
+  }
+
+  Strand strand_;
+  HandshakeRequest request_;
+  OpeningDone done_;
+  tcp::resolver resolver_;
+  asio::steady_timer limit_timer_;
+  OpenStream stream_;
+  error_code stopped_;
+};
+
+}  // namespace
+
+std::shared_ptr<Opening> open_connection(Strand strand, HandshakeRequest request, OpeningDone done,
+                                         std::chrono::steady_clock::duration limit) {
+  auto attempt = std::make_shared<Attempt>(strand, std::move(request), std::move(done));
+  attempt->start(limit);
+  return attempt;
+}
+
+}  // namespace quorvelin::websocket

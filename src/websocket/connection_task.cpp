@@ -1,0 +1,187 @@
+#include "websocket/connection_task.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <optional>
+#include <random>
+
+#include "websocket/ws_error.h"
+#include "websocket/ws_event.h"
+
+namespace quorvelin::websocket {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using boost::system::error_code;
+
+// How long a closing handshake that we started may take before the socket is simply closed.
+constexpr std::chrono::seconds kClosingGrace{5};
+
+bool is_end_of_stream(const error_code& error) {
+  return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+}
+
+std::string server_close_reason(const beast::websocket::close_reason& reason) {
+  if (reason.code == beast::websocket::close_code::none) return "Closed by server";
+  std::string code = std::to_string(static_cast<unsigned>(reason.code));
+  if (reason.reason.empty()) return "Closed by server (" + code + ")";
+  return "Closed by server (" + code +
+         "): " + std::string(reason.reason.data(), reason.reason.size());
+}
+
+bool coin_flip() {
+  thread_local std::minstd_rand generator{std::random_device{}()};
+  return generator() & 1;
+}
+
+// One finished read, waiting to be looked at.
+struct Arrival {
+  error_code error;
+  bool text = false;
+};
+
+template <class Stream>
+class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Stream>> {
+ public:
+  Task(std::unique_ptr<Stream> stream, std::shared_ptr<WsCommandChannel> channel,
+       std::string connection_id, std::shared_ptr<WsConnectionMap> map, AppHandle& app)
+      : stream_(std::move(stream)),
+        channel_(std::move(channel)),
+        id_(std::move(connection_id)),
+        map_(std::move(map)),
+        app_(app),
+        closing_timer_(stream_->get_executor()) {}
+
+  std::function<void()> waker() override {
+    return [weak = this->weak_from_this(), executor = stream_->get_executor()] {
+      asio::post(executor, [weak] {
+        if (auto self = weak.lock()) self->serve();
+      });
+    };
+  }
+
+  void start() override {
+    read_next();
+    serve();
+  }
+
+ private:
+  // A read is always pending while the connection is open, so pings are answered even while
+  // a message is being written.
+  void read_next() {
+    stream_->async_read(buffer_, [self = this->shared_from_this()](error_code error, std::size_t) {
+      self->arrival_ = Arrival{error, self->stream_->got_text()};
+      self->serve();
+    });
+  }
+
+  // Takes the next thing to do: an arrival or a command, chosen at random when both wait.
+  void serve() {
+    while (!ended_ && !writing_) {
+      if (!command_) command_ = channel_->try_receive();
+      if (!arrival_ && !command_) return;
+      if (arrival_ && (!command_ || coin_flip()))
+        take_arrival();
+      else
+        take_command();
+    }
+  }
+
+  void take_arrival() {
+    Arrival arrival = *std::exchange(arrival_, std::nullopt);
+    if (arrival.error == beast::websocket::error::closed)
+      return finish(server_close_reason(stream_->reason()));
+    if (is_end_of_stream(arrival.error)) return finish("Connection lost");
+    if (arrival.error) {
+      emit_ws_event(app_, id_, kind::kError, describe_error(arrival.error));
+      return finish("Connection lost");
+    }
+    std::string payload = beast::buffers_to_string(buffer_.data());
+    buffer_.clear();
+    if (arrival.text)
+      emit_ws_event(app_, id_, kind::kMessage, std::move(payload));
+    else
+      emit_ws_event(app_, id_, kind::kBinary, base64(payload));
+    read_next();
+  }
+
+  void take_command() {
+    WsCommand command = *std::exchange(command_, std::nullopt);
+    if (std::holds_alternative<WsClose>(command)) return close_by_client();
+    writing_ = true;
+    outgoing_ = std::move(std::get<WsSend>(command).text);
+    stream_->text(true);
+    stream_->async_write(
+        asio::buffer(outgoing_), [self = this->shared_from_this()](error_code error, std::size_t) {
+          self->writing_ = false;
+          if (error) return self->finish("Send failed: " + describe_error(error));
+          emit_ws_event(self->app_, self->id_, kind::kSent, std::move(self->outgoing_));
+          self->serve();
+        });
+  }
+
+  // Sends a close frame without code or reason and ends without waiting for the answer; the
+  // closing handshake finishes (or is cut short) after the end has been reported.
+  void close_by_client() {
+    stream_->async_close(
+        beast::websocket::close_reason{},
+        [self = this->shared_from_this()](error_code) { self->closing_timer_.cancel(); });
+    closing_timer_.expires_after(kClosingGrace);
+    closing_timer_.async_wait([self = this->shared_from_this()](error_code error) {
+      if (!error) self->close_socket();
+    });
+    finish("Closed by client", false);
+  }
+
+  void close_socket() {
+    error_code ignored;
+    beast::get_lowest_layer(*stream_).close(ignored);
+  }
+
+  void finish(std::string reason, bool close_now = true) {
+    ended_ = true;
+    // Closed first, so that a send from now on is refused rather than silently lost.
+    channel_->close();
+    emit_ws_event(app_, id_, kind::kClose, std::move(reason));
+    if (close_now) close_socket();
+    map_->remove_if_same(id_, channel_);
+  }
+
+  std::unique_ptr<Stream> stream_;
+  std::shared_ptr<WsCommandChannel> channel_;
+  std::string id_;
+  std::shared_ptr<WsConnectionMap> map_;
+  AppHandle& app_;
+  asio::steady_timer closing_timer_;
+  beast::flat_buffer buffer_;
+  std::optional<Arrival> arrival_;
+  std::optional<WsCommand> command_;
+  std::string outgoing_;
+  bool writing_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
+                                                     std::shared_ptr<WsCommandChannel> channel,
+                                                     std::string connection_id,
+                                                     std::shared_ptr<WsConnectionMap> map,
+                                                     AppHandle& app) {
+  return std::visit(
+      [&](auto& open) -> std::shared_ptr<ConnectionTask> {
+        using Stream = typename std::decay_t<decltype(open)>::element_type;
+        return std::make_shared<Task<Stream>>(std::move(open), std::move(channel),
+                                              std::move(connection_id), std::move(map), app);
+      },
+      stream);
+}
+
+}  // namespace quorvelin::websocket

@@ -1,0 +1,30 @@
+#pragma once
+// The task that owns an open connection: it reports what arrives, carries out the commands of
+// its channel in order, reports the end exactly once with "close" and then unregisters itself.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/app_handle.h"
+#include "websocket/connection_map.h"
+#include "websocket/streams.h"
+
+namespace quorvelin::websocket {
+
+class ConnectionTask {
+ public:
+  virtual ~ConnectionTask() = default;
+  // What the channel calls when a command arrives: wakes the task on its strand.
+  virtual std::function<void()> waker() = 0;
+  // Starts reading and serving commands. Call on the stream's strand.
+  virtual void start() = 0;
+};
+
+std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
+                                                     std::shared_ptr<WsCommandChannel> channel,
+                                                     std::string connection_id,
+                                                     std::shared_ptr<WsConnectionMap> map,
+                                                     AppHandle& app);
+
+}  // namespace quorvelin::websocket

@@ -1,0 +1,27 @@
+#pragma once
+// The "ws-event" stream: kinds and their data.
+
+#include <string>
+#include <string_view>
+
+#include "shell/app_handle.h"
+
+namespace quorvelin::websocket {
+
+namespace kind {
+inline constexpr std::string_view kOpen = "open";
+inline constexpr std::string_view kMessage = "message";
+inline constexpr std::string_view kBinary = "binary";
+inline constexpr std::string_view kSent = "sent";
+inline constexpr std::string_view kError = "error";
+inline constexpr std::string_view kClose = "close";
+}  // namespace kind
+
+// Emits to every listener; a failed delivery is ignored.
+void emit_ws_event(AppHandle& app, const std::string& connection_id, std::string_view kind,
+                   std::string data);
+
+// Standard alphabet, padded; empty for no bytes.
+std::string base64(std::string_view bytes);
+
+}  // namespace quorvelin::websocket
