@@ -2,9 +2,19 @@
 
 namespace quorvelin {
 
-class RunningProxy {};
-
 ProxyHandle::ProxyHandle() = default;
-ProxyHandle::~ProxyHandle() = default;
+
+ProxyHandle::~ProxyHandle() {
+  std::lock_guard lock(events_mutex_);
+  if (events_) events_->close();
+}
+
+std::shared_ptr<proxy::EventOutlet> ProxyHandle::events(AppHandle& app) {
+  std::lock_guard lock(events_mutex_);
+  if (!events_)
+    events_ = std::make_shared<proxy::EventOutlet>(
+        [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); });
+  return events_;
+}
 
 }  // namespace quorvelin

@@ -1,0 +1,143 @@
+#include "proxy/capture_handler.h"
+
+#include <boost/beast/http/field.hpp>
+#include <string>
+#include <utility>
+
+#include "proxy/capture_rules.h"
+#include "text/utf8.h"
+
+namespace quorvelin::proxy {
+namespace http = boost::beast::http;
+namespace {
+
+std::string lower_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+template <class Fields>
+HeaderMap captured_headers(const Fields& fields, bool join_set_cookie) {
+  HeaderMap headers;
+  for (const auto& field : fields)
+    capture_header(headers, lower_name(field.name_string()), field.value(), join_set_cookie);
+  return headers;
+}
+
+// The first fourteen fields only; what the events carry.
+ProxySession summary_of(const ProxySession& session) {
+  ProxySession summary;
+  summary.id = session.id;
+  summary.sequence = session.sequence;
+  summary.method = session.method;
+  summary.url = session.url;
+  summary.host = session.host;
+  summary.path = session.path;
+  summary.protocol = session.protocol;
+  summary.status = session.status;
+  summary.statusText = session.statusText;
+  summary.contentType = session.contentType;
+  summary.requestSize = session.requestSize;
+  summary.responseSize = session.responseSize;
+  summary.time = session.time;
+  summary.timestamp = session.timestamp;
+  return summary;
+}
+
+}  // namespace
+
+CaptureHandler::CaptureHandler(std::shared_ptr<EventOutlet> events,
+                               std::shared_ptr<SessionStore> store,
+                               std::shared_ptr<SequenceCounter> counter)
+    : events_(std::move(events)), store_(std::move(store)), counter_(std::move(counter)) {}
+
+CaptureHandler::CaptureHandler(const CaptureHandler& other)
+    : events_(other.events_),
+      store_(other.store_),
+      counter_(other.counter_),
+      pending_(other.pending_) {}
+
+CaptureHandler::~CaptureHandler() {
+  if (!pending_) return;
+  Pending pending = std::move(*pending_);
+  pending_.reset();
+  ProxySession session = std::move(pending.session);
+  session.statusText = "Aborted";
+  session.time = elapsed_ms(pending.started);
+  finish(std::move(session));
+}
+
+void CaptureHandler::capture_request(Request& request,
+                                     std::chrono::system_clock::time_point received_at) {
+  ProxySession session;
+  session.method = text::to_valid_utf8(request.method_string());
+  session.url = text::to_valid_utf8(request.target());
+  session.sequence = counter_->next();
+  session.id = new_session_id();
+  session.timestamp = rfc3339_utc(received_at);
+  session.requestHeaders = captured_headers(request.base(), false);
+  const std::string& body = request.body();
+  session.requestSize = body.size();
+  if (!body.empty()) session.requestBody = text::to_valid_utf8(body);
+
+  for (http::field removed :
+       {http::field::accept_encoding, http::field::if_none_match, http::field::if_modified_since,
+        http::field::if_match, http::field::if_unmodified_since, http::field::if_range})
+    request.erase(removed);
+
+  TargetParts parts = split_target(session.method, session.url);
+  session.host = std::move(parts.host);
+  session.path = std::move(parts.path);
+  session.protocol = std::move(parts.protocol);
+
+  if (session.method == "CONNECT") {
+    session.status = 200;
+    session.statusText = "Connection Established";
+    session.requestSize = 0;
+    session.requestBody.reset();
+    std::string summary = session_summary_to_json(summary_of(session));
+    store_->push(std::move(session));
+    events_->emit(kSessionStartEvent, summary);
+    events_->emit(kSessionEvent, summary);
+    return;
+  }
+  std::string summary = session_summary_to_json(summary_of(session));
+  pending_ = Pending{std::move(session), std::chrono::steady_clock::now()};
+  events_->emit(kSessionStartEvent, summary);
+}
+
+void CaptureHandler::capture_response(Response& response) {
+  unsigned status = response.result_int();
+  HeaderMap headers = captured_headers(response.base(), true);
+  std::optional<std::string> content_type;
+  for (const auto& field : response.base()) {
+    if (lower_name(field.name_string()) == "content-type" &&
+        is_capturable_header_value(field.value()))
+      content_type = std::string(field.value());
+  }
+  if (!pending_) return;
+  Pending pending = std::move(*pending_);
+  pending_.reset();
+
+  ProxySession session = std::move(pending.session);
+  session.status = static_cast<std::uint16_t>(status);
+  session.statusText = std::string(reason_phrase(status));
+  session.responseHeaders = std::move(headers);
+  session.responseSize = response.body().size();
+  session.isResponseJson =
+      content_type && content_type->find("application/json") != std::string::npos;
+  session.responseBody = shown_response_body(content_type, response.body());
+  session.contentType = std::move(content_type);
+  session.time = elapsed_ms(pending.started);
+  finish(std::move(session));
+}
+
+void CaptureHandler::finish(ProxySession session) {
+  std::string summary = session_summary_to_json(summary_of(session));
+  store_->push(std::move(session));
+  events_->emit(kSessionEvent, summary);
+}
+
+}  // namespace quorvelin::proxy

@@ -1,0 +1,52 @@
+#pragma once
+// The hooks the proxy engine calls for every exchange: the request before it is forwarded, the
+// response before it reaches the client, and the end of the request's handling. Each request is
+// served by its own copy of the run's handler; a copy destroyed with a request still pending
+// records that request as aborted.
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "main/records/result_records.h"
+#include "proxy/event_outlet.h"
+#include "proxy/session_store.h"
+
+namespace quorvelin::proxy {
+
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+class CaptureHandler {
+ public:
+  CaptureHandler(std::shared_ptr<EventOutlet> events, std::shared_ptr<SessionStore> store,
+                 std::shared_ptr<SequenceCounter> counter);
+  CaptureHandler(const CaptureHandler& other);
+  CaptureHandler& operator=(const CaptureHandler&) = delete;
+  ~CaptureHandler();
+
+  // Records the request and strips its compression and validator headers. `received_at` is the
+  // moment its head arrived, before the body was read.
+  void capture_request(Request& request, std::chrono::system_clock::time_point received_at);
+  // Records the response of the pending request.
+  void capture_response(Response& response);
+
+  bool pending() const { return pending_.has_value(); }
+
+ private:
+  struct Pending {
+    ProxySession session;  // request side filled in
+    std::chrono::steady_clock::time_point started;
+  };
+
+  void finish(ProxySession session);
+
+  std::shared_ptr<EventOutlet> events_;
+  std::shared_ptr<SessionStore> store_;
+  std::shared_ptr<SequenceCounter> counter_;
+  std::optional<Pending> pending_;
+};
+
+}  // namespace quorvelin::proxy

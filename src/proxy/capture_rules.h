@@ -1,0 +1,52 @@
+#pragma once
+// The pure rules of capturing an exchange: how a target splits into host, path and protocol,
+// which header values are kept, reason phrases, how bodies are shown, ids and time stamps.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/records/result_records.h"
+
+namespace quorvelin::proxy {
+
+struct TargetParts {
+  std::string host;
+  std::string path;
+  std::string protocol;
+};
+
+TargetParts split_target(std::string_view method, std::string_view target);
+
+// Visible ASCII and horizontal tab only; other values are left out of the captured maps.
+bool is_capturable_header_value(std::string_view value);
+
+// Inserts a captured header: response "set-cookie" values are joined with a line feed, any
+// other name keeps its last value. Values that cannot be captured are skipped.
+void capture_header(HeaderMap& headers, std::string_view name, std::string_view value,
+                    bool join_set_cookie);
+
+// The canonical phrase of a status code, or empty text for a code without one.
+std::string_view reason_phrase(unsigned status);
+
+bool is_text_like(std::string_view content_type);
+bool is_image(std::string_view content_type);
+
+// What the detail form shows of a response body: text, a "data:" URL for images, or nothing.
+std::optional<std::string> shown_response_body(const std::optional<std::string>& content_type,
+                                               std::string_view body);
+
+// RFC 3339 in UTC with "+00:00", fractional seconds only as far as they are not zero.
+std::string rfc3339_utc(std::chrono::system_clock::time_point moment);
+
+// A random version-4 UUID in the hyphenated lower-case form.
+std::string new_session_id();
+
+std::string base64(std::string_view bytes);
+
+// Whole milliseconds since `started`, truncated.
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point started);
+
+}  // namespace quorvelin::proxy

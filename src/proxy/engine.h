@@ -1,0 +1,78 @@
+#pragma once
+// Inside the proxy engine: the shared engine state, one client connection, and the pieces that
+// serve it (plain exchanges, tunnels, upstream connections, relays).
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "proxy/capture_handler.h"
+#include "proxy/certificate_authority.h"
+
+namespace quorvelin::proxy {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+template <class T = void>
+using awaitable = asio::awaitable<T>;
+inline constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
+
+using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
+
+struct ClientConnection;
+
+struct Engine {
+  Engine(asio::io_context& io, std::shared_ptr<ProxyCertificateAuthority> authority,
+         CaptureHandler hooks);
+
+  asio::io_context& io;
+  asio::strand<asio::io_context::executor_type> accept_strand;
+  tcp::acceptor acceptor;
+  tcp::endpoint own_endpoint;
+  std::shared_ptr<ProxyCertificateAuthority> authority;
+  CaptureHandler hooks;
+  asio::ssl::context upstream_tls;
+
+  std::mutex mutex;
+  bool stopping = false;
+  std::unordered_set<ClientConnection*> connections;
+
+  bool is_own_endpoint(const tcp::endpoint& endpoint) const;
+};
+
+// One accepted client. Everything on it runs on its strand.
+struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
+  ClientConnection(std::shared_ptr<Engine> engine, tcp::socket socket);
+  ~ClientConnection();
+  // Joins the engine's list of open connections (reached by a graceful stop).
+  void enlist();
+
+  std::shared_ptr<Engine> engine;
+  beast::tcp_stream stream;
+  bool idle = true;       // waiting for the next request
+  bool stopping = false;  // finish the current request, then close
+};
+
+// Serves HTTP/1.1 requests on `client` until it closes. Inside a tunnel, `tunnel_origin` (such
+// as "https://host:443") turns origin-form targets into absolute ones.
+template <class ClientStream>
+awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
+                       beast::flat_buffer& buffer, std::optional<std::string> tunnel_origin);
+
+// After a CONNECT was captured: answers it and serves whatever the client sends inside.
+awaitable<> serve_tunnel(ClientConnection& connection, beast::flat_buffer& buffer,
+                         std::string authority);
+
+}  // namespace quorvelin::proxy

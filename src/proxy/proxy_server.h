@@ -1,0 +1,46 @@
+#pragma once
+// The intercepting proxy engine: listens on 127.0.0.1, forwards proxy requests, answers CONNECT
+// itself and terminates TLS inside tunnels with certificates of the proxy's authority, calling
+// the capture hooks for every exchange.
+
+#include <boost/asio/io_context.hpp>
+#include <cstdint>
+#include <memory>
+
+#include "core/expected.h"
+#include "proxy/capture_handler.h"
+#include "proxy/certificate_authority.h"
+
+namespace quorvelin::proxy {
+
+struct Engine;
+
+struct ProxyServerSettings {
+  std::uint16_t port = 0;  // 0: the system chooses
+  std::shared_ptr<ProxyCertificateAuthority> authority;
+  CaptureHandler hooks;
+};
+
+class ProxyServer {
+ public:
+  // Binds the listener; a port that cannot be bound is the system's error text.
+  static Expected<std::unique_ptr<ProxyServer>> bind(boost::asio::io_context& io,
+                                                     ProxyServerSettings settings);
+  ProxyServer(const ProxyServer&) = delete;
+  ProxyServer& operator=(const ProxyServer&) = delete;
+  // Stops as stop() does; the connections finish in the background.
+  ~ProxyServer();
+
+  std::uint16_t port() const;
+  // Starts accepting in the background.
+  void start();
+  // Stops accepting at once; every open connection finishes the request it is serving and then
+  // closes. Safe from any thread, more than once.
+  void stop();
+
+ private:
+  explicit ProxyServer(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}
+  std::shared_ptr<Engine> engine_;
+};
+
+}  // namespace quorvelin::proxy

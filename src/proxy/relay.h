@@ -1,0 +1,58 @@
+#pragma once
+// Byte-for-byte relaying between two streams, for raw tunnels and upgraded connections.
+
+#include <array>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+
+#include "proxy/engine.h"
+
+namespace quorvelin::proxy {
+
+template <class Stream>
+void close_lowest(Stream& stream) {
+  beast::error_code ignored;
+  beast::get_lowest_layer(stream).socket().close(ignored);
+}
+
+// Copies `from` to `to` until `from` ends; an ending half-closes `to`, a failure closes both.
+template <class From, class To>
+awaitable<> pump(From& from, To& to) {
+  std::array<char, 64 * 1024> chunk;
+  for (;;) {
+    auto [read_error, n] = co_await from.async_read_some(asio::buffer(chunk), use_nothrow);
+    if (n > 0) {
+      auto [write_error, written] =
+          co_await asio::async_write(to, asio::buffer(chunk.data(), n), use_nothrow);
+      if (write_error) break;
+    }
+    if (read_error == asio::error::eof) {
+      beast::error_code ignored;
+      beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_send, ignored);
+      co_return;
+    }
+    if (read_error) break;
+  }
+  close_lowest(from);
+  close_lowest(to);
+}
+
+// Delivers what each side had already sent, then relays both ways until both have ended.
+template <class A, class B>
+awaitable<> relay(A& a, beast::flat_buffer& from_a, B& b, beast::flat_buffer& from_b) {
+  using namespace asio::experimental::awaitable_operators;
+  if (from_a.size() > 0) {
+    auto [error, n] = co_await asio::async_write(b, from_a.data(), use_nothrow);
+    from_a.consume(n);
+    if (error) co_return;
+  }
+  if (from_b.size() > 0) {
+    auto [error, n] = co_await asio::async_write(a, from_b.data(), use_nothrow);
+    from_b.consume(n);
+    if (error) co_return;
+  }
+  co_await (pump(a, b) && pump(b, a));
+}
+
+}  // namespace quorvelin::proxy

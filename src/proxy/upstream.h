@@ -1,0 +1,42 @@
+#pragma once
+// Connections from the proxy to the servers it forwards to: direct (never through a proxy),
+// TLS 1.2 or 1.3 verified against the system's trusted roots with the host name checked.
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/expected.h"
+#include "proxy/engine.h"
+
+namespace quorvelin::proxy {
+
+struct UpstreamTarget {
+  bool tls = false;
+  std::string host;  // an IPv6 address keeps its brackets
+  std::uint16_t port = 0;
+  bool operator==(const UpstreamTarget&) const = default;
+};
+
+struct Upstream {
+  UpstreamTarget target;
+  std::unique_ptr<beast::tcp_stream> plain;
+  std::unique_ptr<asio::ssl::stream<beast::tcp_stream>> tls;
+  beast::flat_buffer buffer;
+  bool reusable = true;
+};
+
+// The trust settings of upstream TLS, made once per run.
+asio::ssl::context make_upstream_tls_context();
+
+// Resolves and connects, refusing the proxy's own address.
+awaitable<Expected<beast::tcp_stream>> connect_tcp(Engine& engine, const std::string& host,
+                                                   std::uint16_t port);
+
+awaitable<Expected<std::unique_ptr<Upstream>>> open_upstream(Engine& engine, UpstreamTarget target);
+
+// Sends the request and reads the whole response (a 101 answer ends at its head).
+awaitable<Expected<Response>> exchange(Upstream& upstream, Request& request);
+
+}  // namespace quorvelin::proxy
