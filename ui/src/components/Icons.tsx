@@ -20,6 +20,18 @@ export function Spinner() {
   return <span className="spinner" aria-hidden="true" />;
 }
 
+/** A button's label that turns into a spinner and its busy text while work runs. */
+export function BusyLabel({ busy, text, busyText }: { busy: boolean; text: string; busyText: string }) {
+  return busy ? (
+    <>
+      <Spinner />
+      {busyText}
+    </>
+  ) : (
+    <>{text}</>
+  );
+}
+
 export function GoogleMark() {
   return (
     <svg width="16" height="16" viewBox="0 0 48 48" aria-hidden="true">

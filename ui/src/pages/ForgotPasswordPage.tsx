@@ -5,7 +5,7 @@ import { fieldErrors, forgotPasswordSchema, type FieldErrors } from "../auth/for
 import { AuthHeader, AuthLayout } from "../components/AuthLayout";
 import { Button } from "../components/Button";
 import { Alert, Field } from "../components/Field";
-import { Spinner } from "../components/Icons";
+import { BusyLabel } from "../components/Icons";
 
 export function Component() {
   const navigate = useNavigate();
@@ -54,14 +54,7 @@ export function Component() {
         <Field label="Email" name="email" type="email" placeholder="you@example.com" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} disabled={sending} />
         {failure && <Alert kind="error">{failure}</Alert>}
         <Button type="submit" className="btn-block" disabled={sending}>
-          {sending ? (
-            <>
-              <Spinner />
-              Sending...
-            </>
-          ) : (
-            "Send Link"
-          )}
+          <BusyLabel busy={sending} text="Send Link" busyText="Sending..." />
         </Button>
         <Button variant="ghost" className="btn-block" onClick={() => navigate("/login")}>
           Back

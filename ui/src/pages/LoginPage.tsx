@@ -6,7 +6,7 @@ import { AuthHeader, AuthLayout } from "../components/AuthLayout";
 import { Button } from "../components/Button";
 import { Alert, Divider, Field } from "../components/Field";
 import { GoogleSignInButton } from "../components/GoogleSignInButton";
-import { Spinner } from "../components/Icons";
+import { BusyLabel } from "../components/Icons";
 import { returnPath } from "../routes/returnPath";
 
 export function Component() {
@@ -75,14 +75,7 @@ export function Component() {
         />
         {failure && <Alert kind="error">{failure}</Alert>}
         <Button type="submit" className="btn-block" disabled={busy}>
-          {signingIn ? (
-            <>
-              <Spinner />
-              Signing in...
-            </>
-          ) : (
-            "Sign In"
-          )}
+          <BusyLabel busy={signingIn} text="Sign In" busyText="Signing in..." />
         </Button>
       </form>
       <Divider text="or" />

@@ -6,7 +6,7 @@ import { AuthHeader, AuthLayout } from "../components/AuthLayout";
 import { Button } from "../components/Button";
 import { Alert, Divider, Field } from "../components/Field";
 import { GoogleSignInButton } from "../components/GoogleSignInButton";
-import { Spinner } from "../components/Icons";
+import { BusyLabel } from "../components/Icons";
 
 const REGISTERED = "Registration successful! Please check your email to confirm your account before logging in.";
 
@@ -50,14 +50,7 @@ export function Component() {
         <Field label="Confirm Password" name="confirmPassword" type="password" placeholder="••••••••" autoComplete="new-password" value={values.confirmPassword} onChange={change("confirmPassword")} error={errors.confirmPassword} disabled={busy} />
         {failure && <Alert kind="error">{failure}</Alert>}
         <Button type="submit" className="btn-block" disabled={busy}>
-          {creating ? (
-            <>
-              <Spinner />
-              Creating account...
-            </>
-          ) : (
-            "Create Account"
-          )}
+          <BusyLabel busy={creating} text="Create Account" busyText="Creating account..." />
         </Button>
       </form>
       <p className="auth-footer muted">
