@@ -1,27 +1,179 @@
 #include "commands/mock.h"
 
-#include "commands/not_available.h"
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <exception>
+
+#include "json/writer.h"
+#include "main/records/result_records.h"
+#include "mock/server.h"
+#include "mock/store.h"
 
 namespace quorvelin::commands {
 
-void start_mock_server(MockServerConfig, AppHandle&, MockRegistry&, Reply reply) {
-  not_available("start_mock_server", reply);
+namespace asio = boost::asio;
+
+namespace {
+
+// How long a restart on the same port waits for the old listener to let the port go.
+constexpr auto kPortReleaseWait = std::chrono::seconds(2);
+constexpr auto kPortReleasePoll = std::chrono::milliseconds(5);
+
+asio::awaitable<void> wait_for_listener_close(std::shared_ptr<std::atomic<bool>> closed) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  const auto deadline = std::chrono::steady_clock::now() + kPortReleaseWait;
+  while (!closed->load() && std::chrono::steady_clock::now() < deadline) {
+    timer.expires_after(kPortReleasePoll);
+    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+  }
 }
-void stop_mock_server(std::string, MockRegistry&, Reply reply) {
-  not_available("stop_mock_server", reply);
+
+asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
+                                        MockRegistry& registry, Reply reply) {
+  const std::string id = config.id;
+  std::unique_ptr<RunningMockServer> older;
+  {
+    auto servers = registry.servers.lock();
+    if (!servers) {
+      reply.reject(kPoisonedLock);
+      co_return;
+    }
+    if (auto entry = (*servers)->extract(id)) older = std::move(entry.mapped());
+  }
+  if (older) {
+    auto closed = older->listenerClosed;
+    const bool same_port = config.port != 0 && config.port == older->port;
+    older.reset();  // tells it to stop
+    if (same_port) co_await wait_for_listener_close(std::move(closed));
+  }
+
+  mock::LogSink sink = [&app](const MockLogEntry& entry) {
+    app.emit("mock://log", mock_log_entry_to_json(entry));
+  };
+  auto started = mock::start_server(std::move(config), std::move(sink), app.runtime());
+  if (!started) {
+    reply.reject(started.error());
+    co_return;
+  }
+  std::unique_ptr<RunningMockServer> server = std::move(*started);
+  MockServerStatus status = mock::build_mock_server_status(id, *server);
+
+  std::unique_ptr<RunningMockServer> displaced;
+  {
+    auto servers = registry.servers.lock();
+    if (!servers) {
+      reply.reject(kPoisonedLock);
+      co_return;  // the new server goes with this frame and stops
+    }
+    auto& slot = (**servers)[id];
+    displaced = std::exchange(slot, std::move(server));
+  }
+  reply.resolve(mock_server_status_to_json(status));
 }
-void update_mock_server(MockServerConfig, MockRegistry&, Reply reply) {
-  not_available("update_mock_server", reply);
+
+// Runs `action` on the entry under `id`, if any, while the registry is locked.
+template <class Action>
+void with_server(MockRegistry& registry, const std::string& id, Reply& reply, Action action) {
+  auto servers = registry.servers.lock();
+  if (!servers) {
+    reply.reject(kPoisonedLock);
+    return;
+  }
+  auto entry = (*servers)->find(id);
+  if (entry != (*servers)->end()) action(*entry->second);
+  reply.resolve_null();
 }
-void reset_mock_server_state(std::string, MockRegistry&, Reply reply) {
-  not_available("reset_mock_server_state", reply);
+
+template <class Work>
+void on_blocking_pool(AppHandle& app, Reply reply, Work work) {
+  app.runtime().spawn_blocking([reply = std::move(reply), work = std::move(work)]() mutable {
+    try {
+      work(reply);
+    } catch (const std::exception&) {
+      reply.reject("background task failed");
+    }
+  });
 }
-void get_mock_servers_status(MockRegistry&, Reply reply) {
-  not_available("get_mock_servers_status", reply);
+
+}  // namespace
+
+void start_mock_server(MockServerConfig config, AppHandle& app, MockRegistry& registry,
+                       Reply reply) {
+  asio::co_spawn(app.runtime().executor(),
+                 start_server_task(std::move(config), app, registry, std::move(reply)),
+                 asio::detached);
 }
-void load_mock_store(AppHandle&, Reply reply) { not_available("load_mock_store", reply); }
-void save_mock_store(std::string, AppHandle&, Reply reply) {
-  not_available("save_mock_store", reply);
+
+void stop_mock_server(std::string id, MockRegistry& registry, Reply reply) {
+  std::unique_ptr<RunningMockServer> stopped;
+  {
+    auto servers = registry.servers.lock();
+    if (!servers) {
+      reply.reject(kPoisonedLock);
+      return;
+    }
+    if (auto entry = (*servers)->extract(id)) stopped = std::move(entry.mapped());
+  }
+  stopped.reset();
+  reply.resolve_null();
+}
+
+void update_mock_server(MockServerConfig config, MockRegistry& registry, Reply reply) {
+  const std::string id = config.id;
+  with_server(registry, id, reply, [&](RunningMockServer& server) {
+    mock::replace_config(*server.state, std::move(config));
+  });
+}
+
+void reset_mock_server_state(std::string id, MockRegistry& registry, Reply reply) {
+  with_server(registry, id, reply,
+              [](RunningMockServer& server) { mock::reset_server_state(*server.state); });
+}
+
+void get_mock_servers_status(MockRegistry& registry, Reply reply) {
+  std::vector<MockServerStatus> statuses;
+  {
+    auto servers = registry.servers.lock();
+    if (!servers) {
+      reply.reject(kPoisonedLock);
+      return;
+    }
+    for (const auto& [id, server] : **servers)
+      statuses.push_back(mock::build_mock_server_status(id, *server));
+  }
+  reply.resolve(mock_server_status_list_to_json(statuses));
+}
+
+void load_mock_store(AppHandle& app, Reply reply) {
+  auto folder = app.app_data_dir();
+  if (!folder) {
+    reply.reject("unknown path");
+    return;
+  }
+  on_blocking_pool(app, std::move(reply), [folder = *folder](Reply& answer) {
+    auto text = mock::load_store(folder);
+    if (!text) return answer.reject(text.error());
+    if (!*text) return answer.resolve_null();
+    answer.resolve_text(**text);
+  });
+}
+
+void save_mock_store(std::string data, AppHandle& app, Reply reply) {
+  auto folder = app.app_data_dir();
+  if (!folder) {
+    reply.reject("unknown path");
+    return;
+  }
+  on_blocking_pool(app, std::move(reply),
+                   [folder = *folder, data = std::move(data)](Reply& answer) {
+                     auto saved = mock::save_store(folder, data);
+                     if (!saved) return answer.reject(saved.error());
+                     answer.resolve_null();
+                   });
 }
 
 }  // namespace quorvelin::commands

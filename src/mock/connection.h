@@ -1,0 +1,52 @@
+#pragma once
+// One accepted client connection of a mock server, served as HTTP/1.1 or, when it opens with
+// the HTTP/2 preface, as HTTP/2. Everything of a connection runs on its own strand.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <memory>
+#include <string>
+
+#include "mock/connection_control.h"
+#include "mock/server_state.h"
+#include "mock/stop_signal.h"
+
+namespace quorvelin::mock {
+
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // beyond: 431
+inline constexpr std::size_t kMaxBodyBytes = 1u << 30;    // beyond: 413
+
+struct Connection {
+  Connection(boost::asio::ip::tcp::socket accepted, std::shared_ptr<MockServerState> server,
+             std::string remote)
+      : socket(std::move(accepted)),
+        control(socket.get_executor()),
+        state(std::move(server)),
+        remote_addr(std::move(remote)) {}
+
+  // On the strand: ends every wait of the connection's requests and closes the socket.
+  void close() {
+    control.close();
+    boost::system::error_code ignored;
+    socket.close(ignored);
+  }
+
+  boost::asio::ip::tcp::socket socket;
+  ConnectionControl control;
+  std::shared_ptr<MockServerState> state;
+  std::string remote_addr;  // "127.0.0.1:54321"
+  StopSignal::Subscription stop_subscription;
+};
+
+// Serves the connection until it ends or the server stops; the bytes already read (part of the
+// first request, or the preface) are in `buffer`.
+boost::asio::awaitable<void> serve_http1(std::shared_ptr<Connection> connection,
+                                         boost::beast::flat_buffer buffer);
+boost::asio::awaitable<void> serve_http2(std::shared_ptr<Connection> connection,
+                                         boost::beast::flat_buffer buffer);
+
+// Sniffs the first bytes and serves the connection in the protocol they show.
+boost::asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connection);
+
+}  // namespace quorvelin::mock

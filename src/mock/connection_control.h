@@ -1,0 +1,57 @@
+#pragma once
+// What a request needs of its connection while it waits: sleeping that the server's stop cuts
+// short, whether the connection is still wanted, and work on the blocking pool.
+
+#include <atomic>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <memory>
+
+#include "shell/runtime.h"
+
+namespace quorvelin::mock {
+
+class ConnectionControl {
+ public:
+  explicit ConnectionControl(boost::asio::any_io_executor strand);
+
+  // False when the connection was closed (server stopped) before the time ran out.
+  boost::asio::awaitable<bool> sleep(std::chrono::milliseconds duration);
+
+  // Called on the connection's strand when the server stops: wakes every sleeper.
+  void close();
+  bool closed() const { return closed_->load(); }
+  // Read by work on the blocking pool to give up early.
+  const std::shared_ptr<std::atomic<bool>>& closed_flag() const { return closed_; }
+
+ private:
+  boost::asio::steady_timer stop_timer_;
+  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Runs `work` on the runtime's blocking pool and resumes the caller on its own executor with
+// the result.
+template <class Work>
+auto run_blocking(Runtime& runtime, Work work) -> boost::asio::awaitable<decltype(work())> {
+  using Result = decltype(work());
+  auto initiate = [&runtime, work = std::move(work)](auto handler) mutable {
+    auto executor = boost::asio::get_associated_executor(handler);
+    runtime.spawn_blocking(
+        [work = std::move(work), handler = std::move(handler), executor]() mutable {
+          auto result = std::make_shared<Result>(work());
+          boost::asio::post(executor, [handler = std::move(handler), result]() mutable {
+            std::move(handler)(std::move(*result));
+          });
+        });
+  };
+  co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
+                                                 void(Result)>(std::move(initiate),
+                                                               boost::asio::use_awaitable);
+}
+
+}  // namespace quorvelin::mock

@@ -1,0 +1,112 @@
+#include <array>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "mock/connection.h"
+#include "mock/pipeline.h"
+
+namespace quorvelin::mock {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
+
+std::string status_line(std::uint16_t status) {
+  std::string line = "HTTP/1.1 " + std::to_string(status) + " ";
+  if (http::int_to_status(status) != http::status::unknown)
+    line.append(http::obsolete_reason(static_cast<http::status>(status)));
+  line.append("\r\n");
+  return line;
+}
+
+std::string response_head(const MockHttpAnswer& answer, bool keep_alive) {
+  std::string head = status_line(answer.status);
+  for (const auto& [name, value] : answer.headers) {
+    head.append(name).append(": ").append(value).append("\r\n");
+  }
+  if (answer.status != 204 && answer.status != 304)
+    head.append("Content-Length: ").append(std::to_string(answer.body.size())).append("\r\n");
+  if (!keep_alive) head.append("Connection: close\r\n");
+  head.append("\r\n");
+  return head;
+}
+
+asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status) {
+  MockHttpAnswer answer;
+  answer.status = status;
+  std::string head = response_head(answer, false);
+  co_await asio::async_write(connection.socket, asio::buffer(head), kNoThrow);
+}
+
+bool expects_continue(const http::request<http::string_body>& request) {
+  auto expect = request.find(http::field::expect);
+  return expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
+}
+
+MockRequestHead head_of(const http::request<http::string_body>& request) {
+  MockRequestHead head;
+  head.method = std::string(request.method_string());
+  head.target = std::string(request.target());
+  head.fields.reserve(8);
+  for (const auto& field : request)
+    head.fields.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  return head;
+}
+
+}  // namespace
+
+asio::awaitable<void> serve_http1(std::shared_ptr<Connection> connection,
+                                  boost::beast::flat_buffer buffer) {
+  auto& socket = connection->socket;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(kMaxHeaderBytes);
+    parser.body_limit(kMaxBodyBytes);
+    auto [head_error, head_bytes] =
+        co_await http::async_read_header(socket, buffer, parser, kNoThrow);
+    if (head_error) {
+      if (head_error == http::error::header_limit) co_await write_refusal(*connection, 431);
+      co_return;
+    }
+    if (expects_continue(parser.get()) && !parser.is_done()) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      auto [error, written] = co_await asio::async_write(socket, asio::buffer(kContinue), kNoThrow);
+      if (error) co_return;
+    }
+    if (!parser.is_done()) {
+      auto [body_error, body_bytes] = co_await http::async_read(socket, buffer, parser, kNoThrow);
+      if (body_error) {
+        // A body that cannot be read is never handled as an empty one.
+        if (body_error == http::error::body_limit) co_await write_refusal(*connection, 413);
+        co_return;
+      }
+    }
+    http::request<http::string_body> request = parser.release();
+    const bool keep_alive = request.keep_alive();
+    MockHttpAnswer answer =
+        co_await handle_mock_request(head_of(request), std::move(request.body()), connection->state,
+                                     connection->remote_addr, connection->control);
+    if (answer.abandon || connection->control.closed()) co_return;
+
+    std::string head = response_head(answer, keep_alive);
+    std::array<asio::const_buffer, 2> buffers{
+        asio::buffer(head), answer.send_body ? asio::buffer(answer.body) : asio::const_buffer()};
+    auto [write_error, written] = co_await asio::async_write(socket, buffers, kNoThrow);
+    if (write_error || !keep_alive) {
+      boost::system::error_code ignored;
+      socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+      co_return;
+    }
+  }
+}
+
+}  // namespace quorvelin::mock

@@ -1,0 +1,231 @@
+#include "mock/matcher.h"
+
+#include <re2/re2.h>
+
+#include "mock/strings.h"
+#include "mock/template/template.h"
+
+namespace quorvelin::mock {
+
+namespace {
+
+constexpr std::string_view kCrudIdParameter = "__crud_id";
+
+std::vector<std::string> decoded_segments(std::string_view path) {
+  std::vector<std::string> segments;
+  for (std::string_view segment : split_path_segments(path))
+    segments.push_back(percent_decode_segment(segment));
+  return segments;
+}
+
+bool method_matches(const CompiledRoute& route, std::string_view method, std::uint32_t& bonus) {
+  bool same = equals_ignoring_ascii_case(route.method, method);
+  if (route.any_method) {
+    bonus = same ? 1 : 0;
+    return true;
+  }
+  bonus = 1;
+  return same;
+}
+
+std::unique_ptr<re2::RE2> compile_regex(const std::string& pattern) {
+  re2::RE2::Options options;
+  options.set_log_errors(false);
+  return std::make_unique<re2::RE2>(pattern, options);
+}
+
+std::optional<std::string> actual_value(const MockRule& rule, std::string_view key,
+                                        const MockRequestContext& context) {
+  auto from = [](const TextMap& map, const std::string& name) -> std::optional<std::string> {
+    auto it = map.find(name);
+    if (it == map.end()) return std::nullopt;
+    return it->second;
+  };
+  const std::string& target = rule.target;
+  if (target == "header") return from(context.headers, ascii_lower(key));
+  if (target == "query") return from(context.query, std::string(key));
+  if (target == "param") return from(context.params, std::string(key));
+  if (target == "cookie") return from(context.cookies, std::string(key));
+  if (target == "method") return context.method;
+  if (target == "path") return context.path;
+  if (target != "body") return std::nullopt;
+  if (key.empty()) return context.bodyText;
+  const auto& body = context.bodyJson();
+  if (!body) return std::nullopt;
+  while (key.starts_with("$.")) key.remove_prefix(2);
+  while (key.starts_with("$")) key.remove_prefix(1);
+  const Json* found = templates::lookup_path(*body, key);
+  if (!found || found->is_null()) return std::nullopt;
+  return templates::value_to_string(*found);
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_path_segments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  while (!path.empty()) {
+    std::size_t end = path.find('/');
+    if (end != 0) segments.push_back(path.substr(0, end));
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return segments;
+}
+
+Pattern compile_pattern(std::string_view pattern) {
+  Pattern compiled;
+  std::string normal = normalize_route_path(pattern);
+  for (std::string_view segment : split_path_segments(normal)) {
+    if (segment == "*")
+      compiled.push_back({PatternSegment::Kind::Wildcard, "*"});
+    else if (segment.starts_with(':'))
+      compiled.push_back({PatternSegment::Kind::Parameter, std::string(segment.substr(1))});
+    else
+      compiled.push_back({PatternSegment::Kind::Literal, percent_decode_segment(segment)});
+  }
+  return compiled;
+}
+
+std::optional<PathMatch> match_pattern(const Pattern& pattern,
+                                       const std::vector<std::string>& path) {
+  PathMatch match;
+  const std::size_t n = path.size();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const PatternSegment& segment = pattern[i];
+    if (segment.kind == PatternSegment::Kind::Wildcard && i + 1 == pattern.size()) {
+      std::string rest;
+      for (std::size_t j = i; j < n; ++j) {
+        if (j > i) rest.push_back('/');
+        rest.append(path[j]);
+      }
+      match.params["*"] = std::move(rest);
+      return match;
+    }
+    if (i >= n) return std::nullopt;
+    switch (segment.kind) {
+      case PatternSegment::Kind::Wildcard:
+        match.score += 1;
+        break;
+      case PatternSegment::Kind::Parameter:
+        match.params[segment.text] = path[i];
+        match.score += 2;
+        break;
+      case PatternSegment::Kind::Literal:
+        if (segment.text != path[i]) return std::nullopt;
+        match.score += 3;
+        break;
+    }
+  }
+  if (pattern.size() < n) return std::nullopt;
+  match.score += 1;
+  return match;
+}
+
+std::optional<PathMatch> match_route_path(std::string_view pattern, std::string_view path) {
+  return match_pattern(compile_pattern(pattern), decoded_segments(path));
+}
+
+std::vector<CompiledRoute> compile_routes(const std::vector<MockRoute>& routes) {
+  std::vector<CompiledRoute> compiled;
+  compiled.reserve(routes.size());
+  for (const MockRoute& route : routes) {
+    CompiledRoute entry;
+    entry.route = &route;
+    entry.crud = route.kind == "crud";
+    entry.method = ascii_upper(route.method);
+    entry.any_method = route.method.empty() || entry.method == "ANY";
+    entry.collection = compile_pattern(route.path);
+    if (entry.crud) {
+      std::string base = normalize_route_path(route.path);
+      while (base.ends_with('/')) base.pop_back();
+      entry.item = compile_pattern(base + "/:" + std::string(kCrudIdParameter));
+    }
+    compiled.push_back(std::move(entry));
+  }
+  return compiled;
+}
+
+std::optional<RouteMatch> find_route(const std::vector<CompiledRoute>& routes,
+                                     std::string_view method, std::string_view route_path) {
+  std::vector<std::string> path = decoded_segments(route_path);
+  std::optional<RouteMatch> best;
+  std::uint32_t best_score = 0;
+  auto consider = [&](const CompiledRoute& route, PathMatch match, std::uint32_t score,
+                      std::optional<std::string> item_id) {
+    if (best && score <= best_score) return;
+    best = RouteMatch{route.route, std::move(match.params), std::move(item_id)};
+    best_score = score;
+  };
+  for (const CompiledRoute& route : routes) {
+    if (!route.route->enabled) continue;
+    if (route.crud) {
+      if (auto match = match_pattern(route.collection, path)) {
+        std::uint32_t score = 2 * match->score;
+        consider(route, std::move(*match), score, std::nullopt);
+      } else if (auto item = match_pattern(route.item, path)) {
+        auto id = item->params.extract(std::string(kCrudIdParameter));
+        std::uint32_t score = 2 * item->score;
+        consider(route, std::move(*item), score, std::move(id.mapped()));
+      }
+      continue;
+    }
+    std::uint32_t bonus = 0;
+    if (!method_matches(route, method, bonus)) continue;
+    if (auto match = match_pattern(route.collection, path)) {
+      std::uint32_t score = bonus + 2 * match->score;
+      consider(route, std::move(*match), score, std::nullopt);
+    }
+  }
+  return best;
+}
+
+RegexCache::RegexCache() = default;
+RegexCache::~RegexCache() = default;
+RegexCache::RegexCache(RegexCache&&) noexcept = default;
+RegexCache& RegexCache::operator=(RegexCache&&) noexcept = default;
+
+void RegexCache::add(const std::string& pattern) {
+  if (!compiled_.contains(pattern)) compiled_.emplace(pattern, compile_regex(pattern));
+}
+
+const re2::RE2* RegexCache::find(const std::string& pattern) const {
+  auto it = compiled_.find(pattern);
+  return it == compiled_.end() ? nullptr : it->second.get();
+}
+
+RegexCache compile_rule_regexes(const std::vector<MockRoute>& routes) {
+  RegexCache cache;
+  for (const MockRoute& route : routes)
+    for (const MockResponse& response : route.responses)
+      for (const MockRule& rule : response.rules)
+        if (rule.operator_ == "regex") cache.add(rule.value);
+  return cache;
+}
+
+bool rule_matches(const MockRule& rule, const MockRequestContext& context,
+                  const RegexCache* regexes) {
+  std::string_view key = trim_white_space(rule.key);
+  std::optional<std::string> actual = actual_value(rule, key, context);
+  const std::string& op = rule.operator_;
+  const std::string& value = rule.value;
+  if (op == "exists") return actual.has_value();
+  if (op == "notExists") return !actual.has_value();
+  if (op == "contains") return actual && actual->find(value) != std::string::npos;
+  if (op == "notContains") return !actual || actual->find(value) == std::string::npos;
+  if (op == "notEquals") return !actual || *actual != value;
+  if (op == "regex") {
+    if (!actual) return false;
+    const re2::RE2* regex = regexes ? regexes->find(value) : nullptr;
+    std::unique_ptr<re2::RE2> local;
+    if (!regex) {
+      local = compile_regex(value);
+      regex = local.get();
+    }
+    return regex->ok() && re2::RE2::PartialMatch(*actual, *regex);
+  }
+  if (!actual) return false;
+  if (rule.target == "method") return equals_ignoring_ascii_case(*actual, value);
+  return *actual == value;
+}
+
+}  // namespace quorvelin::mock

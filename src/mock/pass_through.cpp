@@ -1,0 +1,200 @@
+#include "mock/pass_through.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "mock/strings.h"
+#include "text/utf8.h"
+
+namespace quorvelin::mock {
+
+namespace {
+
+std::string environment(const char* upper) {
+  if (const char* value = std::getenv(upper); value && *value) return value;
+  std::string lower = ascii_lower(upper);
+  if (const char* value = std::getenv(lower.c_str()); value && *value) return value;
+  return {};
+}
+
+struct Transfer {
+  const std::atomic<bool>* cancelled = nullptr;
+  MockReply reply;
+  bool head_seen = false;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new head (after 1xx answers or a proxy's CONNECT) replaces the previous one.
+    transfer.reply.headers.clear();
+    transfer.head_seen = false;
+    return size * count;
+  }
+  if (line.empty()) {
+    transfer.head_seen = true;
+    return size * count;
+  }
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return size * count;
+  std::string name = ascii_lower(trim_white_space(line.substr(0, colon)));
+  if (name == "connection" || name == "transfer-encoding" || name == "content-length")
+    return size * count;
+  transfer.reply.headers.emplace_back(
+      std::move(name), text::to_valid_utf8(trim_white_space(line.substr(colon + 1))));
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->reply.body.append(data, size * count);
+  return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
+}
+
+bool is_loopback_or_unspecified(std::string host) {
+  if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+  host = ascii_lower(host);
+  return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") ||
+         host == "0.0.0.0" || host == "::1" || host == "::" || host == "0:0:0:0:0:0:0:1";
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+ProxySettings read_proxy_settings() {
+  ProxySettings settings;
+  if (std::getenv("REQUEST_METHOD")) return settings;
+  settings.all = environment("ALL_PROXY");
+  settings.http = environment("HTTP_PROXY");
+  settings.https = environment("HTTPS_PROXY");
+  settings.no_proxy = environment("NO_PROXY");
+  return settings;
+}
+
+std::string proxy_for_scheme(const ProxySettings& settings, std::string_view scheme) {
+  std::string lower = ascii_lower(scheme);
+  if (lower == "http" && !settings.http.empty()) return settings.http;
+  if (lower == "https" && !settings.https.empty()) return settings.https;
+  return settings.all;
+}
+
+std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context) {
+  std::string url(trim_white_space(proxy_target));
+  while (url.ends_with('/')) url.pop_back();
+  url += context.path;
+  if (!context.rawQuery.empty()) url += "?" + context.rawQuery;
+  return url;
+}
+
+bool targets_own_port(const std::string& url, std::uint16_t own_port) {
+  std::unique_ptr<CURLU, CurlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return false;
+  char* host = nullptr;
+  char* port = nullptr;
+  bool self = false;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    self = is_loopback_or_unspecified(host) && std::atoi(port) == own_port;
+  curl_free(host);
+  curl_free(port);
+  return self;
+}
+
+Expected<PassThroughClient> PassThroughClient::create() {
+  static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (init != CURLE_OK) return fail(curl_easy_strerror(init));
+  PassThroughClient client;
+  client.settings_ = read_proxy_settings();
+  return client;
+}
+
+MockReply pass_through_failure(const std::string& url, std::string_view reason) {
+  return json_reply(502, Json{{"error", "Proxy to " + url + " failed: " + std::string(reason)}},
+                    "error");
+}
+
+MockReply PassThroughClient::send(const std::string& url, const std::string& method,
+                                  const HeaderList& fields, std::string_view body,
+                                  const std::atomic<bool>& cancelled) const {
+  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  if (!handle) return pass_through_failure(url, "could not create an HTTP client");
+  CURL* curl = handle.get();
+  Transfer transfer;
+  transfer.cancelled = &cancelled;
+  char error[CURL_ERROR_SIZE] = {0};
+
+  std::unique_ptr<curl_slist, CurlDeleter> headers;
+  auto add_header = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown) {
+      (void)headers.release();
+      headers.reset(grown);
+    }
+  };
+  bool has_accept = false;
+  for (const auto& [name, value] : fields) {
+    std::string lower = ascii_lower(name);
+    if (lower == "host" || lower == "connection" || lower == "content-length" ||
+        lower == "accept-encoding" || lower == "transfer-encoding")
+      continue;
+    if (lower == "accept") has_accept = true;
+    // "Name;" is curl's form of a header with an empty value.
+    add_header(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (!has_accept) add_header("Accept:");  // curl would add its own otherwise
+  add_header("Expect:");
+
+  std::string scheme = ascii_lower(url.substr(0, url.find("://")));
+  std::string proxy = proxy_for_scheme(settings_, scheme);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());  // "" also keeps curl off the environment
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, settings_.no_proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  if (method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!body.empty()) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+  }
+
+  CURLcode result = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (result != CURLE_OK && (!transfer.head_seen || status == 0))
+    return pass_through_failure(url, *error ? error : curl_easy_strerror(result));
+  if (result != CURLE_OK) transfer.reply.body.clear();  // the head arrived; the body broke
+  transfer.reply.status = static_cast<std::uint16_t>(status);
+  transfer.reply.outcome = "proxied";
+  return std::move(transfer.reply);
+}
+
+}  // namespace quorvelin::mock

@@ -1,0 +1,245 @@
+#include "mock/pipeline.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "core/expected.h"
+#include "mock/log_entry.h"
+#include "mock/random.h"
+#include "mock/strings.h"
+#include "mock/template/template.h"
+
+namespace quorvelin::mock {
+
+namespace {
+
+std::atomic<std::int64_t> hang_duration_ms{600'000};
+
+// A delay beyond any use, so that sums of configured delays never overflow the clock.
+constexpr std::uint64_t kLongestDelayMs = 10ull * 365 * 24 * 3600 * 1000;
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+bool is_token_char(unsigned char c) {
+  return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool valid_header_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c == 0 || !is_token_char(c)) return false;
+  return true;
+}
+
+bool valid_header_value(std::string_view value) {
+  for (unsigned char c : value)
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  return true;
+}
+
+bool is_framing_header(std::string_view name) {
+  return equals_ignoring_ascii_case(name, "content-length") ||
+         equals_ignoring_ascii_case(name, "transfer-encoding");
+}
+
+bool has_dot_dot_segment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+Expected<std::string> read_body_file(const std::string& path, bool rendered_changed) {
+  if (path.find('\0') != std::string::npos) return fail("the path contains a NUL character");
+  if (rendered_changed && has_dot_dot_segment(path))
+    return fail("a rendered path may not contain '..' segments");
+  std::error_code error;
+  auto status = std::filesystem::status(path, error);
+  if (error) return fail(error.message());
+  if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail(std::strerror(errno));
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return fail(std::strerror(errno));
+  return content;
+}
+
+MockReply route_error(const MockRoute& route, const Json& body) {
+  MockReply reply = json_reply(500, body, "error");
+  reply.routeId = route.id;
+  return reply;
+}
+
+// A configured response made into a reply; a file body is read on the blocking pool.
+boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
+                                                const ServerSnapshot& snapshot,
+                                                const MockRoute& route,
+                                                const MockResponse& response,
+                                                const MockRequestContext& context) {
+  std::optional<Json> template_context;
+  if (response.templating) template_context = build_template_context(context);
+  const Json* rendering = template_context ? &*template_context : nullptr;
+  auto render = [&](std::string_view text) { return templates::render_template(rendering, text); };
+
+  MockReply reply;
+  for (const auto* list : {&snapshot.config.headers, &response.headers})
+    for (const MockKeyValue& entry : *list) {
+      std::string_view name = trim_white_space(entry.key);
+      if (!entry.enabled || name.empty()) continue;
+      set_header(reply.headers, name, render(entry.value));
+    }
+
+  std::optional<std::string> file_path;
+  std::string_view trimmed_path = trim_white_space(response.filePath);
+  if (response.bodyType == "file" && !trimmed_path.empty()) {
+    file_path = render(trimmed_path);
+    bool changed = *file_path != trimmed_path;
+    auto content = co_await run_blocking(
+        state.runtime, [path = *file_path, changed] { return read_body_file(path, changed); });
+    if (!content) {
+      MockReply failed = route_error(
+          route, Json{{"error", "Could not read file '" + *file_path + "': " + content.error()}});
+      failed.responseId = response.id;
+      co_return failed;
+    }
+    reply.body = std::move(*content);
+  } else {
+    reply.body = render(response.body);
+  }
+
+  if (!reply.body.empty() && !has_header(reply.headers, "content-type"))
+    reply.headers.emplace_back(
+        "Content-Type",
+        infer_content_type(reply.body,
+                           file_path ? std::optional<std::string_view>(*file_path) : std::nullopt));
+  reply.status = response.status == 0 ? 200 : response.status;
+  reply.latencyMs = response.latencyMs;
+  if (response.fault == "drop" || response.fault == "hang") reply.fault = response.fault;
+  reply.routeId = route.id;
+  reply.responseId = response.id;
+  reply.outcome = "matched";
+  co_return reply;
+}
+
+boost::asio::awaitable<MockReply> pass_through(std::shared_ptr<MockServerState> state,
+                                               const ServerSnapshot& snapshot,
+                                               const MockRequestHead& head, const std::string& body,
+                                               const MockRequestContext& context,
+                                               ConnectionControl& control) {
+  std::string url = pass_through_url(snapshot.config.proxyTarget, context);
+  if (targets_own_port(url, state->port))
+    co_return pass_through_failure(url, "the target is this mock server itself");
+  // The work owns copies: it may outlive this request when the server stops meanwhile.
+  Runtime& runtime = state->runtime;
+  co_return co_await run_blocking(runtime, [state, url, method = head.method, fields = head.fields,
+                                            body, cancelled = control.closed_flag()] {
+    return state->passThroughClient.send(url, method, fields, body, *cancelled);
+  });
+}
+
+MockHttpAnswer wire_answer(const MockReply& reply, std::string_view method) {
+  MockHttpAnswer answer;
+  answer.status = (reply.status >= 100 && reply.status <= 999) ? reply.status : 200;
+  if (answer.status < 200) answer.status = 200;  // an interim status cannot end an exchange
+  for (const auto& [name, value] : reply.headers)
+    if (valid_header_name(name) && valid_header_value(value) && !is_framing_header(name))
+      answer.headers.emplace_back(name, value);
+  answer.send_body = method != "HEAD" && answer.status != 204 && answer.status != 304;
+  answer.body = reply.body;
+  return answer;
+}
+
+MockHttpAnswer abandoned() {
+  MockHttpAnswer answer;
+  answer.abandon = true;
+  return answer;
+}
+
+}  // namespace
+
+void set_hang_duration(std::chrono::milliseconds duration) {
+  hang_duration_ms.store(duration.count());
+}
+
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(MockRequestHead head, std::string body,
+                                                           std::shared_ptr<MockServerState> state,
+                                                           std::string remote_addr,
+                                                           ConnectionControl& control) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(*state);
+  const MockServerConfig& config = snapshot->config;
+  MockRequestContext context = build_request_context(head, body, config.basePath);
+
+  std::optional<RouteMatch> match;
+  if (context.inBasePath) match = find_route(snapshot->routes, context.method, context.routePath);
+
+  MockReply reply;
+  const bool preflight = config.cors && context.method == "OPTIONS" &&
+                         context.headers.contains("access-control-request-method") &&
+                         !(match && equals_ignoring_ascii_case(match->route->method, "OPTIONS"));
+  if (preflight) {
+    reply.status = 204;
+    reply.outcome = "cors";
+  } else if (config.chaos.enabled && config.chaos.errorRate > 0 &&
+             config.chaos.errorRate > draw_percentage()) {
+    std::uint16_t status = config.chaos.errorStatus == 0 ? 500 : config.chaos.errorStatus;
+    reply = json_reply(status, Json{{"error", "Chaos: simulated failure"}}, "chaos");
+  } else if (!match) {
+    if (config.proxyEnabled && !trim_white_space(config.proxyTarget).empty()) {
+      reply = co_await pass_through(state, *snapshot, head, body, context, control);
+      if (control.closed()) co_return abandoned();
+    } else {
+      reply = json_reply(404,
+                         Json{{"error", "No mock route matched this request"},
+                              {"method", context.method},
+                              {"path", context.path}},
+                         "notFound");
+    }
+  } else {
+    context.params = match->params;
+    const MockRoute& route = *match->route;
+    if (route.kind == "crud") {
+      reply = handle_crud_request(*state, *snapshot, route, match->crudItemId, context);
+    } else if (const MockResponse* response =
+                   choose_response(state->sequenceCounters, route, context, &snapshot->regexes)) {
+      reply = co_await matched_reply(*state, *snapshot, route, *response, context);
+      if (control.closed()) co_return abandoned();
+    } else {
+      reply = route_error(route, Json{{"error", "Route has no responses configured"}});
+    }
+  }
+
+  if (config.cors) add_cors_headers(context, reply.headers);
+
+  std::uint64_t delay = saturating_add(reply.latencyMs, config.latencyMs);
+  if (config.chaos.enabled && config.chaos.jitterMs > 0)
+    delay = saturating_add(delay, draw_integer(0, config.chaos.jitterMs));
+  if (delay > 0 && reply.outcome != "cors") {
+    auto wait = std::chrono::milliseconds(std::min(delay, kLongestDelayMs));
+    if (!co_await control.sleep(wait)) co_return abandoned();
+  }
+
+  state->logSink(build_log_entry(config.id, context, body, reply, start, remote_addr));
+
+  if (reply.fault == "hang") {
+    co_await control.sleep(std::chrono::milliseconds(hang_duration_ms.load()));
+    co_return abandoned();
+  }
+  if (reply.fault) co_return abandoned();
+  co_return wire_answer(reply, context.method);
+}
+
+}  // namespace quorvelin::mock

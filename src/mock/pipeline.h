@@ -1,0 +1,37 @@
+#pragma once
+// One request through a mock server: context, route, preflight, chaos, the answer (CRUD,
+// configured response, pass-through or not found), then CORS, delay, the log entry and the
+// fault or answer.
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mock/connection_control.h"
+#include "mock/context.h"
+#include "mock/reply.h"
+#include "mock/server_state.h"
+
+namespace quorvelin::mock {
+
+// What the connection sends. The pipeline has already left out headers the wire cannot carry
+// and the framing headers, which the connection writes itself.
+struct MockHttpAnswer {
+  bool abandon = false;  // a fault, or the server stopped: no answer at all
+  std::uint16_t status = 200;
+  HeaderList headers;
+  std::string body;
+  bool send_body = true;  // false for HEAD, 204 and 304
+};
+
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(MockRequestHead head, std::string body,
+                                                           std::shared_ptr<MockServerState> state,
+                                                           std::string remote_addr,
+                                                           ConnectionControl& control);
+
+// How long the fault "hang" holds a request (600 s; tests make it short).
+void set_hang_duration(std::chrono::milliseconds duration);
+
+}  // namespace quorvelin::mock

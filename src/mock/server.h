@@ -1,0 +1,17 @@
+#pragma once
+// Starting one mock server: bind its listener, build its shared state, and run its accept loop.
+
+#include <memory>
+
+#include "core/expected.h"
+#include "main/records/mock_records.h"
+#include "mock/registry.h"
+#include "mock/server_state.h"
+#include "shell/runtime.h"
+
+namespace quorvelin::mock {
+
+Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig config, LogSink sink,
+                                                          Runtime& runtime);
+
+}  // namespace quorvelin::mock

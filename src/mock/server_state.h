@@ -1,0 +1,58 @@
+#pragma once
+// What the listener, every connection and every request of one running server share.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/poisonable_mutex.h"
+#include "main/records/mock_records.h"
+#include "main/records/result_records.h"
+#include "mock/crud.h"
+#include "mock/matcher.h"
+#include "mock/pass_through.h"
+#include "mock/response_choice.h"
+#include "shell/runtime.h"
+
+namespace quorvelin::mock {
+
+// One configuration as requests use it: the records, plus the routes and rule expressions
+// compiled once, when the configuration arrives. Never changed after it is made.
+struct ServerSnapshot {
+  MockServerConfig config;
+  std::vector<CompiledRoute> routes;  // refer into `config`
+  RegexCache regexes;
+};
+
+std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config);
+
+using LogSink = std::function<void(const MockLogEntry&)>;
+
+struct MockServerState {
+  MockServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
+                  LogSink sink, Runtime& runtime, std::uint16_t own_port)
+      : config(std::move(snapshot)),
+        passThroughClient(std::move(client)),
+        logSink(std::move(sink)),
+        runtime(runtime),
+        port(own_port) {}
+
+  PoisonableMutex<std::shared_ptr<const ServerSnapshot>> config;
+  SequenceCounters sequenceCounters;
+  CrudCollections crudCollections;
+  const PassThroughClient passThroughClient;
+  const LogSink logSink;
+  Runtime& runtime;
+  const std::uint16_t port;  // the bound port, so that pass-through never loops into itself
+};
+
+// The current snapshot; an all-default configuration when the lock is poisoned.
+std::shared_ptr<const ServerSnapshot> current_snapshot(MockServerState& state);
+
+// Installs a new snapshot; a poisoned lock drops it silently.
+void replace_config(MockServerState& state, MockServerConfig config);
+
+// Empties the sequence counters and the CRUD collections (each unless poisoned).
+void reset_server_state(MockServerState& state);
+
+}  // namespace quorvelin::mock

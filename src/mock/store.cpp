@@ -1,0 +1,84 @@
+#include "mock/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "text/utf8.h"
+
+namespace quorvelin::mock {
+
+namespace {
+
+std::string system_error_text(int error) {
+  return std::strerror(error);
+}
+
+// Closes the descriptor when it goes, unless closed by hand first.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+}  // namespace
+
+Expected<std::optional<std::string>> load_store(const std::filesystem::path& folder) {
+  std::filesystem::path path = folder / kStoreFileName;
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return fail(system_error_text(errno));
+  }
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    ssize_t read = ::read(file.fd, chunk, sizeof chunk);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      return fail(system_error_text(errno));
+    }
+    if (read == 0) break;
+    content.append(chunk, static_cast<std::size_t>(read));
+  }
+  if (!text::is_valid_utf8(content)) return fail("stream did not contain valid UTF-8");
+  return std::optional<std::string>(std::move(content));
+}
+
+Expected<void> save_store(const std::filesystem::path& folder, std::string_view data) {
+  static std::mutex one_save_at_a_time;
+  std::lock_guard lock(one_save_at_a_time);
+
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return fail(error.message());
+
+  std::filesystem::path temporary = folder / (std::string(kStoreFileName) + ".tmp");
+  FileDescriptor file{
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)};
+  if (file.fd < 0) return fail(system_error_text(errno));
+  if (::fchmod(file.fd, 0600) != 0) return fail(system_error_text(errno));
+  while (!data.empty()) {
+    ssize_t written = ::write(file.fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(system_error_text(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::fsync(file.fd) != 0) return fail(system_error_text(errno));
+  if (::close(file.release()) != 0) return fail(system_error_text(errno));
+
+  std::filesystem::rename(temporary, folder / kStoreFileName, error);
+  if (error) return fail(error.message());
+  return {};
+}
+
+}  // namespace quorvelin::mock

@@ -1,0 +1,258 @@
+#include "mock_test_support.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvelin::testing {
+
+namespace {
+
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& result = *static_cast<HttpResult*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.starts_with("HTTP/")) result.headers.clear();
+  auto colon = line.find(':');
+  if (colon != std::string::npos && !line.starts_with("HTTP/")) {
+    std::string name = line.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    result.headers.emplace(name, value);
+  }
+  return size * count;
+}
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<HttpResult*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+int connect_loopback(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads what is there within `timeout`; false on close or error.
+bool read_some(int fd, std::string& into, std::chrono::milliseconds timeout) {
+  pollfd entry{fd, POLLIN, 0};
+  if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) return true;
+  char chunk[65536];
+  ssize_t read = ::recv(fd, chunk, sizeof chunk, 0);
+  if (read <= 0) return false;
+  into.append(chunk, static_cast<std::size_t>(read));
+  return true;
+}
+
+}  // namespace
+
+std::string HttpResult::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+HttpResult http_call(const HttpCall& call) {
+  HttpResult result;
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = nullptr;
+  for (const auto& header : call.headers) headers = curl_slist_append(headers, header.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
+                   call.http2 ? CURL_HTTP_VERSION_2_PRIOR_KNOWLEDGE : CURL_HTTP_VERSION_1_1);
+  if (call.method == "HEAD")
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  else
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, call.method.c_str());
+  if (call.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body->size()));
+  }
+  CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &result.http_version);
+  } else {
+    result.error = curl_easy_strerror(code);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return result;
+}
+
+HttpResult http_get(const std::string& url, bool http2) {
+  HttpCall call;
+  call.url = url;
+  call.http2 = http2;
+  return http_call(call);
+}
+
+Json response(const std::string& id, int status, const std::string& body) {
+  return Json{{"id", id}, {"status", status}, {"body", body}};
+}
+
+Json route(const std::string& id, const std::string& method, const std::string& path,
+           Json response) {
+  return Json{{"id", id},
+              {"enabled", true},
+              {"method", method},
+              {"path", path},
+              {"responses", Json::array({std::move(response)})}};
+}
+
+std::uint16_t start_server(HeadlessBackend& backend, Json config) {
+  if (!config.contains("port")) config["port"] = 0;
+  auto answer = backend.invoke("start_mock_server", Json{{"config", config}});
+  EXPECT_TRUE(answer.ok) << answer.error();
+  if (!answer.ok) return 0;
+  return answer.value()["port"].get<std::uint16_t>();
+}
+
+RawClient::RawClient(std::uint16_t port) : fd_(connect_loopback(port)) {
+  EXPECT_GE(fd_, 0) << "could not connect to port " << port;
+}
+
+RawClient::~RawClient() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RawClient::send(const std::string& bytes) {
+  ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(bytes.size()));
+}
+
+std::string RawClient::read_until(const std::function<bool(const std::string&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done(pending_) && std::chrono::steady_clock::now() < deadline)
+    if (!read_some(fd_, pending_, std::chrono::milliseconds(20))) break;
+  return pending_;
+}
+
+bool RawClient::closed_within(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline)
+    if (!read_some(fd_, pending_, std::chrono::milliseconds(20))) return true;
+  return false;
+}
+
+std::size_t count_responses(const std::string& bytes) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t head_end = bytes.find("\r\n\r\n", at);
+    if (head_end == std::string::npos) return count;
+    std::string head = bytes.substr(at, head_end - at);
+    std::size_t length = 0;
+    if (auto cl = head.find("Content-Length: "); cl != std::string::npos)
+      length = std::stoul(head.substr(cl + 16));
+    if (bytes.size() < head_end + 4 + length) return count;
+    ++count;
+    at = head_end + 4 + length;
+  }
+}
+
+RecordingUpstream::RecordingUpstream(std::string reply) : reply_(std::move(reply)) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listen_fd_, 16);
+  socklen_t length = sizeof address;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+RecordingUpstream::~RecordingUpstream() {
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  ::close(listen_fd_);
+  thread_.join();
+}
+
+std::vector<RecordingUpstream::Request> RecordingUpstream::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void RecordingUpstream::serve() {
+  for (;;) {
+    int fd = ::accept(listen_fd_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string bytes;
+    std::size_t head_end = std::string::npos;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((head_end = bytes.find("\r\n\r\n")) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      if (!read_some(fd, bytes, std::chrono::milliseconds(20))) break;
+    Request request;
+    if (head_end != std::string::npos) {
+      std::string head = bytes.substr(0, head_end);
+      std::size_t line_end = head.find("\r\n");
+      request.request_line = head.substr(0, line_end);
+      std::size_t length = 0;
+      std::size_t at = line_end == std::string::npos ? head.size() : line_end + 2;
+      while (at < head.size()) {
+        std::size_t end = head.find("\r\n", at);
+        if (end == std::string::npos) end = head.size();
+        std::string line = head.substr(at, end - at);
+        auto colon = line.find(':');
+        std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (lower == "content-length") length = std::stoul(value);
+        request.headers.emplace_back(name, value);
+        at = end + 2;
+      }
+      while (bytes.size() < head_end + 4 + length && std::chrono::steady_clock::now() < deadline)
+        if (!read_some(fd, bytes, std::chrono::milliseconds(20))) break;
+      request.body = bytes.substr(head_end + 4, length);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+    }
+    ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }
+}
+
+std::uint16_t unused_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace quorvelin::testing

@@ -1,0 +1,95 @@
+#pragma once
+// Helpers of the mock tests: configurations in JSON, a curl client that speaks HTTP/1.1 or
+// HTTP/2 with prior knowledge, raw sockets, and a recording upstream server.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/json.h"
+#include "support/headless_backend.h"
+
+namespace quorvelin::testing {
+
+struct HttpResult {
+  long status = 0;                                  // 0 when no answer came
+  std::multimap<std::string, std::string> headers;  // lower-case names
+  std::string body;
+  std::string error;
+  long http_version = 0;  // CURL_HTTP_VERSION_*
+  std::string header(const std::string& name) const;
+};
+
+struct HttpCall {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value"
+  std::optional<std::string> body;
+  bool http2 = false;
+  std::chrono::milliseconds timeout{5000};
+};
+
+HttpResult http_call(const HttpCall& call);
+HttpResult http_get(const std::string& url, bool http2 = false);
+
+// A route JSON with one response.
+Json route(const std::string& id, const std::string& method, const std::string& path,
+           Json response);
+Json response(const std::string& id, int status, const std::string& body);
+
+// Starts a server through the command; returns its port.
+std::uint16_t start_server(HeadlessBackend& backend, Json config);
+
+// Raw TCP: connect to 127.0.0.1:port and talk bytes.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port);
+  ~RawClient();
+  void send(const std::string& bytes);
+  // Reads until `done(received)` or the peer closes or the time runs out.
+  std::string read_until(const std::function<bool(const std::string&)>& done,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // True when the peer closed the connection within the time.
+  bool closed_within(std::chrono::milliseconds timeout);
+
+ private:
+  int fd_ = -1;
+  std::string pending_;
+};
+
+// Counts complete HTTP/1.1 responses (with Content-Length) in a byte stream.
+std::size_t count_responses(const std::string& bytes);
+
+// An HTTP/1.1 server on 127.0.0.1 that records each request and answers with a fixed reply.
+class RecordingUpstream {
+ public:
+  struct Request {
+    std::string request_line;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+  };
+  explicit RecordingUpstream(std::string reply);
+  ~RecordingUpstream();
+  std::uint16_t port() const { return port_; }
+  std::vector<Request> requests() const;
+
+ private:
+  void serve();
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::string reply_;
+  mutable std::mutex mutex_;
+  std::vector<Request> requests_;
+  std::thread thread_;
+};
+
+// A port nothing listens on (bound, read back, closed).
+std::uint16_t unused_port();
+
+}  // namespace quorvelin::testing
