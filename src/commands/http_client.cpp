@@ -1,15 +1,18 @@
 #include "commands/http_client.h"
 
-#include "commands/not_available.h"
+#include "http/http_exchange.h"
 
 namespace quorvelin::commands {
 
-void execute_http_request(AppHandle&, HttpRequest, std::shared_ptr<HttpCancelMap>, Reply reply) {
-  not_available("execute_http_request", reply);
+void execute_http_request(AppHandle& app, HttpRequest request, std::shared_ptr<HttpCancelMap> state,
+                          Reply reply) {
+  http::start_http_request(app, std::move(request), std::move(state), std::move(reply));
 }
 
-void cancel_http_request(std::string, std::shared_ptr<HttpCancelMap>, Reply reply) {
-  not_available("cancel_http_request", reply);
+void cancel_http_request(std::string request_id, std::shared_ptr<HttpCancelMap> state,
+                         Reply reply) {
+  http::cancel_http_request(*state, request_id);
+  reply.resolve_null();
 }
 
 }  // namespace quorvelin::commands

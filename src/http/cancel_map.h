@@ -1,12 +1,14 @@
 #pragma once
 // Request id to the one-shot cancel signal of a running HTTP request.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+
+#include "http/transfer_engine.h"
 
 namespace quorvelin {
 
@@ -47,9 +49,36 @@ class CancelSignal {
   std::function<void()> on_fire_;
 };
 
+// The sending end kept in the map. Destroying it unsent fires the signal too: a request whose
+// entry is replaced or dropped ends as cancelled.
+class CancelSender {
+ public:
+  explicit CancelSender(std::shared_ptr<CancelSignal> signal) : signal_(std::move(signal)) {}
+  CancelSender(CancelSender&&) noexcept = default;
+  CancelSender& operator=(CancelSender&& other) noexcept {
+    if (this != &other) {
+      send();
+      signal_ = std::move(other.signal_);
+    }
+    return *this;
+  }
+  ~CancelSender() { send(); }
+
+  void send() {
+    if (auto signal = std::exchange(signal_, nullptr)) signal->fire();
+  }
+  bool belongs_to(const CancelSignal* signal) const { return signal_.get() == signal; }
+
+ private:
+  std::shared_ptr<CancelSignal> signal_;
+};
+
 struct HttpCancelMap {
+  // Drives the requests. Declared first so that it outlives the entries, whose destruction
+  // cancels the requests still running.
+  http::TransferEngine engine;
   std::mutex mutex;
-  std::unordered_map<std::string, std::shared_ptr<CancelSignal>> entries;
+  std::unordered_map<std::string, CancelSender> entries;
 };
 
 }  // namespace quorvelin

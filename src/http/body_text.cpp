@@ -1,0 +1,193 @@
+#include "http/body_text.h"
+
+#include <brotli/decode.h>
+#include <zlib.h>
+
+#include <cctype>
+
+#include "text/utf8.h"
+
+namespace quorvelin::http {
+namespace {
+
+void append_utf8(char32_t code_point, std::string& out) {
+  if (code_point < 0x80) {
+    out += char(code_point);
+  } else if (code_point < 0x800) {
+    out += char(0xC0 | (code_point >> 6));
+    out += char(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += char(0xE0 | (code_point >> 12));
+    out += char(0x80 | ((code_point >> 6) & 0x3F));
+    out += char(0x80 | (code_point & 0x3F));
+  } else {
+    out += char(0xF0 | (code_point >> 18));
+    out += char(0x80 | ((code_point >> 12) & 0x3F));
+    out += char(0x80 | ((code_point >> 6) & 0x3F));
+    out += char(0x80 | (code_point & 0x3F));
+  }
+}
+
+// Decodes whole UTF-16 units from the front of `bytes`; returns how many bytes were used. A unit
+// pair cut at the end is left for later unless `last`.
+std::size_t decode_utf16(std::string_view bytes, bool little_endian, bool last, std::string& out) {
+  auto unit_at = [&](std::size_t i) -> char16_t {
+    auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return little_endian ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+  };
+  std::size_t i = 0;
+  while (i + 2 <= bytes.size()) {
+    char16_t unit = unit_at(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 4 > bytes.size()) {
+        if (!last) return i;
+        out += text::kReplacementCharacter;
+        i += 2;
+        continue;
+      }
+      char16_t low = unit_at(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+        i += 4;
+      } else {
+        out += text::kReplacementCharacter;
+        i += 2;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out += text::kReplacementCharacter;
+      i += 2;
+    } else {
+      append_utf8(unit, out);
+      i += 2;
+    }
+  }
+  if (last && i < bytes.size()) {
+    out += text::kReplacementCharacter;
+    return bytes.size();
+  }
+  return i;
+}
+
+bool could_still_be_a_mark(std::string_view bytes) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  return bytes.size() < 3 && kUtf8Mark.substr(0, bytes.size()) == bytes;
+}
+
+}  // namespace
+
+std::string BodyTextDecoder::decode_available(bool last) {
+  if (encoding_ == Encoding::Unknown) {
+    std::string_view start = pending_;
+    if (start.starts_with("\xEF\xBB\xBF")) {
+      encoding_ = Encoding::Utf8;
+      pending_.erase(0, 3);
+    } else if (start.starts_with("\xFF\xFE")) {
+      encoding_ = Encoding::Utf16Le;
+      pending_.erase(0, 2);
+    } else if (start.starts_with("\xFE\xFF")) {
+      encoding_ = Encoding::Utf16Be;
+      pending_.erase(0, 2);
+    } else if (!last && (could_still_be_a_mark(start) || start == "\xFF" || start == "\xFE")) {
+      return {};
+    } else {
+      encoding_ = Encoding::Utf8;
+    }
+  }
+  std::string out;
+  std::size_t used;
+  if (encoding_ == Encoding::Utf8) {
+    used = last ? pending_.size() : text::complete_prefix_length(pending_);
+    out = text::to_valid_utf8(std::string_view(pending_).substr(0, used));
+  } else {
+    used = decode_utf16(pending_, encoding_ == Encoding::Utf16Le, last, out);
+  }
+  pending_.erase(0, used);
+  return out;
+}
+
+std::string BodyTextDecoder::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  return decode_available(false);
+}
+
+std::string BodyTextDecoder::finish() {
+  return decode_available(true);
+}
+
+std::string decode_body_text(std::string bytes) {
+  std::string_view view = bytes;
+  if (!view.starts_with("\xEF\xBB\xBF") && !view.starts_with("\xFF\xFE") &&
+      !view.starts_with("\xFE\xFF") && text::is_valid_utf8(view))
+    return bytes;
+  BodyTextDecoder decoder;
+  std::string out = decoder.feed(bytes);
+  bytes = {};
+  out += decoder.finish();
+  return out;
+}
+
+namespace {
+
+Expected<std::string> inflate_zlib(const std::string& bytes, int window_bits) {
+  z_stream stream{};
+  if (inflateInit2(&stream, window_bits) != Z_OK) return fail("cannot start zlib");
+  std::string out;
+  char buffer[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = uInt(bytes.size());
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) {
+      inflateEnd(&stream);
+      return fail("invalid compressed data");
+    }
+    out.append(buffer, sizeof buffer - stream.avail_out);
+    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+      inflateEnd(&stream);
+      return fail("truncated compressed data");
+    }
+  }
+  inflateEnd(&stream);
+  return out;
+}
+
+Expected<std::string> decode_brotli(const std::string& bytes) {
+  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  if (!state) return fail("cannot start brotli");
+  std::string out;
+  const auto* next_in = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t available_in = bytes.size();
+  BrotliDecoderResult result;
+  do {
+    uint8_t buffer[65536];
+    uint8_t* next_out = buffer;
+    size_t available_out = sizeof buffer;
+    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out,
+                                           &next_out, nullptr);
+    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - available_out);
+  } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+  BrotliDecoderDestroyInstance(state);
+  if (result != BROTLI_DECODER_RESULT_SUCCESS) return fail("invalid compressed data");
+  return out;
+}
+
+}  // namespace
+
+Expected<std::string> decode_content_encoding(std::string bytes, std::string_view coding) {
+  std::string lower;
+  for (char c : coding)
+    if (c != ' ' && c != '\t') lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "gzip" || lower == "x-gzip") return inflate_zlib(bytes, 16 + MAX_WBITS);
+  if (lower == "deflate") {
+    // Servers send both the zlib wrapper and raw deflate under this name.
+    auto wrapped = inflate_zlib(bytes, MAX_WBITS);
+    return wrapped ? wrapped : inflate_zlib(bytes, -MAX_WBITS);
+  }
+  if (lower == "br") return decode_brotli(bytes);
+  return bytes;
+}
+
+}  // namespace quorvelin::http

@@ -1,0 +1,228 @@
+#include "http/request_parts.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace quorvelin::http {
+namespace {
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower_ascii(a) == lower_ascii(b);
+}
+
+std::string trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  auto start = text.find_first_not_of(kSpace);
+  if (start == std::string_view::npos) return {};
+  auto end = text.find_last_not_of(kSpace);
+  return std::string(text.substr(start, end - start + 1));
+}
+
+std::string base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+  out.resize(std::size_t(length));
+  return out;
+}
+
+Expected<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail(std::strerror(errno));
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return fail(std::strerror(errno));
+  return bytes;
+}
+
+// Quotes and line breaks in a multipart name are percent-encoded, as browsers do.
+std::string multipart_name(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '"')
+      out += "%22";
+    else if (c == '\r')
+      out += "%0D";
+    else if (c == '\n')
+      out += "%0A";
+    else
+      out += c;
+  }
+  return out;
+}
+
+Expected<RequestBody> multipart_body(const std::vector<KeyValuePair>& rows) {
+  unsigned char random[12];
+  RAND_bytes(random, sizeof random);
+  std::string boundary = "----QuorvelinFormBoundary";
+  for (unsigned char c : random) boundary += "0123456789abcdef"[c % 16];
+
+  std::string body;
+  for (const auto& row : rows) {
+    if (!row.enabled || row.key.empty()) continue;
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+            multipart_name(row.key) + "\"";
+    if (row.type == "file") {
+      if (!row.filePath || row.filePath->empty())
+        return fail("File Error: no file chosen for " + row.key);
+      auto bytes = read_file(*row.filePath);
+      if (!bytes) return fail("File Error: " + bytes.error());
+      std::string filename = std::filesystem::path(*row.filePath).filename().string();
+      body += "; filename=\"" + multipart_name(filename) +
+              "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+      body += *bytes;
+    } else {
+      body += "\r\n\r\n" + row.value;
+    }
+    body += "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+  return RequestBody{std::move(body), "multipart/form-data; boundary=" + boundary};
+}
+
+}  // namespace
+
+void HeaderSet::set(std::string_view name, std::string value) {
+  std::string lower = lower_ascii(name);
+  for (auto& entry : entries_) {
+    if (entry.first == lower) {
+      entry.second = std::move(value);
+      return;
+    }
+  }
+  entries_.emplace_back(std::move(lower), std::move(value));
+}
+
+const std::string* HeaderSet::find(std::string_view name) const {
+  std::string lower = lower_ascii(name);
+  for (const auto& entry : entries_)
+    if (entry.first == lower) return &entry.second;
+  return nullptr;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+  });
+}
+
+bool has_control_character(std::string_view value) {
+  return std::any_of(value.begin(), value.end(),
+                     [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
+}
+
+Expected<std::string> url_with_params(const std::string& url_text,
+                                      const std::vector<KeyValuePair>& params) {
+  auto parsed = url::parse(url_text);
+  if (!parsed) return fail("Invalid URL");
+  std::string query = parsed->query.value_or("");
+  for (const auto& param : params) {
+    if (!param.enabled || param.key.empty()) continue;
+    if (url_text.find(param.key + "=") != std::string::npos) continue;
+    if (!query.empty()) query += '&';
+    query += url::form_urlencode(param.key) + "=" + url::form_urlencode(param.value);
+  }
+  parsed->query = std::move(query);
+  return parsed->text();
+}
+
+Expected<std::string> checked_method(std::string_view method) {
+  std::string upper(method);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (!is_token(upper)) return fail("Invalid Method");
+  return upper;
+}
+
+HeaderSet first_hop_headers(const HttpRequest& request) {
+  HeaderSet headers;
+  headers.set("user-agent", std::string(kDefaultUserAgent));
+  bool own_authorization = false;
+  for (const auto& header : request.headers) {
+    if (!header.enabled || header.key.empty()) continue;
+    if (equals_ignoring_case(header.key, "authorization")) own_authorization = true;
+    if (!is_token(header.key) || has_control_character(header.value)) continue;
+    headers.set(header.key, header.value);
+  }
+  if (own_authorization) return headers;
+
+  const Auth& auth = request.auth;
+  std::optional<std::string> authorization;
+  if (auth.type == "bearer" && auth.bearerToken && !auth.bearerToken->empty())
+    authorization = "Bearer " + *auth.bearerToken;
+  else if (auth.type == "basic")
+    authorization =
+        "Basic " + base64(auth.basicUsername.value_or("") + ":" + auth.basicPassword.value_or(""));
+  if (authorization && !has_control_character(*authorization))
+    headers.set("authorization", std::move(*authorization));
+  return headers;
+}
+
+std::optional<std::string> own_cookie_header(const std::vector<KeyValuePair>& headers) {
+  for (const auto& header : headers)
+    if (equals_ignoring_case(header.key, "cookie"))
+      return header.enabled ? std::optional(header.value) : std::nullopt;
+  return std::nullopt;
+}
+
+Expected<std::optional<RequestBody>> request_body(const HttpRequest& request) {
+  if (request.bodyType == "x-www-form-urlencoded") {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& row : request.bodyParams)
+      if (row.enabled && !row.key.empty()) fields.emplace_back(row.key, row.value);
+    return std::optional(
+        RequestBody{url::form_urlencoded(fields), "application/x-www-form-urlencoded"});
+  }
+  if (request.bodyType == "form-data") {
+    auto body = multipart_body(request.bodyParams);
+    if (!body) return body.failure();
+    return std::optional(std::move(*body));
+  }
+  if (!request.bodyContent || request.bodyContent->empty()) return std::optional<RequestBody>();
+  return std::optional(RequestBody{*request.bodyContent, std::nullopt});
+}
+
+void CookieJar::collect(const std::string& host, std::string_view set_cookie) {
+  std::string_view pair = set_cookie.substr(0, set_cookie.find(';'));
+  auto equals = pair.find('=');
+  if (equals == std::string_view::npos) return;
+  std::string name = trim(pair.substr(0, equals));
+  std::string value = trim(pair.substr(equals + 1));
+  for (auto& entry : entries_) {
+    if (entry.host == host && entry.name == name) {
+      entry.value = std::move(value);
+      return;
+    }
+  }
+  entries_.push_back({host, std::move(name), std::move(value)});
+}
+
+std::vector<std::string> CookieJar::parts_for(const std::string& host) const {
+  std::vector<std::string> parts;
+  for (const auto& entry : entries_)
+    if (entry.host == host) parts.push_back(entry.name + "=" + entry.value);
+  return parts;
+}
+
+RedirectStep redirect_step(unsigned status, const std::string& method) {
+  if (status == 307 || status == 308) return {method, true};
+  if (status == 303 || method == "POST") return {"GET", false};
+  return {method, true};
+}
+
+}  // namespace quorvelin::http
