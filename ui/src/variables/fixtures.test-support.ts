@@ -1,5 +1,5 @@
 // Small builders for the request road's tests.
-import { newRequestTemplate } from "../workspace/defaults";
+import { newRequestTemplate, newWorkspace } from "../workspace/defaults";
 import type { HttpRequest, KeyValuePair, Workspace } from "../workspace/records";
 
 export const row = (key: string, value: string, enabled = true, id = `row-${key}`): KeyValuePair => ({ id, key, value, enabled });
@@ -9,18 +9,5 @@ export function request(overrides: Partial<HttpRequest> = {}): HttpRequest {
 }
 
 export function workspace(overrides: Partial<Workspace> = {}): Workspace {
-  return {
-    id: "ws-1",
-    name: "W",
-    description: "",
-    collections: [],
-    history: [],
-    cookieJar: [],
-    environments: [],
-    globalVariables: [],
-    members: [],
-    lastModified: 0,
-    membershipStatus: "owner",
-    ...overrides,
-  };
+  return { ...newWorkspace("W", "", { id: () => "ws-1", now: () => 0, random: () => 0 }), ...overrides };
 }
