@@ -2,12 +2,16 @@
 // What commands get from the shell: the state store, event emission to the pages, the
 // application data folder and the runtime. Lives as long as the process.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/app_context.h"
 #include "core/expected.h"
 #include "shell/runtime.h"
 #include "shell/state_store.h"
@@ -19,6 +23,9 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void deliver(std::string_view event, const std::string& payload_json) = 0;
+  // A ready-made frame for the live page (an ordered channel's message); dropped when no page
+  // can take it.
+  virtual void deliver_frame(std::string /*frame*/) {}
 };
 
 class AppHandle {
@@ -44,11 +51,24 @@ class AppHandle {
 
   void set_event_sink(std::shared_ptr<EventSink> sink);
 
+  // Sends one message of the ordered channel `channel` to the live page, or its end marker
+  // (`message_json` absent) after `index` messages.
+  void send_channel(std::int64_t channel, std::uint64_t index,
+                    std::optional<std::string> message_json);
+
+  // Set by the carrier before it delivers the first call; null until then.
+  void set_launch(AppContext context, std::vector<std::string> arguments);
+  const AppContext* context() const { return context_ ? &*context_ : nullptr; }
+  // The program's command-line arguments after its name (restart runs it with them again).
+  const std::vector<std::string>& arguments() const { return arguments_; }
+
  private:
   Runtime& runtime_;
   StateStore& state_;
   mutable std::mutex sink_mutex_;
   std::shared_ptr<EventSink> sink_;
+  std::optional<AppContext> context_;
+  std::vector<std::string> arguments_;
 };
 
 }  // namespace quorvelin

@@ -1,23 +1,18 @@
 #include "shell/carrier.h"
 
-#include <csignal>
-#include <cstdio>
+#include "shell/browser_carrier.h"
+#include "shell/desktop_carrier.h"
+#include "shell/launch_options.h"
 
 namespace quorvelin {
 
-// No page carrier is built yet: keep the back end up until SIGINT or SIGTERM.
-Expected<void> run_carrier(Shell&, const AppContext& context, const std::vector<std::string>&) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::printf("%s %s back end is running without a window (Ctrl+C stops it)\n",
-              context.product_name.c_str(), context.version.c_str());
-  std::fflush(stdout);
-  int received = 0;
-  sigwait(&signals, &received);
-  return {};
+Expected<void> run_carrier(Shell& shell, const AppContext& context,
+                           const std::vector<std::string>& arguments) {
+  auto options = parse_launch_options(arguments);
+  if (!options) return options.failure();
+  shell.app().set_launch(context, arguments);
+  if (options->serve) return run_browser_carrier(shell, options->port);
+  return run_desktop_carrier(shell, context);
 }
 
 }  // namespace quorvelin

@@ -1,11 +1,15 @@
 #pragma once
-// The shell's own features the interface may call: updates, opening URLs, restarting.
+// The shell's own features the interface may call (besides the events and the window, which
+// each carrier's page bridge answers): "updater" (check, download_and_install), "shell" (open),
+// "process" (restart, exit), "app" (version, name, identifier, api_base_url) and
+// "secure-storage" (get, set, delete).
 
 #include "shell/shell.h"
 
 namespace quorvelin {
 
-// Registers, in this order, the update feature, the URL-opening feature and the restart feature.
+// Registers, in this order, the update feature, the URL-opening feature and the restart
+// feature, then the application information and protected storage.
 void register_shell_features(Shell& shell);
 
 }  // namespace quorvelin

@@ -1,0 +1,105 @@
+#include "shell/assets.h"
+
+#include <brotli/decode.h>
+
+#include <array>
+#include <utility>
+
+#include "config/embedded_assets.h"
+
+namespace quorvelin {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+Expected<std::string> decompressed(const config::EmbeddedAsset& asset) {
+  std::string body(asset.original_size, '\0');
+  std::size_t size = body.size();
+  auto result = BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &size,
+                                        reinterpret_cast<std::uint8_t*>(body.data()));
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.original_size)
+    return fail("embedded asset `" + std::string(asset.path) + "` is damaged");
+  return body;
+}
+
+}  // namespace
+
+std::string_view content_type_for(std::string_view path) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes = {{
+      {".html", "text/html"},        {".htm", "text/html"},
+      {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".json", "application/json"},
+      {".map", "application/json"},  {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".ico", "image/vnd.microsoft.icon"},
+      {".woff", "font/woff"},        {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},          {".otf", "font/otf"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},
+  }};
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    std::string extension(name.substr(dot));
+    for (char& c : extension)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const auto& [suffix, type] : kTypes)
+      if (extension == suffix) return type;
+  }
+  return "application/octet-stream";
+}
+
+Expected<ServedAsset> serve_asset(std::string_view request_path) {
+  return serve_asset(request_path, config::find_embedded_asset);
+}
+
+Expected<ServedAsset> serve_asset(std::string_view request_path, const AssetFinder& find) {
+  std::string path = percent_decoded(request_path);
+  if (path.starts_with('/')) path.erase(0, 1);
+  if (path.empty()) path = "index.html";
+
+  ServedAsset served;
+  const config::EmbeddedAsset* asset = find(path);
+  if (!asset) {
+    if ((asset = find(path + ".html"))) {
+      served.fallback_note = "Asset `" + path + "` not found; fallback to " + path + ".html";
+    } else if ((asset = find(path + "/index.html"))) {
+      served.fallback_note = "Asset `" + path + "` not found; fallback to " + path + "/index.html";
+    } else if ((asset = find("index.html"))) {
+      served.fallback_note = "Asset `" + path + "` not found; fallback to index.html";
+    } else {
+      return fail("Asset `" + path + "` not found");
+    }
+  }
+  auto body = decompressed(*asset);
+  if (!body) return body.failure();
+  served.path = std::string(asset->path);
+  served.content_type = std::string(content_type_for(asset->path));
+  served.body = std::move(*body);
+  return served;
+}
+
+}  // namespace quorvelin

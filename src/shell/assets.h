@@ -1,0 +1,33 @@
+#pragma once
+// Serving the embedded interface: a page path is looked up with the fallbacks that let a page
+// reloaded on a client-side route still receive the interface, then decompressed.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/embedded_assets.h"
+#include "core/expected.h"
+
+namespace quorvelin {
+
+struct ServedAsset {
+  std::string path;  // the asset chosen, without the leading "/"
+  std::string content_type;
+  std::string body;
+  std::optional<std::string> fallback_note;  // the log line when a fallback was taken
+};
+
+// `request_path` is the URL's path ("/", "/settings/members", "/assets/index-abc.js"), its
+// percent-escapes still in place. Fails only when not even "index.html" exists.
+Expected<ServedAsset> serve_asset(std::string_view request_path);
+
+// The same over another asset set.
+using AssetFinder = std::function<const config::EmbeddedAsset*(std::string_view path)>;
+Expected<ServedAsset> serve_asset(std::string_view request_path, const AssetFinder& find);
+
+// The content type that a file name's extension calls for.
+std::string_view content_type_for(std::string_view path);
+
+}  // namespace quorvelin

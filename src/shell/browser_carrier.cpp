@@ -1,0 +1,356 @@
+#include "shell/browser_carrier.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <future>
+
+#include "json/json.h"
+#include "platform/stop_signals.h"
+#include "shell/assets.h"
+#include "shell/page_bridge.h"
+
+namespace quorvelin {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using asio::awaitable;
+using asio::use_awaitable;
+using WsStream = websocket::stream<beast::tcp_stream>;
+
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+constexpr auto kTokenTimeout = std::chrono::seconds(10);
+constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
+
+std::string fresh_secret() {
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+bool same_secret(std::string_view given, std::string_view secret) {
+  return given.size() == secret.size() &&
+         sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
+}
+
+void close_on_exec(int fd) {
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
+// The page's side of one socket: frames are queued in the order the bridge hands them over and
+// written one at a time on the socket's strand.
+class SocketPage : public std::enable_shared_from_this<SocketPage> {
+ public:
+  explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
+
+  void send(std::string frame) {
+    std::lock_guard lock(mutex_);
+    if (closing_) return;
+    queue_.push_back(std::move(frame));
+    if (writing_) return;
+    writing_ = true;
+    asio::co_spawn(ws_->get_executor(), write_all(shared_from_this()), asio::detached);
+  }
+
+  // Another page took over: the old socket is closed with a normal close.
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      if (closing_) return;
+      closing_ = true;
+    }
+    asio::post(ws_->get_executor(), [ws = ws_] {
+      ws->async_close(websocket::close_reason(websocket::close_code::going_away, "replaced"),
+                      [ws](beast::error_code) {});
+    });
+  }
+
+ private:
+  static awaitable<void> write_all(std::shared_ptr<SocketPage> self) {
+    for (;;) {
+      std::string frame;
+      {
+        std::lock_guard lock(self->mutex_);
+        if (self->queue_.empty() || self->closing_) {
+          self->writing_ = false;
+          co_return;
+        }
+        frame = std::move(self->queue_.front());
+        self->queue_.pop_front();
+      }
+      beast::error_code error;
+      self->ws_->text(true);
+      co_await self->ws_->async_write(asio::buffer(frame),
+                                      asio::redirect_error(use_awaitable, error));
+      if (error) {
+        std::lock_guard lock(self->mutex_);
+        self->closing_ = true;
+        self->writing_ = false;
+        co_return;
+      }
+    }
+  }
+
+  std::shared_ptr<WsStream> ws_;
+  std::mutex mutex_;
+  std::deque<std::string> queue_;
+  bool writing_ = false;
+  bool closing_ = false;
+};
+
+// Shared by its coroutines, which may still be winding down on the runtime after the carrier
+// has returned.
+class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
+ public:
+  BrowserServer(Shell& shell, platform::StopSignals& stop)
+      : shell_(shell),
+        stop_(stop),
+        acceptor_(asio::make_strand(shell.runtime().io())),
+        secret_(fresh_secret()) {}
+
+  std::shared_ptr<LivePage> live_page() const { return live_; }
+
+  Expected<std::uint16_t> listen(std::uint16_t port) {
+    beast::error_code error;
+    tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) close_on_exec(acceptor_.native_handle());
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+      return fail("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error.message());
+    port_ = acceptor_.local_endpoint().port();
+    asio::co_spawn(acceptor_.get_executor(), accept_loop(shared_from_this()), asio::detached);
+    return port_;
+  }
+
+  const std::string& secret() const { return secret_; }
+
+  // Closes the listener and the live page, waiting until that has happened on the runtime.
+  void shut_down() {
+    std::promise<void> done;
+    asio::post(acceptor_.get_executor(), [&] {
+      beast::error_code ignored;
+      acceptor_.close(ignored);
+      done.set_value();
+    });
+    done.get_future().wait_for(std::chrono::seconds(5));
+    live_->set(nullptr);
+  }
+
+ private:
+  awaitable<void> accept_loop(std::shared_ptr<BrowserServer> self) {
+    for (;;) {
+      beast::error_code error;
+      tcp::socket socket = co_await acceptor_.async_accept(
+          asio::make_strand(shell_.runtime().io()), asio::redirect_error(use_awaitable, error));
+      if (error) {
+        if (!acceptor_.is_open()) co_return;
+        continue;
+      }
+      close_on_exec(socket.native_handle());
+      auto executor = socket.get_executor();
+      asio::co_spawn(executor, self->serve_connection(self, std::move(socket)), asio::detached);
+    }
+  }
+
+  bool host_allowed(std::string_view host) const {
+    std::string port = ":" + std::to_string(port_);
+    return host == "127.0.0.1" + port || host == "localhost" + port;
+  }
+
+  bool origin_allowed(std::string_view origin) const {
+    std::string port = ":" + std::to_string(port_);
+    return origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
+  }
+
+  template <class Body>
+  static void finish(http::response<Body>& response, bool keep_alive) {
+    response.keep_alive(keep_alive);
+    response.prepare_payload();
+  }
+
+  awaitable<void> serve_connection(std::shared_ptr<BrowserServer>, tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+      http::request_parser<http::empty_body> parser;
+      parser.header_limit(64 * 1024);
+      stream.expires_after(kRequestTimeout);
+      beast::error_code error;
+      co_await http::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+      if (error) co_return;
+      auto& request = parser.get();
+
+      bool refused = !host_allowed(request[http::field::host]);
+      if (auto origin = request.find(http::field::origin); origin != request.end())
+        refused = refused || !origin_allowed(origin->value());
+      if (refused) {
+        http::response<http::string_body> response(http::status::forbidden, request.version());
+        response.set(http::field::content_type, "text/plain");
+        response.body() = "Forbidden";
+        finish(response, false);
+        co_await http::async_write(stream, response, asio::redirect_error(use_awaitable, error));
+        stream.socket().shutdown(tcp::socket::shutdown_both, error);
+        co_return;
+      }
+
+      std::string_view target = request.target();
+      std::string_view path = target.substr(0, target.find_first_of("?#"));
+      if (websocket::is_upgrade(request) && path == "/ipc") {
+        stream.expires_never();
+        co_await run_page(std::move(stream), std::move(request));
+        co_return;
+      }
+
+      http::response<http::string_body> response;
+      response.version(request.version());
+      if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        response.result(http::status::method_not_allowed);
+        response.set(http::field::allow, "GET, HEAD");
+      } else if (auto asset = serve_asset(path)) {
+        if (asset->fallback_note) std::fprintf(stderr, "%s\n", asset->fallback_note->c_str());
+        response.result(http::status::ok);
+        response.set(http::field::content_type, asset->content_type);
+        response.body() = std::move(asset->body);
+      } else {
+        response.result(http::status::not_found);
+        response.set(http::field::content_type, "text/plain");
+        response.body() = asset.error();
+      }
+      bool keep_alive = request.keep_alive();
+      finish(response, keep_alive);
+      if (request.method() == http::verb::head) {
+        http::response_serializer<http::string_body> serializer(response);
+        serializer.split(true);
+        co_await http::async_write_header(stream, serializer,
+                                          asio::redirect_error(use_awaitable, error));
+      } else {
+        co_await http::async_write(stream, response, asio::redirect_error(use_awaitable, error));
+      }
+      if (error || !keep_alive) co_return;
+    }
+  }
+
+  // The first frame must hold the secret; then the socket is the live page.
+  awaitable<void> run_page(beast::tcp_stream stream, http::request<http::empty_body> request) {
+    auto ws = std::make_shared<WsStream>(std::move(stream));
+    ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws->read_message_max(kMaxFrameBytes);
+    beast::error_code error;
+    co_await ws->async_accept(request, asio::redirect_error(use_awaitable, error));
+    if (error) co_return;
+
+    asio::steady_timer deadline(ws->get_executor(), kTokenTimeout);
+    deadline.async_wait([ws](beast::error_code waited) {
+      if (!waited) beast::get_lowest_layer(*ws).close();
+    });
+    beast::flat_buffer buffer;
+    co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
+    deadline.cancel();
+    if (error) co_return;
+    auto first = json::parse(beast::buffers_to_string(buffer.data()));
+    buffer.consume(buffer.size());
+    bool admitted = ws->got_text() && first && first->is_object() && first->contains("token") &&
+                    (*first)["token"].is_string() &&
+                    same_secret((*first)["token"].get<std::string>(), secret_);
+    if (!admitted) {
+      co_await ws->async_close(websocket::close_reason(websocket::close_code::policy_error),
+                               asio::redirect_error(use_awaitable, error));
+      co_return;
+    }
+    ws->text(true);
+    std::string ready = R"({"ready":true})";
+    co_await ws->async_write(asio::buffer(ready), asio::redirect_error(use_awaitable, error));
+    if (error) co_return;
+
+    auto socket_page = std::make_shared<SocketPage>(ws);
+    auto bridge = std::make_shared<PageBridge>(
+        shell_, [socket_page](std::string frame) { socket_page->send(std::move(frame)); },
+        [this](const std::string& command, const Json&, Reply reply) {
+          window_command(command, std::move(reply));
+        });
+    // One live page at a time: the newest takes over.
+    std::shared_ptr<SocketPage> previous;
+    {
+      std::lock_guard lock(socket_mutex_);
+      previous = std::exchange(current_socket_, socket_page).lock();
+    }
+    if (previous) previous->close();
+    live_->set(bridge);
+
+    for (;;) {
+      co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
+      if (error) break;
+      if (ws->got_text()) bridge->receive(beast::buffers_to_string(buffer.data()));
+      buffer.consume(buffer.size());
+    }
+    live_->clear(bridge.get());
+    bridge->detach();
+  }
+
+  // A browser tab has no window of ours: the window buttons do nothing, except that closing
+  // ends the application as closing the desktop window does.
+  void window_command(const std::string& command, Reply reply) {
+    if (command == "close") stop_.request_stop();
+    if (command == "is_maximized") return reply.resolve_bool(true);
+    reply.resolve_null();
+  }
+
+  Shell& shell_;
+  platform::StopSignals& stop_;
+  tcp::acceptor acceptor_;
+  std::string secret_;
+  std::uint16_t port_ = 0;
+  std::shared_ptr<LivePage> live_ = std::make_shared<LivePage>();
+  std::mutex socket_mutex_;
+  std::weak_ptr<SocketPage> current_socket_;
+};
+
+}  // namespace
+
+Expected<void> run_browser_carrier(Shell& shell, std::optional<std::uint16_t> port) {
+  if (sodium_init() < 0) return fail("cannot initialise the random source");
+  auto stop = platform::StopSignals::open();
+  if (!stop) return stop.failure();
+  auto server = std::make_shared<BrowserServer>(shell, **stop);
+  shell.app().set_event_sink(server->live_page());
+  auto bound = server->listen(port.value_or(0));
+  if (!bound) {
+    shell.app().set_event_sink(nullptr);
+    return bound.failure();
+  }
+  std::printf("Quorvelin is serving on http://127.0.0.1:%u/#token=%s\n", unsigned(*bound),
+              server->secret().c_str());
+  std::fflush(stdout);
+  (*stop)->wait();
+  server->shut_down();
+  shell.app().set_event_sink(nullptr);
+  return {};
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,359 @@
+#include "shell/desktop_carrier.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "json/writer.h"
+#include "platform/stop_signals.h"
+#include "shell/assets.h"
+#include "shell/page_bridge.h"
+
+namespace quorvelin {
+namespace {
+
+constexpr const char* kScheme = "quorvelin";
+constexpr std::string_view kOrigin = "quorvelin://app";
+constexpr const char* kStartUri = "quorvelin://app/";
+constexpr const char* kMessageHandler = "quorvelin";
+
+// Put into the top frame before any page script: marks the page as running inside the shell
+// and sends links with target "_blank" to the default browser instead of the web view.
+constexpr const char* kPageScript = R"JS(
+(() => {
+  Object.defineProperty(window, '__QUORVELIN_SHELL__', { value: { carrier: 'desktop' } });
+  const openable = /^(https?:\/\/|mailto:|tel:)/;
+  document.addEventListener('click', (event) => {
+    const link = event.target instanceof Element ? event.target.closest('a') : null;
+    if (!link || link.target !== '_blank' || !openable.test(link.href)) return;
+    event.preventDefault();
+    window.webkit.messageHandlers.quorvelin.postMessage(
+      JSON.stringify({ cmd: 'plugin:shell|open', args: { path: link.href } }));
+  }, true);
+})();
+)JS";
+
+// A text as a JavaScript string literal: JSON's form, plus the two line separators JSON allows
+// raw but older script parsers do not.
+std::string script_string(std::string_view text) {
+  std::string quoted;
+  json::append_string(quoted, text);
+  std::string out;
+  out.reserve(quoted.size());
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted.compare(i, 3, "\xE2\x80\xA8") == 0) {
+      out += "\\u2028";
+      i += 2;
+    } else if (quoted.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += "\\u2029";
+      i += 2;
+    } else {
+      out += quoted[i];
+    }
+  }
+  return out;
+}
+
+// Runs `task` on the main thread, after every task handed over before it.
+void run_on_main(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+class DesktopWindow {
+ public:
+  DesktopWindow(Shell& shell, const AppContext& context, DesktopObserver observer,
+                platform::StopSignals& stop)
+      : shell_(shell), context_(context), observer_(std::move(observer)), stop_(stop) {}
+
+  Expected<void> open() {
+    auto data_dir = shell_.app().app_data_dir();
+    if (!data_dir) return data_dir.failure();
+    std::string data = (*data_dir / "webview").string();
+    std::string cache = (*data_dir / "webview-cache").string();
+
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, &DesktopWindow::serve, this,
+                                           nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+    content_ = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content_, kMessageHandler);
+    g_signal_connect(content_, "script-message-received::quorvelin",
+                     G_CALLBACK(&DesktopWindow::on_message), this);
+    WebKitUserScript* script =
+        webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                         "user-content-manager", content_, nullptr));
+    g_signal_connect(view_, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopWindow::on_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&DesktopWindow::on_load), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(&DesktopWindow::on_press), this);
+
+    const WindowConfig& config = context_.window;
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+    gtk_window_set_decorated(GTK_WINDOW(window_), config.decorations);
+    gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
+    GdkGeometry limits{};
+    limits.min_width = config.min_width;
+    limits.min_height = config.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self_pointer) {
+                       static_cast<DesktopWindow*>(self_pointer)->window_ = nullptr;
+                       gtk_main_quit();
+                     }),
+                     this);
+    if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+
+    live_ = std::make_shared<LivePage>();
+    shell_.app().set_event_sink(live_);
+    signal_watch_ = g_unix_fd_add(stop_.signal_fd(), G_IO_IN, &DesktopWindow::on_stop_signal, this);
+
+    webkit_web_view_load_uri(view_, kStartUri);
+    gtk_widget_show_all(window_);
+    return {};
+  }
+
+  void run() { gtk_main(); }
+
+  ~DesktopWindow() {
+    shell_.app().set_event_sink(nullptr);
+    if (live_) live_->set(nullptr);
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      if (drain_source_) g_source_remove(drain_source_);
+      drain_source_ = 0;
+    }
+    if (signal_watch_) g_source_remove(signal_watch_);
+    if (window_) gtk_widget_destroy(window_);
+    if (content_) g_object_unref(content_);
+    if (web_context_) g_object_unref(web_context_);
+  }
+
+ private:
+  // Scripts for the page, evaluated on the main thread in the order queued.
+  void queue_script(std::string script) {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    scripts_.push_back(std::move(script));
+    if (!drain_source_) drain_source_ = g_idle_add(&DesktopWindow::drain, this);
+  }
+
+  static gboolean drain(gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    std::deque<std::string> scripts;
+    {
+      std::lock_guard lock(self->mutex_);
+      scripts.swap(self->scripts_);
+      self->drain_source_ = 0;
+    }
+    for (std::string& script : scripts)
+      webkit_web_view_evaluate_javascript(self->view_, script.data(),
+                                          static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+  }
+
+  void send_frame(std::string frame) {
+    if (observer_.frame_sent) {
+      run_on_main([this, frame] { observer_.frame_sent(frame); });
+    }
+    queue_script("window.__quorvelinReceive && window.__quorvelinReceive(" + script_string(frame) +
+                 ")");
+  }
+
+  // A fresh page: its listeners start empty and answers meant for the old one are dropped.
+  void start_page() {
+    auto bridge = std::make_shared<PageBridge>(
+        shell_, [this](std::string frame) { send_frame(std::move(frame)); },
+        [this](const std::string& command, const Json&, Reply reply) {
+          auto shared = std::make_shared<Reply>(std::move(reply));
+          run_on_main([this, command, shared] { window_command(command, std::move(*shared)); });
+        });
+    live_->set(bridge);
+  }
+
+  void window_command(const std::string& command, Reply reply) {
+    if (!window_) return reply.reject("the window is closed");
+    GtkWindow* window = GTK_WINDOW(window_);
+    if (command == "minimize") {
+      gtk_window_iconify(window);
+    } else if (command == "maximize") {
+      gtk_window_maximize(window);
+    } else if (command == "unmaximize") {
+      gtk_window_unmaximize(window);
+    } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
+      if (gtk_window_is_maximized(window))
+        gtk_window_unmaximize(window);
+      else
+        gtk_window_maximize(window);
+    } else if (command == "is_maximized") {
+      return reply.resolve_bool(gtk_window_is_maximized(window));
+    } else if (command == "close") {
+      reply.resolve_null();
+      gtk_widget_destroy(window_);
+      return;
+    } else if (command == "start_dragging") {
+      if (!pressed_) return reply.reject("no mouse button is pressed on the window");
+      gtk_window_begin_move_drag(window, pressed_button_, pressed_x_, pressed_y_, pressed_time_);
+    } else if (command == "title") {
+      return reply.resolve_text(gtk_window_get_title(window));
+    } else {
+      return reply.reject("Command plugin:window|" + command + " not found");
+    }
+    reply.resolve_null();
+  }
+
+  static void serve(WebKitURISchemeRequest* request, gpointer) {
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    if (!uri.starts_with(kOrigin) || (uri.size() > kOrigin.size() && uri[kOrigin.size()] != '/')) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto asset = serve_asset(webkit_uri_scheme_request_get_path(request));
+    if (!asset) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    if (asset->fallback_note) std::fprintf(stderr, "%s\n", asset->fallback_note->c_str());
+    auto* body = new std::string(std::move(asset->body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
+                                     asset->content_type.c_str());
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  // Frames are taken only from the application's own page.
+  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                         gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    if (!uri || !std::string_view(uri).starts_with(kStartUri)) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    if (auto page = self->live_->get()) page->receive(text);
+    g_free(text);
+  }
+
+  // The web view stays on the application's own pages; a new window for an address the open
+  // feature takes goes to the default browser instead.
+  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                            WebKitPolicyDecisionType type, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (uri.starts_with(kStartUri) || uri == kOrigin))
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      Json args = {{"path", uri}};
+      self->shell_.deliver(
+          CommandCall{"plugin:shell|open", std::move(args), Reply([](bool, std::string) {})});
+    }
+    return TRUE;
+  }
+
+  static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    if (event == WEBKIT_LOAD_STARTED) self->start_page();
+    if (event == WEBKIT_LOAD_FINISHED && self->observer_.page_loaded) {
+      const char* uri = webkit_web_view_get_uri(view);
+      self->observer_.page_loaded(
+          uri ? uri : "", [self](std::string script) { self->queue_script(std::move(script)); });
+    }
+  }
+
+  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    self->pressed_ = true;
+    self->pressed_button_ = static_cast<int>(event->button);
+    self->pressed_x_ = static_cast<int>(event->x_root);
+    self->pressed_y_ = static_cast<int>(event->y_root);
+    self->pressed_time_ = event->time;
+    return FALSE;
+  }
+
+  static gboolean on_stop_signal(gint, GIOCondition, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    self->stop_.read_signal();
+    self->signal_watch_ = 0;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+
+  Shell& shell_;
+  const AppContext& context_;
+  DesktopObserver observer_;
+  platform::StopSignals& stop_;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  std::shared_ptr<LivePage> live_;
+  guint signal_watch_ = 0;
+
+  std::mutex mutex_;
+  std::deque<std::string> scripts_;
+  guint drain_source_ = 0;
+  bool closed_ = false;
+
+  bool pressed_ = false;
+  int pressed_button_ = 0, pressed_x_ = 0, pressed_y_ = 0;
+  guint32 pressed_time_ = 0;
+};
+
+}  // namespace
+
+Expected<void> run_desktop_carrier(Shell& shell, const AppContext& context,
+                                   DesktopObserver observer) {
+  if (!gtk_init_check(nullptr, nullptr))
+    return fail("cannot open the window: no display (start with --serve to use a browser)");
+  auto stop = platform::StopSignals::open();
+  if (!stop) return stop.failure();
+  DesktopWindow window(shell, context, std::move(observer), **stop);
+  if (auto opened = window.open(); !opened) return opened;
+  window.run();
+  return {};
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,34 @@
+#pragma once
+// The bridge's frames, page ↔ back end, as JSON texts:
+//   call    {"id":N,"cmd":"name","args":{...}}
+//   answer  {"id":N,"ok":<json>} or {"id":N,"err":<json>}
+//   event   {"event":"name","id":L,"payload":<json>}
+//   channel {"channel":C,"index":I,"message":<json>}, ended by {"channel":C,"index":I,"end":true}
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expected.h"
+#include "json/json.h"
+
+namespace quorvelin::frames {
+
+struct Call {
+  std::optional<Json> id;  // absent: the caller wants no answer
+  std::string command;
+  Json args;  // an object
+};
+
+// Fails with a short reason when the text is no call frame.
+Expected<Call> parse_call(std::string_view text);
+
+// `value_json` is the JSON text of the result or of the rejection.
+std::string answer(const Json& id, bool ok, std::string_view value_json);
+std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json);
+std::string channel_message(std::int64_t channel, std::uint64_t index,
+                            std::string_view message_json);
+std::string channel_end(std::int64_t channel, std::uint64_t index);
+
+}  // namespace quorvelin::frames

@@ -1,0 +1,21 @@
+#pragma once
+// The program's command line: `quorvelin` opens the window; `quorvelin --serve [--port N]`
+// serves the interface to a browser instead.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/expected.h"
+
+namespace quorvelin {
+
+struct LaunchOptions {
+  bool serve = false;
+  std::optional<std::uint16_t> port;
+};
+
+Expected<LaunchOptions> parse_launch_options(const std::vector<std::string>& arguments);
+
+}  // namespace quorvelin

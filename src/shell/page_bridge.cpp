@@ -1,0 +1,161 @@
+#include "shell/page_bridge.h"
+
+#include "config/permissions.h"
+#include "json/writer.h"
+#include "shell/frames.h"
+
+namespace quorvelin {
+namespace {
+
+constexpr std::string_view kFeaturePrefix = "plugin:";
+
+// Event names as pages may use them: letters, digits and - / : _.
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '/' || c == ':' || c == '_';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+Expected<std::string> event_name_arg(const Json& args) {
+  auto name = args.find("event");
+  if (name == args.end() || !name->is_string()) return fail("missing event name");
+  std::string text = name->get<std::string>();
+  if (!is_valid_event_name(text))
+    return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  return text;
+}
+
+}  // namespace
+
+PageBridge::PageBridge(Shell& shell, Send send, WindowHandler window)
+    : shell_(shell), window_(std::move(window)), send_(std::move(send)) {}
+
+void PageBridge::send(std::string frame) {
+  std::lock_guard lock(mutex_);
+  if (send_) send_(std::move(frame));
+}
+
+Reply PageBridge::reply_for(const std::optional<Json>& id) {
+  if (!id) return Reply([](bool, std::string) {});
+  std::weak_ptr<PageBridge> weak = weak_from_this();
+  return Reply([weak, id = *id](bool ok, std::string value) {
+    if (auto page = weak.lock()) page->send(frames::answer(id, ok, value));
+  });
+}
+
+void PageBridge::receive(std::string_view frame_text) {
+  auto call = frames::parse_call(frame_text);
+  if (!call) {
+    // Without a readable id there is no one to answer.
+    if (auto parsed = json::parse(frame_text); parsed && parsed->is_object()) {
+      auto id = parsed->find("id");
+      if (id != parsed->end() && (id->is_number_integer() || id->is_string()))
+        reply_for(*id).reject(call.error());
+    }
+    return;
+  }
+  Reply reply = reply_for(call->id);
+  std::string_view name = call->command;
+  if (name.starts_with(kFeaturePrefix)) {
+    if (!config::is_permitted(name)) {
+      reply.reject(call->command +
+                   " not allowed. Command not found in the permissions of window main");
+      return;
+    }
+    auto bar = name.find('|');
+    std::string_view feature = name.substr(kFeaturePrefix.size(), bar - kFeaturePrefix.size());
+    std::string command(name.substr(bar + 1));
+    if (feature == "event") return handle_event_feature(command, call->args, std::move(reply));
+    if (feature == "window") {
+      if (window_) return window_(command, call->args, std::move(reply));
+      return reply.reject("Command " + call->command + " not found");
+    }
+  }
+  shell_.deliver(CommandCall{std::move(call->command), std::move(call->args), std::move(reply)});
+}
+
+void PageBridge::handle_event_feature(const std::string& command, const Json& args, Reply reply) {
+  if (command == "listen") {
+    auto name = event_name_arg(args);
+    if (!name) return reply.reject(name.error());
+    std::uint64_t id;
+    {
+      std::lock_guard lock(mutex_);
+      id = next_listener_++;
+      listeners_.emplace(id, *name);
+    }
+    return reply.resolve(std::to_string(id));
+  }
+  if (command == "unlisten") {
+    auto id = args.find("eventId");
+    if (id == args.end() || !id->is_number_unsigned())
+      return reply.reject("invalid args `eventId` for command `unlisten`: expected a listener id");
+    {
+      std::lock_guard lock(mutex_);
+      listeners_.erase(id->get<std::uint64_t>());
+    }
+    return reply.resolve_null();
+  }
+  if (command == "emit" || command == "emit_to") {
+    auto name = event_name_arg(args);
+    if (!name) return reply.reject(name.error());
+    auto payload = args.find("payload");
+    std::string payload_json =
+        payload == args.end() ? "null" : json::to_text(*payload, json::Style::Compact);
+    // The page's own answer comes before the listeners hear the event.
+    reply.resolve_null();
+    shell_.app().emit(*name, payload_json);
+    return;
+  }
+  reply.reject("Command plugin:event|" + command + " not found");
+}
+
+void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
+  std::lock_guard lock(mutex_);
+  if (!send_) return;
+  for (const auto& [id, listened] : listeners_)
+    if (listened == name) send_(frames::event(name, id, payload_json));
+}
+
+void PageBridge::deliver_frame(std::string frame) {
+  send(std::move(frame));
+}
+
+void PageBridge::detach() {
+  std::lock_guard lock(mutex_);
+  send_ = nullptr;
+  listeners_.clear();
+}
+
+void LivePage::set(std::shared_ptr<PageBridge> page) {
+  std::shared_ptr<PageBridge> previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(page_, std::move(page));
+  }
+  if (previous) previous->detach();
+}
+
+void LivePage::clear(const PageBridge* page) {
+  std::lock_guard lock(mutex_);
+  if (page_.get() == page) page_.reset();
+}
+
+std::shared_ptr<PageBridge> LivePage::get() {
+  std::lock_guard lock(mutex_);
+  return page_;
+}
+
+void LivePage::deliver(std::string_view event, const std::string& payload_json) {
+  if (auto page = get()) page->deliver_event(event, payload_json);
+}
+
+void LivePage::deliver_frame(std::string frame) {
+  if (auto page = get()) page->deliver_frame(std::move(frame));
+}
+
+}  // namespace quorvelin
