@@ -32,6 +32,7 @@ describe.skipIf(env === null)("accounts in the browser against the real back end
     await page.getByText("v1.4.4").waitFor();
     expect(pathname()).toBe("/");
     expect(new URL(page.url()).hash).toBe("");
+    expect(await page.evaluate(() => window.sessionStorage.getItem("quorvelin_ipc_token"))).toMatch(/^[0-9a-f]{64}$/);
     expect(JSON.parse((await storedUser())!)).toEqual({ id: "guest", name: "Guest", email: "", isGuest: true });
 
     await page.reload();
@@ -44,6 +45,12 @@ describe.skipIf(env === null)("accounts in the browser against the real back end
     await page.goto(env!.entry("/settings"));
     await page.getByRole("heading", { name: "Welcome" }).waitFor();
     expect(pathname()).toBe("/login");
+    const menuShown = await page.getByLabel("Email").evaluate((input) => {
+      const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+      input.dispatchEvent(event);
+      return !event.defaultPrevented;
+    });
+    expect(menuShown).toBe(false);
 
     await page.getByLabel("Email").fill("ana@example.test");
     await page.getByLabel("Password").fill("wrong");

@@ -9,17 +9,67 @@ beforeAll(async () => {
 afterAll(() => standin.close());
 beforeEach(() => control(standin, "reset", {}));
 
-// The flow's clock runs 500 times faster than the wall clock: 300 s of sign-in take 0.6 s.
-const SCALE = 500;
+/**
+ * The flow's clock is virtual: it moves only when nothing is in flight and a timer is the next
+ * thing to happen, so the 300 s limit and the 2 s polls take no wall time and no machine load
+ * can make a request look slow. It starts with the first request: before it the flow is still
+ * working out its challenge.
+ */
+function virtualTime() {
+  const start = Date.now();
+  let now = start;
+  let inFlight = 0;
+  let nextId = 1;
+  let pumping = false;
+  let armed = false;
+  const timers = new Map<number, { due: number; run: () => void }>();
+  const pump = () => {
+    if (pumping) return;
+    pumping = true;
+    setImmediate(() => {
+      pumping = false;
+      if (!armed || inFlight > 0 || timers.size === 0) return;
+      const [id, timer] = [...timers].reduce((a, b) => (b[1].due < a[1].due ? b : a));
+      timers.delete(id);
+      now = Math.max(now, timer.due);
+      timer.run();
+      pump();
+    });
+  };
+  const countedFetch: typeof fetch = async (input, init) => {
+    inFlight++;
+    armed = true;
+    try {
+      const response = await fetch(input, init);
+      const body = await response.arrayBuffer();
+      return new Response(response.status === 204 ? null : body, { status: response.status, headers: response.headers });
+    } finally {
+      inFlight--;
+      pump();
+    }
+  };
+  return {
+    fetch: countedFetch,
+    now: () => now,
+    elapsed: () => now - start,
+    setTimer: (run: () => void, ms: number) => {
+      const id = nextId++;
+      timers.set(id, { due: now + ms, run });
+      pump();
+      return id;
+    },
+    clearTimer: (id: unknown) => void timers.delete(id as number),
+  };
+}
 
 function deps(overrides: Partial<GoogleDeps> = {}) {
   const opened: string[] = [];
   const popups: Array<Popup & { closed: boolean }> = [];
-  const started = Date.now();
+  const clock = virtualTime();
   const d: GoogleDeps = {
     baseUrl: async () => standin.apiUrl + "/",
-    fetch,
-    now: () => started + (Date.now() - started) * SCALE,
+    fetch: clock.fetch,
+    now: clock.now,
     insideShell: true,
     openExternal: async (url) => void opened.push(url),
     openPopup: () => {
@@ -27,11 +77,11 @@ function deps(overrides: Partial<GoogleDeps> = {}) {
       popups.push(popup);
       return popup;
     },
-    setTimer: (run, ms) => setTimeout(run, ms / SCALE),
-    clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+    setTimer: clock.setTimer,
+    clearTimer: clock.clearTimer,
     ...overrides,
   };
-  return { d, opened, popups, virtualElapsed: () => (Date.now() - started) * SCALE };
+  return { d, opened, popups, virtualElapsed: clock.elapsed };
 }
 
 describe("Google sign-in", () => {
@@ -44,7 +94,7 @@ describe("Google sign-in", () => {
     expect(codes).toEqual(["QX-4821"]);
     expect(opened).toHaveLength(1);
     expect(opened[0]).toMatch(new RegExp(`^${standin.origin}/google/authorize\\?session=`));
-    expect(virtualElapsed()).toBeGreaterThanOrEqual(6_000);
+    expect(virtualElapsed()).toBe(6_000);
     const calls = (await control(standin, "requests")) as Array<{ path: string; body: Record<string, unknown> }>;
     expect(calls.filter((c) => c.path === "/auth/google/exchange")).toHaveLength(4);
   });
@@ -70,8 +120,7 @@ describe("Google sign-in", () => {
     await control(standin, "google", { expiresInMs: 600_000 });
     const { d, virtualElapsed } = deps();
     await expect(runGoogleSignIn(d)).rejects.toThrow(GOOGLE_EXPIRED);
-    expect(virtualElapsed()).toBeGreaterThanOrEqual(300_000);
-    expect(virtualElapsed()).toBeLessThan(600_000); // the service would have allowed 600 s
+    expect(virtualElapsed()).toBe(300_000);
   });
 
   it("an authorization address on another host fails at once and opens nothing", async () => {
