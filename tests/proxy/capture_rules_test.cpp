@@ -1,0 +1,155 @@
+#include "proxy/capture_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "proxy/absolute_url.h"
+
+namespace quorvelin::proxy {
+namespace {
+
+struct SplitCase {
+  std::string method;
+  std::string target;
+  std::string host;
+  std::string path;
+  std::string protocol;
+};
+
+TEST(SplitTarget, TableOfTargets) {
+  const SplitCase cases[] = {
+      {"CONNECT", "example.com:443", "example.com", "/", "HTTPS"},
+      {"CONNECT", "example.com", "example.com", "/", "HTTPS"},
+      {"CONNECT", "[::1]:8443", "[::1]", "/", "HTTPS"},
+      {"GET", "http://Example.COM/a/b?x=1", "example.com", "/a/b?x=1", "HTTP"},
+      {"GET", "http://example.com/a?", "example.com", "/a?", "HTTP"},
+      {"GET", "http://example.com", "example.com", "/", "HTTP"},
+      {"GET", "https://example.com:8443/x/../y", "example.com", "/y", "HTTPS"},
+      {"GET", "https://[::1]:8443/v", "[::1]", "/v", "HTTPS"},
+      {"GET", "http://example.com/a b#frag", "example.com", "/a%20b", "HTTP"},
+      {"GET", "/index.html", "/index.html", "/", "HTTPS"},
+      {"GET", "mailto:someone", "unknown", "someone", "MAILTO"},
+      {"GET", "localhost:8080", "unknown", "8080", "LOCALHOST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.target);
+    TargetParts parts = split_target(c.method, c.target);
+    EXPECT_EQ(parts.host, c.host);
+    EXPECT_EQ(parts.path, c.path);
+    EXPECT_EQ(parts.protocol, c.protocol);
+  }
+}
+
+TEST(AbsoluteUrl, PortsAndOriginForm) {
+  auto url = parse_absolute_url("https://h.test:443/p?q");
+  ASSERT_TRUE(url);
+  EXPECT_FALSE(url->port);
+  EXPECT_EQ(url->effective_port(), 443);
+  EXPECT_EQ(url->origin_form(), "/p?q");
+  auto other = parse_absolute_url("http://h.test:8080");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->effective_port(), 8080);
+  EXPECT_EQ(other->origin_form(), "/");
+  EXPECT_FALSE(parse_absolute_url("http://h.test:99999/"));
+  EXPECT_FALSE(parse_absolute_url("http:///nohost"));
+  EXPECT_FALSE(parse_absolute_url("/relative"));
+}
+
+TEST(CapturedHeaders, FilterAndJoin) {
+  HeaderMap headers;
+  capture_header(headers, "set-cookie", "a=1", true);
+  capture_header(headers, "set-cookie", "b=2", true);
+  capture_header(headers, "x-repeat", "first", true);
+  capture_header(headers, "x-repeat", "second", true);
+  capture_header(headers, "x-tab", "a\tb", true);
+  capture_header(headers, "x-high", "caf\xC3\xA9", true);
+  capture_header(headers, "x-control", "a\x01", true);
+  EXPECT_EQ(headers["set-cookie"], "a=1\nb=2");
+  EXPECT_EQ(headers["x-repeat"], "second");
+  EXPECT_EQ(headers["x-tab"], "a\tb");
+  EXPECT_FALSE(headers.contains("x-high"));
+  EXPECT_FALSE(headers.contains("x-control"));
+
+  HeaderMap request;
+  capture_header(request, "set-cookie", "a=1", false);
+  capture_header(request, "set-cookie", "b=2", false);
+  EXPECT_EQ(request["set-cookie"], "b=2");
+}
+
+TEST(ReasonPhrase, RegistryPhrasesAndGaps) {
+  EXPECT_EQ(reason_phrase(200), "OK");
+  EXPECT_EQ(reason_phrase(203), "Non Authoritative Information");
+  EXPECT_EQ(reason_phrase(413), "Payload Too Large");
+  EXPECT_EQ(reason_phrase(418), "I'm a teapot");
+  EXPECT_EQ(reason_phrase(422), "Unprocessable Entity");
+  EXPECT_EQ(reason_phrase(511), "Network Authentication Required");
+  EXPECT_EQ(reason_phrase(299), "");
+  EXPECT_EQ(reason_phrase(509), "");
+  int known = 0;
+  for (unsigned code = 100; code < 600; ++code) known += reason_phrase(code).empty() ? 0 : 1;
+  EXPECT_EQ(known, 62);
+}
+
+TEST(ContentClasses, TextImageOrNeither) {
+  struct Case {
+    std::string type;
+    bool text;
+    bool image;
+  } cases[] = {
+      {"text/html; charset=utf-8", true, false},
+      {"application/json", true, false},
+      {"application/problem+json", false, false},
+      {"application/vnd.api+json; x=application/json", true, false},
+      {"Application/JSON", false, false},
+      {"image/svg+xml", true, false},
+      {"image/png", false, true},
+      {"application/octet-stream", false, false},
+      {"application/graphql", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(is_text_like(c.type), c.text);
+    EXPECT_EQ(is_image(c.type), c.image);
+  }
+}
+
+TEST(ShownBody, ByContentType) {
+  EXPECT_EQ(shown_response_body("image/png", "\x89PN"), "data:image/png;base64,iVBO");
+  EXPECT_EQ(shown_response_body("image/png ; x=1", "abc"), "data:image/png ;base64,YWJj");
+  EXPECT_EQ(shown_response_body("image/svg+xml", "<svg/>"), "<svg/>");
+  EXPECT_EQ(shown_response_body("text/html",
+                                "a\xFF"
+                                "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(shown_response_body("application/octet-stream", "abc"), std::nullopt);
+  EXPECT_EQ(shown_response_body(std::nullopt, "abc"), std::nullopt);
+  EXPECT_EQ(shown_response_body("text/plain", ""), std::nullopt);
+}
+
+TEST(Timestamps, OffsetAndFractionDigits) {
+  using namespace std::chrono;
+  sys_time<nanoseconds> base = sys_days{year{2026} / 12 / 16} + hours{8} + minutes{5} + seconds{9};
+  struct Case {
+    nanoseconds fraction;
+    std::string text;
+  } cases[] = {
+      {nanoseconds{0}, "2026-12-16T08:05:09+00:00"},
+      {milliseconds{120}, "2026-12-16T08:05:09.120+00:00"},
+      {microseconds{1}, "2026-12-16T08:05:09.000001+00:00"},
+      {nanoseconds{5}, "2026-12-16T08:05:09.000000005+00:00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rfc3339_utc(time_point_cast<system_clock::duration>(base + c.fraction)), c.text);
+}
+
+TEST(SessionIds, VersionFourForm) {
+  std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  std::string first = new_session_id();
+  EXPECT_TRUE(std::regex_match(first, form)) << first;
+  EXPECT_NE(first, new_session_id());
+}
+
+}  // namespace
+}  // namespace quorvelin::proxy

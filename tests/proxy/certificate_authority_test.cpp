@@ -1,0 +1,280 @@
+#include "proxy/certificate_authority.h"
+
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/sha.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "temp_dir.h"
+
+namespace quorvelin::proxy {
+namespace {
+
+using testing::TempDir;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+CertificateHandle parse_certificate(const std::string& pem) {
+  BioHandle bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  return CertificateHandle(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+}
+
+std::string name_entry(X509_NAME* name, int nid) {
+  int index = X509_NAME_get_index_by_NID(name, nid, -1);
+  if (index < 0) return "";
+  ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
+  EXPECT_EQ(ASN1_STRING_type(value), V_ASN1_UTF8STRING);
+  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                     static_cast<std::size_t>(ASN1_STRING_length(value)));
+}
+
+std::string bytes_of(const ASN1_STRING* value) {
+  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                     static_cast<std::size_t>(ASN1_STRING_length(value)));
+}
+
+TEST(CertificateAuthority, FirstUseGeneratesTheSpecifiedCertificate) {
+  TempDir data;
+  auto base = data.path() / "nested" / "app";
+  time_t before = time(nullptr);
+  auto authority = load_or_generate_ca(base);
+  ASSERT_TRUE(authority) << authority.error();
+  CaPaths paths = ca_paths(base);
+  std::string pem = read_file(paths.certificate);
+  std::string key_pem = read_file(paths.key);
+
+  for (const std::string* text : {&pem, &key_pem}) {
+    ASSERT_TRUE(text->ends_with("\r\n"));
+    std::size_t lines = 0;
+    for (std::size_t at = text->find('\n'); at != std::string::npos;
+         at = text->find('\n', at + 1)) {
+      EXPECT_EQ((*text)[at - 1], '\r');
+      ++lines;
+    }
+    EXPECT_GT(lines, 3u);
+  }
+  EXPECT_TRUE(key_pem.starts_with("-----BEGIN PRIVATE KEY-----\r\n"));
+  struct stat key_stat {};
+  ASSERT_EQ(stat(paths.key.c_str(), &key_stat), 0);
+  EXPECT_EQ(key_stat.st_mode & 0777, 0600u);
+  struct stat folder_stat {};
+  ASSERT_EQ(stat(paths.folder.c_str(), &folder_stat), 0);
+  EXPECT_EQ(folder_stat.st_mode & 0777, 0700u);
+
+  CertificateHandle cert = parse_certificate(pem);
+  ASSERT_TRUE(cert);
+  EXPECT_EQ(X509_get_version(cert.get()), X509_VERSION_3);
+  EXPECT_EQ(name_entry(X509_get_subject_name(cert.get()), NID_commonName), "Quorvelin Proxy CA");
+  EXPECT_EQ(name_entry(X509_get_subject_name(cert.get()), NID_organizationName), "Tolvaro");
+  EXPECT_EQ(X509_NAME_cmp(X509_get_subject_name(cert.get()), X509_get_issuer_name(cert.get())), 0);
+  EXPECT_EQ(X509_get_signature_nid(cert.get()), NID_ecdsa_with_SHA256);
+
+  EVP_PKEY* key = X509_get0_pubkey(cert.get());
+  char curve[64] = {};
+  EVP_PKEY_get_group_name(key, curve, sizeof curve, nullptr);
+  EXPECT_STREQ(curve, "prime256v1");
+  unsigned char* point = nullptr;
+  std::size_t point_length = EVP_PKEY_get1_encoded_public_key(key, &point);
+  ASSERT_EQ(point_length, 65u);
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(point, point_length, digest);
+  OPENSSL_free(point);
+  std::string expected_id(reinterpret_cast<char*>(digest), 20);
+  std::string expected_serial = expected_id;
+  expected_serial[0] = static_cast<char>(expected_serial[0] & 0x7F);
+  EXPECT_EQ(bytes_of(X509_get0_subject_key_id(cert.get())), expected_id);
+  std::unique_ptr<BIGNUM, OpenSslFree<BN_free>> serial(
+      ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert.get()), nullptr));
+  std::string serial_bytes(static_cast<std::size_t>(BN_num_bytes(serial.get())), '\0');
+  BN_bn2bin(serial.get(), reinterpret_cast<unsigned char*>(serial_bytes.data()));
+  std::string trimmed_expected = expected_serial.substr(expected_serial.find_first_not_of('\0'));
+  EXPECT_EQ(serial_bytes, trimmed_expected);
+
+  EXPECT_EQ(X509_get_ext_count(cert.get()), 3);
+  int critical = 0;
+  auto* usage = static_cast<ASN1_BIT_STRING*>(
+      X509_get_ext_d2i(cert.get(), NID_key_usage, &critical, nullptr));
+  ASSERT_TRUE(usage);
+  EXPECT_EQ(critical, 1);
+  EXPECT_EQ(X509_get_key_usage(cert.get()), KU_DIGITAL_SIGNATURE | KU_KEY_CERT_SIGN | KU_CRL_SIGN);
+  ASN1_BIT_STRING_free(usage);
+  auto* constraints = static_cast<BASIC_CONSTRAINTS*>(
+      X509_get_ext_d2i(cert.get(), NID_basic_constraints, &critical, nullptr));
+  ASSERT_TRUE(constraints);
+  EXPECT_EQ(critical, 1);
+  EXPECT_TRUE(constraints->ca);
+  EXPECT_EQ(constraints->pathlen, nullptr);
+  BASIC_CONSTRAINTS_free(constraints);
+  X509_get_ext_d2i(cert.get(), NID_subject_key_identifier, &critical, nullptr)
+      ? void()
+      : void(ADD_FAILURE());
+  int days = 0, seconds = 0;
+  ASSERT_EQ(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(cert.get()),
+                           X509_get0_notAfter(cert.get())),
+            1);
+  EXPECT_EQ(days, 3650);
+  EXPECT_LE(seconds, 2);
+  EXPECT_LE(X509_cmp_time(X509_get0_notBefore(cert.get()), nullptr), 0);
+  EXPECT_GE(ASN1_TIME_cmp_time_t(X509_get0_notBefore(cert.get()), before), 0);
+}
+
+TEST(CertificateAuthority, SecondLoadReadsTheSameFilesWithoutRewriting) {
+  TempDir data;
+  ASSERT_TRUE(load_or_generate_ca(data.path()));
+  CaPaths paths = ca_paths(data.path());
+  std::string pem = read_file(paths.certificate);
+  std::string key = read_file(paths.key);
+  auto modified = std::filesystem::last_write_time(paths.key);
+  auto again = load_or_generate_ca(data.path());
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(read_file(paths.certificate), pem);
+  EXPECT_EQ(read_file(paths.key), key);
+  EXPECT_EQ(std::filesystem::last_write_time(paths.key), modified);
+}
+
+TEST(CertificateAuthority, HalfAPairIsReplacedByANewPair) {
+  for (bool keep_certificate : {true, false}) {
+    SCOPED_TRACE(keep_certificate ? "only ca.pem" : "only ca.key");
+    TempDir data;
+    ASSERT_TRUE(load_or_generate_ca(data.path()));
+    CaPaths paths = ca_paths(data.path());
+    std::string pem = read_file(paths.certificate);
+    std::string key = read_file(paths.key);
+    std::filesystem::remove(keep_certificate ? paths.key : paths.certificate);
+    auto regenerated = load_or_generate_ca(data.path());
+    ASSERT_TRUE(regenerated) << regenerated.error();
+    EXPECT_NE(read_file(paths.certificate), pem);
+    EXPECT_NE(read_file(paths.key), key);
+  }
+}
+
+TEST(CertificateAuthority, BadFilesAreRefusedAndLeftAlone) {
+  struct Case {
+    std::string name;
+    std::function<void(const CaPaths&, const std::string& other_key)> spoil;
+    std::string prefix;
+  } cases[] = {
+      {"key is not a key", [](const CaPaths& p, auto&) { write_file(p.key, "not a key"); },
+       "Failed to parse CA key: "},
+      {"no certificate block", [](const CaPaths& p, auto&) { write_file(p.certificate, "hello"); },
+       "Failed to create issuer: "},
+      {"certificate not UTF-8",
+       [](const CaPaths& p, auto&) { write_file(p.certificate, "\xFF\xFE"); },
+       "Failed to read CA cert: "},
+      {"key not UTF-8", [](const CaPaths& p, auto&) { write_file(p.key, "\xC3("); },
+       "Failed to read CA key: "},
+      {"key of another authority",
+       [](const CaPaths& p, const std::string& other) { write_file(p.key, other); },
+       "Failed to create issuer: "},
+  };
+  TempDir elsewhere;
+  ASSERT_TRUE(load_or_generate_ca(elsewhere.path()));
+  std::string other_key = read_file(ca_paths(elsewhere.path()).key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    ASSERT_TRUE(load_or_generate_ca(data.path()));
+    CaPaths paths = ca_paths(data.path());
+    c.spoil(paths, other_key);
+    std::string pem = read_file(paths.certificate);
+    std::string key = read_file(paths.key);
+    auto loaded = load_or_generate_ca(data.path());
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.error().starts_with(c.prefix)) << loaded.error();
+    EXPECT_GT(loaded.error().size(), c.prefix.size());
+    EXPECT_EQ(read_file(paths.certificate), pem);
+    EXPECT_EQ(read_file(paths.key), key);
+  }
+}
+
+TEST(CertificateAuthority, UncreatableFolderIsReported) {
+  TempDir data;
+  write_file(data.path() / "file", "x");
+  auto loaded = load_or_generate_ca(data.path() / "file");
+  ASSERT_FALSE(loaded);
+  EXPECT_TRUE(loaded.error().starts_with("Failed to create CA directory: ")) << loaded.error();
+}
+
+// The presented certificate of a context, for inspection.
+X509* leaf_of(boost::asio::ssl::context& context) {
+  return SSL_CTX_get0_certificate(context.native_handle());
+}
+
+TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
+  TempDir data;
+  auto authority = load_or_generate_ca(data.path());
+  ASSERT_TRUE(authority);
+  X509* ca = (*authority)->certificate();
+
+  struct Case {
+    std::string host;
+    int type;
+    std::string value;
+  } cases[] = {
+      {"example.test", GEN_DNS, "example.test"},
+      {"127.0.0.1", GEN_IPADD, std::string("\x7f\x00\x00\x01", 4)},
+      {"[::1]", GEN_IPADD, std::string(15, '\0') + "\x01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    auto context = (*authority)->server_context(c.host);
+    ASSERT_TRUE(context) << context.error();
+    X509* leaf = leaf_of(**context);
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(X509_NAME_cmp(X509_get_issuer_name(leaf), X509_get_subject_name(ca)), 0);
+    EXPECT_EQ(bytes_of(X509_get0_authority_key_id(leaf)), bytes_of(X509_get0_subject_key_id(ca)));
+    EXPECT_EQ(X509_verify(leaf, X509_get0_pubkey(ca)), 1);
+    auto* names =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(leaf, NID_subject_alt_name, nullptr, nullptr));
+    ASSERT_TRUE(names);
+    ASSERT_EQ(sk_GENERAL_NAME_num(names), 1);
+    GENERAL_NAME* name = sk_GENERAL_NAME_value(names, 0);
+    EXPECT_EQ(name->type, c.type);
+    EXPECT_EQ(bytes_of(c.type == GEN_DNS ? name->d.dNSName : name->d.iPAddress), c.value);
+    GENERAL_NAMES_free(names);
+  }
+}
+
+TEST(LeafCertificates, OneCertificatePerHostAndOneKeyPerRun) {
+  TempDir data;
+  auto authority = load_or_generate_ca(data.path());
+  ASSERT_TRUE(authority);
+  auto first = (*authority)->server_context("a.test");
+  auto again = (*authority)->server_context("a.test");
+  auto other = (*authority)->server_context("b.test");
+  ASSERT_TRUE(first && again && other);
+  EXPECT_EQ(first->get(), again->get());
+  EXPECT_NE(first->get(), other->get());
+  EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(leaf_of(**first)), X509_get0_pubkey(leaf_of(**other))), 1);
+}
+
+TEST(LeafCertificates, LeastRecentlyUsedHostLeavesTheCache) {
+  TempDir data;
+  auto authority = load_or_generate_ca(data.path());
+  ASSERT_TRUE(authority);
+  auto oldest = *(*authority)->server_context("host0.test");
+  auto kept = *(*authority)->server_context("host1.test");
+  for (std::size_t i = 2; i <= kLeafCacheCapacity; ++i) {
+    if (i == 500) EXPECT_EQ((*authority)->server_context("host1.test")->get(), kept.get());
+    ASSERT_TRUE((*authority)->server_context("host" + std::to_string(i) + ".test"));
+  }
+  EXPECT_NE((*authority)->server_context("host0.test")->get(), oldest.get());
+  EXPECT_EQ((*authority)->server_context("host1.test")->get(), kept.get());
+}
+
+}  // namespace
+}  // namespace quorvelin::proxy

@@ -1,0 +1,158 @@
+#include "upstream_server.h"
+
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+
+namespace quorvelin::testing {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::string seen(const http::request<http::string_body>& request, http::field field) {
+  auto value = request[field];
+  return value.empty() ? "none" : std::string(value);
+}
+
+template <class Stream>
+void serve_http(Stream& stream) {
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    beast::error_code error;
+    http::read(stream, buffer, parser, error);
+    if (error) return;
+    auto request = parser.release();
+    std::string target(request.target());
+    if (target == "/ws" && beast::websocket::is_upgrade(request)) {
+      beast::websocket::stream<Stream&> ws(stream);
+      ws.accept(request, error);
+      while (!error) {
+        beast::flat_buffer message;
+        ws.read(message, error);
+        if (error) break;
+        ws.text(ws.got_text());
+        ws.write(message.data(), error);
+      }
+      return;
+    }
+    if (target == "/chunked") {
+      static constexpr std::string_view kChunked =
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
+          "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+      asio::write(stream, asio::buffer(kChunked), error);
+      if (error) return;
+      continue;
+    }
+    http::response<http::string_body> response(http::status::ok, 11);
+    response.set(http::field::content_type, "text/plain");
+    if (target == "/hello") {
+      response.insert(http::field::set_cookie, "a=1");
+      response.insert(http::field::set_cookie, "b=2");
+      response.body() = "hello";
+    } else if (target.starts_with("/echo")) {
+      response.set("X-Seen-Accept-Encoding", seen(request, http::field::accept_encoding));
+      response.set("X-Seen-If-None-Match", seen(request, http::field::if_none_match));
+      response.set("X-Seen-Expect", seen(request, http::field::expect));
+      response.set("X-Seen-Host", seen(request, http::field::host));
+      response.set("X-Seen-Target", target);
+      response.body() = request.body();
+    } else if (target == "/big") {
+      response.set(http::field::content_type, "application/octet-stream");
+      response.body() = std::string(9 * 1024 * 1024, 'x');
+    } else if (target == "/slow") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      response.body() = "slow done";
+    } else if (target == "/image") {
+      response.set(http::field::content_type, "image/png");
+      response.body() = "\x89PN";
+    } else if (target.starts_with("/status/")) {
+      response.result(static_cast<unsigned>(std::stoi(target.substr(8))));
+      response.body() = "status";
+    } else {
+      response.result(http::status::not_found);
+      response.body() = "no route";
+    }
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    if (request.method() == http::verb::head) {
+      http::response_serializer<http::string_body> serializer(response);
+      http::write_header(stream, serializer, error);
+    } else {
+      http::write(stream, response, error);
+    }
+    if (error || !request.keep_alive()) return;
+  }
+}
+
+void serve_echo(tcp::socket& socket) {
+  char data[4096];
+  beast::error_code error;
+  for (;;) {
+    std::size_t n = socket.read_some(asio::buffer(data), error);
+    if (n > 0) asio::write(socket, asio::buffer(data, n), error);
+    if (error) return;
+  }
+}
+
+}  // namespace
+
+UpstreamServer::UpstreamServer(std::shared_ptr<asio::ssl::context> tls, bool raw_echo)
+    : tls_(std::move(tls)),
+      raw_echo_(raw_echo),
+      acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {
+  port_ = acceptor_.local_endpoint().port();
+  acceptor_thread_ = std::thread([this] { accept_loop(); });
+}
+
+UpstreamServer::~UpstreamServer() {
+  beast::error_code ignored;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (auto& socket : sockets_) socket->shutdown(tcp::socket::shutdown_both, ignored);
+  }
+  // A blocked accept wakes only for a connection.
+  tcp::socket waker(io_);
+  waker.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_), ignored);
+  acceptor_thread_.join();
+  acceptor_.close(ignored);
+  for (auto& thread : threads_) thread.join();
+}
+
+int UpstreamServer::connections_accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+void UpstreamServer::accept_loop() {
+  for (;;) {
+    auto socket = std::make_shared<tcp::socket>(io_);
+    beast::error_code error;
+    acceptor_.accept(*socket, error);
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    if (error) continue;
+    ++accepted_;
+    sockets_.push_back(socket);
+    threads_.emplace_back([this, socket] { serve(*socket); });
+  }
+}
+
+void UpstreamServer::serve(tcp::socket& socket) {
+  if (raw_echo_) return serve_echo(socket);
+  if (!tls_) return serve_http(socket);
+  asio::ssl::stream<tcp::socket&> stream(socket, *tls_);
+  beast::error_code error;
+  stream.handshake(asio::ssl::stream_base::server, error);
+  if (!error) serve_http(stream);
+}
+
+}  // namespace quorvelin::testing
