@@ -121,7 +121,7 @@ describe("Google sign-in", () => {
     const { d, virtualElapsed } = deps();
     await expect(runGoogleSignIn(d)).rejects.toThrow(GOOGLE_EXPIRED);
     expect(virtualElapsed()).toBe(300_000);
-  });
+  }, 30_000); // 150 real polls: quick alone, slow on a loaded machine
 
   it("an authorization address on another host fails at once and opens nothing", async () => {
     await control(standin, "google", { authorizationOrigin: "https://elsewhere.example.test" });
