@@ -16,6 +16,7 @@ bool is_zero_argument_helper(std::string_view name) {
 
 // The value a scope holds under `name`, when it has that key.
 std::optional<Value> scope_member(const Scope& scope, std::string_view name) {
+  if (name.empty() || (name.front() != '@' && name.front() != 't')) return std::nullopt;
   if (name == "this") return Value::borrow(*scope.item);
   if (name == "@index") return Value(Json(scope.index));
   if (name == "@first") return Value(Json(scope.first));
@@ -25,6 +26,11 @@ std::optional<Value> scope_member(const Scope& scope, std::string_view name) {
 }
 
 }  // namespace
+
+const Json& Value::null_value() {
+  static const Json null;
+  return null;
+}
 
 std::optional<Value> resolve_path(const RenderContext& context, std::string_view path) {
   const std::size_t dot = path.find('.');
@@ -63,7 +69,7 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
     case TemplateToken::Kind::Named:
       return evaluate_token(context, token.children.front());
     case TemplateToken::Kind::Literal:
-      return Value::borrow(token.literal);
+      return token.literal ? Value::borrow(*token.literal) : Value();
     case TemplateToken::Kind::SubExpression:
       return evaluate_expression(context, token.children);
     case TemplateToken::Kind::Path:

@@ -2,6 +2,7 @@
 // Evaluating a tag: paths resolved against the scopes of "each" and "repeat" and the root value,
 // helper calls, literals, sub-expressions and fake data.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,18 +19,47 @@ namespace quorvelin::templates {
 // so that paths are resolved without copying what they point at.
 class Value {
  public:
-  Value() = default;
+  Value() = default;                               // null
   Value(Json owned) : owned_(std::move(owned)) {}  // NOLINT: a Json is a Value
   static Value borrow(const Json& value) {
     Value v;
     v.borrowed_ = &value;
     return v;
   }
-  const Json& get() const { return borrowed_ ? *borrowed_ : owned_; }
+  const Json& get() const {
+    if (borrowed_) return *borrowed_;
+    return owned_ ? *owned_ : null_value();
+  }
 
  private:
-  Json owned_;
+  static const Json& null_value();
+  // Empty for the many null and borrowed values, which then cost nothing to destroy.
+  std::optional<Json> owned_;
   const Json* borrowed_ = nullptr;
+};
+
+// The values of a call's or a block's arguments; the first few are kept without allocating.
+class ValueList {
+ public:
+  void push_back(Value value) {
+    if (size_ < kInline)
+      inline_[size_] = std::move(value);
+    else
+      overflow_.push_back(std::move(value));
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Value& operator[](std::size_t i) { return i < kInline ? inline_[i] : overflow_[i - kInline]; }
+  const Value& operator[](std::size_t i) const {
+    return i < kInline ? inline_[i] : overflow_[i - kInline];
+  }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  std::array<Value, kInline> inline_;
+  std::vector<Value> overflow_;
+  std::size_t size_ = 0;
 };
 
 // One iteration of "each" or "repeat": "this", "@index", "@first", "@last" and, for object

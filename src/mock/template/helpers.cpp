@@ -22,7 +22,6 @@ namespace {
 class Arguments {
  public:
   Arguments(RenderContext& context, std::span<const TemplateToken> tokens) : context_(context) {
-    values_.reserve(tokens.size());
     for (const TemplateToken& token : tokens) values_.push_back(evaluate_token(context, token));
   }
 
@@ -38,7 +37,7 @@ class Arguments {
 
  private:
   RenderContext& context_;
-  std::vector<Value> values_;
+  ValueList values_;
   const Json null_;
 };
 

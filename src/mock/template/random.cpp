@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace quorvelin::templates {
@@ -88,9 +89,34 @@ void os_random_bytes(std::span<std::uint8_t> bytes) {
   }
 }
 
+namespace {
+
+// Operating-system random bytes, fetched a block at a time to spare a system call per UUID.
+class OsRandomBuffer {
+ public:
+  void take(std::span<std::uint8_t> out) {
+    if (used_ + out.size() > sizeof block_) {
+      os_random_bytes(block_);
+      used_ = 0;
+    }
+    std::memcpy(out.data(), block_ + used_, out.size());
+    // What was handed out is not kept.
+    std::memset(block_ + used_, 0, out.size());
+    used_ += out.size();
+  }
+
+ private:
+  std::uint8_t block_[256];
+  std::size_t used_ = sizeof block_;
+};
+
+thread_local OsRandomBuffer os_random_buffer;
+
+}  // namespace
+
 std::string random_uuid() {
   std::uint8_t bytes[16];
-  os_random_bytes(bytes);
+  os_random_buffer.take(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   constexpr char kHex[] = "0123456789abcdef";

@@ -37,6 +37,7 @@ struct OpenBlock {
 class Parser {
  public:
   NodeList parse(std::string_view text) {
+    root_.reserve(16);
     std::size_t pos = 0;
     while (true) {
       const std::size_t open = text.find("{{", pos);
@@ -141,7 +142,7 @@ std::optional<std::string> separator_argument(RenderContext& context, const Toke
   return std::nullopt;
 }
 
-std::uint64_t repeat_count(const std::vector<Value>& positional) {
+std::uint64_t repeat_count(const ValueList& positional) {
   if (positional.empty()) return 1;
   const std::uint64_t first = clamp_to_uint64(numeric_value(positional[0].get()));
   std::uint64_t count = first;
@@ -152,8 +153,8 @@ std::uint64_t repeat_count(const std::vector<Value>& positional) {
   return std::min(count, kMaxRepeat);
 }
 
-void render_each(RenderContext& context, const TemplateNode& block,
-                 const std::vector<Value>& positional, std::string& out) {
+void render_each(RenderContext& context, const TemplateNode& block, const ValueList& positional,
+                 std::string& out) {
   const Json* items = positional.empty() ? nullptr : &positional[0].get();
   if (!items || !(items->is_array() || items->is_object()) || items->empty()) {
     render_nodes(context, block.otherwise, out);
@@ -182,8 +183,8 @@ void render_each(RenderContext& context, const TemplateNode& block,
       out);
 }
 
-void render_repeat(RenderContext& context, const TemplateNode& block,
-                   const std::vector<Value>& positional, std::string& out) {
+void render_repeat(RenderContext& context, const TemplateNode& block, const ValueList& positional,
+                   std::string& out) {
   const std::uint64_t count = repeat_count(positional);
   const std::string separator = separator_argument(context, block.tokens).value_or(",");
   Json index;
@@ -197,7 +198,7 @@ void render_repeat(RenderContext& context, const TemplateNode& block,
 }
 
 void render_block(RenderContext& context, const TemplateNode& block, std::string& out) {
-  std::vector<Value> positional;
+  ValueList positional;
   for (const TemplateToken& token : block.tokens)
     if (token.kind != TemplateToken::Kind::Named)
       positional.push_back(evaluate_token(context, token));

@@ -115,7 +115,7 @@ class Tokenizer {
     token.kind = TemplateToken::Kind::Named;
     token.text = key;
     if (at_end()) {
-      token.children.emplace_back();  // the null literal
+      token.children.emplace_back().literal = nullptr;  // the null literal
     } else if (text_[pos_] == '(' || text_[pos_] == '"' || text_[pos_] == '\'') {
       token.children.push_back(read_token(depth + 1));
     } else {

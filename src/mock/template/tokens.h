@@ -20,9 +20,9 @@ using TokenList = std::vector<TemplateToken>;
 struct TemplateToken {
   enum class Kind { Literal, Path, SubExpression, Named };
   Kind kind = Kind::Literal;
-  Json literal;           // Literal: null, boolean, number or text
-  std::string_view text;  // Path: the word as written; Named: the key (views into the tag)
-  TokenList children;     // SubExpression: its tokens; Named: exactly one, the value
+  std::optional<Json> literal;  // Literal: null, boolean, number or text
+  std::string_view text;        // Path: the word as written; Named: the key (views into the tag)
+  TokenList children;           // SubExpression: its tokens; Named: exactly one, the value
 };
 
 // Cuts a tag's text into tokens. The tokens view into `text`, which must outlive them. Nothing

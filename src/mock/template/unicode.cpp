@@ -66,20 +66,17 @@ char ascii_lower(char c) {
 
 }  // namespace
 
-CodePoint code_point_at(std::string_view text, std::size_t offset) {
+CodePoint decode_multibyte(std::string_view text, std::size_t offset) {
   const std::string_view rest = text.substr(offset);
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead < 0x80) return {lead, 1};
   const std::size_t length = text::utf8_sequence_length(rest);
   if (length == 0) return {U'\uFFFD', text::invalid_sequence_length(rest)};
-  char32_t value = lead & (0xFF >> (length + 1));
+  char32_t value = static_cast<unsigned char>(rest[0]) & (0xFF >> (length + 1));
   for (std::size_t i = 1; i < length; ++i)
     value = (value << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
   return {value, length};
 }
 
-bool is_white_space(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+bool is_non_ascii_white_space(char32_t c) {
   switch (c) {
     case 0x85:
     case 0xA0:

@@ -13,10 +13,20 @@ struct CodePoint {
   std::size_t length;  // bytes taken from the text
 };
 
-// The code point that starts at `offset` (which must lie inside `text`).
-CodePoint code_point_at(std::string_view text, std::size_t offset);
+CodePoint decode_multibyte(std::string_view text, std::size_t offset);
+bool is_non_ascii_white_space(char32_t c);
 
-bool is_white_space(char32_t c);
+// The code point that starts at `offset` (which must lie inside `text`).
+inline CodePoint code_point_at(std::string_view text, std::size_t offset) {
+  const auto lead = static_cast<unsigned char>(text[offset]);
+  if (lead < 0x80) return {lead, 1};
+  return decode_multibyte(text, offset);
+}
+
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return is_non_ascii_white_space(c);
+}
 
 // The length of the white space that starts `text`, in bytes.
 std::size_t leading_white_space(std::string_view text);

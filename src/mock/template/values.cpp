@@ -13,6 +13,8 @@
 namespace quorvelin::templates {
 namespace {
 
+constexpr std::size_t kLinearSearchLimit = 8;
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -28,12 +30,21 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The member named exactly `name`, else the first in key order whose name matches it with ASCII
+// letters folded.
 const Json* object_member(const Json& object, std::string_view name) {
   const auto& members = object.get_ref<const Json::object_t&>();
-  if (auto exact = members.find(name); exact != members.end()) return &exact->second;
-  for (const auto& [key, member] : members)
-    if (equals_ascii_folded(key, name)) return &member;
-  return nullptr;
+  if (members.size() > kLinearSearchLimit) {
+    if (auto exact = members.find(name); exact != members.end()) return &exact->second;
+  }
+  // Small objects, the usual case, are walked once for both kinds of match.
+  const Json* folded = nullptr;
+  for (const auto& [key, member] : members) {
+    if (key.size() != name.size()) continue;
+    if (std::string_view(key) == name) return &member;
+    if (!folded && equals_ascii_folded(key, name)) folded = &member;
+  }
+  return folded;
 }
 
 // An index written as one optional "+" and at least one ASCII digit, within 64 bits.

@@ -1,0 +1,52 @@
+// Renders per second of the response template in response.tmpl against a request context read
+// from a JSON file, on one thread.
+//   render_bench TEMPLATE CONTEXT SECONDS
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "json/json.h"
+#include "mock/template/template.h"
+
+namespace {
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s TEMPLATE CONTEXT SECONDS\n", argv[0]);
+    return 2;
+  }
+  const std::string templ = read_file(argv[1]);
+  auto context = quorvelin::json::parse(read_file(argv[2]));
+  if (!context) {
+    std::fprintf(stderr, "bad context: %s\n", context.error().c_str());
+    return 2;
+  }
+  const double seconds = std::stod(argv[3]);
+
+  using Clock = std::chrono::steady_clock;
+  std::size_t renders = 0;
+  std::size_t bytes = 0;
+  const auto start = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  while (elapsed() < seconds) {
+    for (int i = 0; i < 100; ++i) {
+      bytes += quorvelin::templates::render_template(&*context, templ).size();
+      ++renders;
+    }
+  }
+  const double rate = static_cast<double>(renders) / elapsed();
+  std::printf("%.0f %zu\n", rate, bytes / renders);
+  return 0;
+}

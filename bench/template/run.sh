@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Renders per second of a 2 KB mock response template (paths, an "each" over 50 items, helpers,
+# fake data) by our renderer, beside the same template rendered by the npm handlebars package in
+# Node, installed into a temporary folder. Single thread each.
+#   bench/template/run.sh [seconds per measurement]   (default 3)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+seconds=${1:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "building the renderer benchmark..."
+g++ -std=c++20 -O2 -DNDEBUG -I"$root/src" "$here/render_bench.cpp" "$root"/src/mock/template/*.cpp \
+  "$root"/src/json/*.cpp "$root"/src/text/*.cpp -o "$work/render_bench" \
+  $(pkg-config --libs icu-uc) -lfmt
+
+echo "installing handlebars into a temporary folder..."
+(cd "$work" && npm init -y >/dev/null && npm install --no-audit --no-fund --silent handlebars >/dev/null)
+
+# The request: 50 items with ids, names, prices, tags and an active flag.
+node -e '
+const items = [];
+for (let i = 0; i < 50; i++)
+  items.push({id: `p-${1000 + i}`, name: `Product ${i}`, price: 10 + i * 1.25,
+              tag: i % 3 ? "HOME" : "Garden", active: i % 2 === 0});
+console.log(JSON.stringify({request: {
+  method: "GET", path: "/api/products", route: "/products", url: "/api/products?page=2",
+  params: {}, query: {page: "2"}, headers: {"x-client": "web-app", accept: "application/json"},
+  cookies: {}, body: {items}, rawBody: ""}}));
+' >"$work/context.json"
+
+read -r ours our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" "$seconds")
+read -r hb_compiled hb_parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
+  "$here/response.hbs" "$work/context.json" "$seconds")
+
+echo "template: $(wc -c <"$here/response.tmpl") bytes; output: ours $our_bytes bytes, handlebars $hb_bytes bytes"
+echo "ours:                              $ours renders/s (parsed on every render)"
+echo "handlebars, compiled once:         $hb_compiled renders/s"
+echo "handlebars, compiled every render: $hb_parsed renders/s"
+awk -v a="$ours" -v b="$hb_compiled" -v c="$hb_parsed" 'BEGIN {
+  printf "ratio against compiled-once handlebars: %.2fx (goal: at least 5x)\n", a / b
+  printf "ratio against compile-every-time handlebars: %.2fx\n", a / c }'
