@@ -55,8 +55,8 @@ export function preRequestPm(request: ScriptRequest, draft: RequestDraft, store:
       get url() {
         return draft.url;
       },
-      set url(value: string) {
-        draft.url = value;
+      set url(value: unknown) {
+        draft.url = String(value);
       },
       get method() {
         return request.method;
@@ -66,8 +66,8 @@ export function preRequestPm(request: ScriptRequest, draft: RequestDraft, store:
         get raw() {
           return draft.bodyContent;
         },
-        set raw(value: string) {
-          draft.bodyContent = value;
+        set raw(value: unknown) {
+          draft.bodyContent = String(value);
         },
       },
     },

@@ -60,6 +60,11 @@ describe("pre-request scripts", () => {
     expect(result.request.bodyContent).toBe("text/plain:GET");
   });
 
+  it("assigned url and body become text", () => {
+    const result = pre("pm.request.url = 42; pm.request.body.raw = { a: 1 }");
+    expect([result.request.url, result.request.bodyContent]).toEqual(["42", "[object Object]"]);
+  });
+
   it("a throw drops the request changes but keeps variables set before it", () => {
     const result = pre("pm.request.headers.add({key:'X-Late', value:'1'}); pm.variables.set('kept', 'yes'); throw new Error('boom')");
     expect(result.request.headers).toEqual(held.headers.map((h) => ({ ...h })));
