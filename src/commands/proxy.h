@@ -1,5 +1,5 @@
 #pragma once
-// Commands of the intercepting proxy, its certificate authority and the system proxy settings.
+// Commands of the intercepting proxy and its certificate authority's files.
 
 #include <cstdint>
 #include <string>
@@ -17,9 +17,5 @@ void get_proxy_state(AppHandle& app, ProxyHandle& proxy, Reply reply);
 void get_session_detail(std::string session_id, ProxyHandle& proxy, Reply reply);
 void clear_proxy_sessions(ProxyHandle& proxy, Reply reply);
 void get_ca_cert_path(AppHandle& app, Reply reply);
-void install_ca_certificate(AppHandle& app, Reply reply);
-void uninstall_ca_certificate(AppHandle& app, Reply reply);
-void set_system_proxy(bool enable, std::uint16_t port, Reply reply);
-void get_system_proxy_state(Reply reply);
 
 }  // namespace quorvelin::commands

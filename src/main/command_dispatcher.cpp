@@ -7,6 +7,7 @@
 #include "commands/http_client.h"
 #include "commands/mock.h"
 #include "commands/proxy.h"
+#include "commands/system_proxy.h"
 #include "commands/websocket.h"
 #include "main/arguments.h"
 #include "platform/package_identity.h"
