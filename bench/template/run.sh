@@ -2,12 +2,12 @@
 # Renders per second of a 2 KB mock response template (paths, an "each" over 50 items, helpers,
 # fake data) by our renderer, beside the same template rendered by the npm handlebars package in
 # Node, installed into a temporary folder. Single thread each.
-#   bench/template/run.sh [seconds per measurement]   (default 3)
+#   bench/template/run.sh [seconds per measurement]   (default 2; three rounds)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-seconds=${1:-3}
+seconds=${1:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -31,9 +31,18 @@ console.log(JSON.stringify({request: {
   cookies: {}, body: {items}, rawBody: ""}}));
 ' >"$work/context.json"
 
-read -r ours our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" "$seconds")
-read -r hb_compiled hb_parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
-  "$here/response.hbs" "$work/context.json" "$seconds")
+# Rounds alternate between the two so that a busy machine weighs on both alike; the best round
+# of each counts.
+ours=0 hb_compiled=0 hb_parsed=0
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
+for round in 1 2 3; do
+  read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" "$seconds")
+  ours=$(best "$ours" "$rate")
+  read -r compiled parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
+    "$here/response.hbs" "$work/context.json" "$seconds")
+  hb_compiled=$(best "$hb_compiled" "$compiled")
+  hb_parsed=$(best "$hb_parsed" "$parsed")
+done
 
 echo "template: $(wc -c <"$here/response.tmpl") bytes; output: ours $our_bytes bytes, handlebars $hb_bytes bytes"
 echo "ours:                              $ours renders/s (parsed on every render)"

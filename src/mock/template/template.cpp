@@ -96,6 +96,7 @@ class Parser {
 
   void open_block(TokenList tokens) {
     OpenBlock block;
+    block.body.reserve(8);
     if (!tokens.empty()) {
       if (tokens.front().kind == TemplateToken::Kind::Path) block.name = tokens.front().text;
       tokens.erase(tokens.begin());

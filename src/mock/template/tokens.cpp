@@ -31,6 +31,7 @@ class Tokenizer {
   }
 
   void read_list(TokenList& out, bool sub_expression, int depth) {
+    out.reserve(4);  // most tags hold a helper and a few arguments
     while (!at_end() && !too_deep_) {
       const CodePoint c = code_point_at(text_, pos_);
       if (is_white_space(c.value)) {
