@@ -6,9 +6,12 @@ namespace quorvelin {
 
 Shell::Shell() : runtime_(std::make_unique<Runtime>()), app_(*runtime_, state_) {}
 
+// Services in the state store may still emit while they wind down, so they go while the app
+// handle (with no sink left) still stands.
 Shell::~Shell() {
   app_.set_event_sink(nullptr);
   runtime_->stop();
+  state_.clear();
 }
 
 void Shell::add_feature(ShellFeature feature) {

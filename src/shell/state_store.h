@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace quorvelin {
 
@@ -15,8 +16,7 @@ class StateStore {
   void manage(std::shared_ptr<T> object) {
     auto [it, inserted] = objects_.emplace(std::type_index(typeid(T)), std::move(object));
     assert(inserted && "one object per type");
-    (void)it;
-    (void)inserted;
+    if (inserted) order_.push_back(it->first);
   }
 
   template <class T>
@@ -31,8 +31,17 @@ class StateStore {
     return *shared<T>();
   }
 
+  // Releases every object, newest first; only the shell does this, at the end.
+  void clear() {
+    while (!order_.empty()) {
+      objects_.erase(order_.back());
+      order_.pop_back();
+    }
+  }
+
  private:
   std::unordered_map<std::type_index, std::shared_ptr<void>> objects_;
+  std::vector<std::type_index> order_;
 };
 
 }  // namespace quorvelin
