@@ -151,7 +151,10 @@ class DesktopWindow {
       drain_source_ = 0;
     }
     if (signal_watch_) g_source_remove(signal_watch_);
-    if (window_) gtk_widget_destroy(window_);
+    if (window_) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(window_);
+    }
     if (content_) g_object_unref(content_);
     if (web_context_) g_object_unref(web_context_);
   }

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "json/json.h"
+#include "serve_process.h"
+
+namespace quorvelin {
+namespace {
+
+using testing::ServeProcess;
+using testing::TestSocket;
+
+Json parsed(const std::optional<std::string>& frame) {
+  return frame ? Json::parse(*frame) : Json();
+}
+
+class BrowserCarrier : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.read_address()) << "no serving line"; }
+  ServeProcess server_;
+};
+
+TEST_F(BrowserCarrier, AdmittedPageCallsAndStopsCleanlyOnSigterm) {
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  page.send(R"({"id":1,"cmd":"plugin:app|version","args":{}})");
+  EXPECT_EQ(page.receive(), R"({"id":1,"ok":"1.4.4"})");
+  page.send(R"({"id":"two","cmd":"updates_enabled","args":{}})");
+  auto enabled = parsed(page.receive());
+  EXPECT_EQ(enabled["id"], "two");
+  EXPECT_TRUE(enabled["ok"].is_boolean());
+  page.send(R"({"id":3,"cmd":"no_such_command"})");
+  EXPECT_EQ(page.receive(), R"({"id":3,"err":"Command no_such_command not found"})");
+  page.send(R"({"id":4,"cmd":7})");
+  EXPECT_EQ(page.receive(), R"({"id":4,"err":"invalid frame: `cmd` must be a text"})");
+
+  server_.send_signal(SIGTERM);
+  EXPECT_EQ(server_.wait_exit(), 0);
+}
+
+TEST_F(BrowserCarrier, SigintStopsWithStatusZero) {
+  server_.send_signal(SIGINT);
+  EXPECT_EQ(server_.wait_exit(), 0);
+}
+
+TEST_F(BrowserCarrier, SocketRefusals) {
+  std::string port = std::to_string(server_.port());
+  {
+    TestSocket page;
+    ASSERT_EQ(page.open(server_.port()), 101);
+    page.send(R"({"cmd":"plugin:app|version"})");
+    EXPECT_FALSE(page.receive());
+    EXPECT_EQ(page.close_code(), 1008) << "no secret";
+  }
+  {
+    TestSocket page;
+    ASSERT_EQ(page.open(server_.port()), 101);
+    page.send(R"({"token":")" + std::string(64, '0') + R"("})");
+    EXPECT_FALSE(page.receive());
+    EXPECT_EQ(page.close_code(), 1008) << "wrong secret";
+  }
+  {
+    TestSocket page;
+    ASSERT_EQ(page.open(server_.port()), 101);
+    page.send(R"({"token":")" + server_.token().substr(0, 63) + R"("})");
+    EXPECT_FALSE(page.receive());
+    EXPECT_EQ(page.close_code(), 1008) << "shortened secret";
+  }
+  struct Refused {
+    const char* what;
+    std::string host, origin;
+  };
+  const Refused refused[] = {
+      {"foreign origin", "", "http://evil.invalid"},
+      {"foreign origin on loopback", "", "http://127.0.0.1:1"},
+      {"null origin", "", "null"},
+      {"foreign host", "evil.invalid:" + port, ""},
+      {"host without port", "127.0.0.1", ""},
+      {"rebinding host", "localhost.evil.invalid:" + port, ""},
+  };
+  for (const Refused& r : refused) {
+    TestSocket page;
+    EXPECT_EQ(page.open(server_.port(), r.host, r.origin), 403) << r.what;
+  }
+  TestSocket own_origin;
+  EXPECT_EQ(own_origin.open(server_.port(), "localhost:" + port, "http://127.0.0.1:" + port), 101);
+  EXPECT_TRUE(own_origin.admit(server_.token()));
+}
+
+TEST_F(BrowserCarrier, PermissionTableRefusesShellCommandsOutsideIt) {
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  for (const char* name :
+       {"plugin:window|set_title", "plugin:fs|read_file", "plugin:shell|execute"}) {
+    page.send(Json{{"id", 1}, {"cmd", name}, {"args", Json::object()}}.dump());
+    auto answer = parsed(page.receive());
+    ASSERT_TRUE(answer.contains("err")) << name;
+    EXPECT_EQ(
+        answer["err"],
+        std::string(name) + " not allowed. Command not found in the permissions of window main");
+  }
+  page.send(R"({"id":2,"cmd":"plugin:window|minimize","args":{"label":"main"}})");
+  EXPECT_EQ(page.receive(), R"({"id":2,"ok":null})");
+}
+
+TEST_F(BrowserCarrier, EventsFollowTheAnswerTheyCameAfter) {
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  page.send(
+      R"({"id":1,"cmd":"plugin:event|listen","args":{"event":"test://ping","target":{"kind":"Any"},"handler":9}})");
+  auto listened = parsed(page.receive());
+  ASSERT_TRUE(listened["ok"].is_number_unsigned());
+  auto listener = listened["ok"].get<std::uint64_t>();
+
+  page.send(
+      R"({"id":2,"cmd":"plugin:event|emit","args":{"event":"test://ping","payload":{"n":1}}})");
+  EXPECT_EQ(page.receive(), R"({"id":2,"ok":null})");
+  EXPECT_EQ(parsed(page.receive()),
+            (Json{{"event", "test://ping"}, {"id", listener}, {"payload", {{"n", 1}}}}));
+
+  page.send(R"({"id":3,"cmd":"plugin:event|listen","args":{"event":"bad name!"}})");
+  EXPECT_TRUE(parsed(page.receive()).contains("err"));
+
+  page.send(R"({"id":4,"cmd":"plugin:event|unlisten","args":{"event":"test://ping","eventId":)" +
+            std::to_string(listener) + "}}");
+  EXPECT_EQ(page.receive(), R"({"id":4,"ok":null})");
+  page.send(R"({"id":5,"cmd":"plugin:event|emit","args":{"event":"test://ping"}})");
+  EXPECT_EQ(page.receive(), R"({"id":5,"ok":null})");
+  page.send(R"({"id":6,"cmd":"plugin:app|version"})");
+  EXPECT_EQ(page.receive(), R"({"id":6,"ok":"1.4.4"})") << "no event after unlisten";
+}
+
+TEST_F(BrowserCarrier, ANewPageTakesOverFromTheOldOne) {
+  TestSocket first, second;
+  ASSERT_EQ(first.open(server_.port()), 101);
+  ASSERT_TRUE(first.admit(server_.token()));
+  ASSERT_EQ(second.open(server_.port()), 101);
+  ASSERT_TRUE(second.admit(server_.token()));
+  EXPECT_FALSE(first.receive());
+  EXPECT_EQ(first.close_code(), 1001);
+  second.send(R"({"id":1,"cmd":"plugin:app|version"})");
+  EXPECT_EQ(second.receive(), R"({"id":1,"ok":"1.4.4"})");
+}
+
+TEST_F(BrowserCarrier, AssetsWithoutTheSecretAndWithTheirFallbacks) {
+  auto root = testing::http_get(server_.port(), "/");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->status, 200);
+  EXPECT_EQ(root->content_type, "text/html");
+  EXPECT_NE(root->body.find("<title>Quorvelin</title>"), std::string::npos);
+  EXPECT_FALSE(root->has_csp);
+  auto route = testing::http_get(server_.port(), "/settings/members?tab=1");
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->status, 200);
+  EXPECT_EQ(route->body, root->body);
+  auto foreign = testing::http_get(server_.port(), "/", "evil.invalid");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+}
+
+TEST_F(BrowserCarrier, RestartLeavesNoListeningSocketToTheNewProcess) {
+  int old_port = server_.port();
+  EXPECT_EQ(server_.listening_ports(), std::vector<int>{old_port});
+  TestSocket page;
+  ASSERT_EQ(page.open(old_port), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  page.send(R"({"id":1,"cmd":"plugin:process|restart"})");
+  // The same process runs the program again and prints a fresh address.
+  ASSERT_TRUE(server_.read_address());
+  EXPECT_EQ(server_.listening_ports(), std::vector<int>{server_.port()});
+  TestSocket fresh;
+  ASSERT_EQ(fresh.open(server_.port()), 101);
+  ASSERT_TRUE(fresh.admit(server_.token()));
+  server_.send_signal(SIGTERM);
+  EXPECT_EQ(server_.wait_exit(), 0);
+}
+
+TEST(BrowserCarrierStart, FixedPortInUseIsAStartFailure) {
+  ServeProcess first;
+  ASSERT_TRUE(first.read_address());
+  ServeProcess second({"--serve", "--port", std::to_string(first.port())});
+  EXPECT_EQ(second.wait_exit(), 101);
+  ServeProcess bad({"--serve", "--port", "x"});
+  EXPECT_EQ(bad.wait_exit(), 101);
+}
+
+}  // namespace
+}  // namespace quorvelin

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "config/app_context.h"
+#include "config/embedded_assets.h"
+#include "shell/assets.h"
+#include "shell/desktop_carrier.h"
+#include "support/headless_backend.h"
+
+extern char** environ;
+
+namespace quorvelin {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kChildMark = "QUORVELIN_DESKTOP_TEST_CHILD";
+
+bool embeds_the_interface() {
+  auto index = serve_asset("/");
+  return index && index->body.find("<script") != std::string::npos;
+}
+
+// Runs under a virtual display: the window opens, the page reaches its first route and a
+// version call made from the page is answered through the desktop carrier.
+void run_window_in_this_process() {
+  alarm(90);  // a hung web view ends the child instead of the test run
+  testing::HeadlessBackend backend;
+  auto context = build_app_context();
+  ASSERT_TRUE(context);
+
+  std::mutex mutex;
+  std::string seen_path, version_answer;
+  std::atomic<bool> asked{false};
+  std::thread prober;
+  std::string wanted_path = embeds_the_interface() ? "/login" : "/";
+
+  DesktopObserver observer;
+  observer.frame_sent = [&](const std::string& frame) {
+    auto value = Json::parse(frame, nullptr, false);
+    if (!value.is_object() || !value.contains("id") || !value["id"].is_string()) return;
+    std::lock_guard lock(mutex);
+    std::string id = value["id"];
+    if (id.starts_with("path:")) seen_path = id.substr(5);
+    if (id == "version") version_answer = frame;
+  };
+  observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
+    EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
+    if (asked.exchange(true)) return;
+    prober = std::thread([&, evaluate] {
+      const std::string post =
+          "window.webkit.messageHandlers.quorvelin.postMessage(JSON.stringify(";
+      evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
+      for (int i = 0; i < 300; ++i) {
+        evaluate(post + R"({id: "path:" + location.pathname, cmd: "plugin:app|version"})))");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard lock(mutex);
+        if (seen_path == wanted_path && !version_answer.empty()) break;
+      }
+      evaluate(post + R"({id: 1, cmd: "plugin:window|close", args: {label: "main"}})))");
+    });
+  };
+  auto ran = run_desktop_carrier(backend.shell(), *context, observer);
+  if (prober.joinable()) prober.join();
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(seen_path, wanted_path);
+  EXPECT_EQ(version_answer, R"({"id":"version","ok":"1.4.4"})");
+}
+
+TEST(DesktopCarrier, WindowOpensOnTheFirstPageAndAnswersVersion) {
+  if (std::getenv(kChildMark)) return run_window_in_this_process();
+  if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+
+  fs::path data_home =
+      fs::temp_directory_path() / ("quorvelin-desktop-" + std::to_string(getpid()));
+  fs::create_directories(data_home);
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text = *entry;
+    if (!text.starts_with("XDG_DATA_HOME=") && !text.starts_with("ASAN_OPTIONS=") &&
+        !text.starts_with("DISPLAY="))
+      env.emplace_back(text);
+  }
+  env.push_back(std::string(kChildMark) + "=1");
+  env.push_back("XDG_DATA_HOME=" + data_home.string());
+  // GTK and WebKit keep caches for the process's life, which the leak checker would report.
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> arguments = {"/usr/bin/xvfb-run", "-a", self,
+                                        "--gtest_filter=DesktopCarrier.*"};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  fs::remove_all(data_home);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace quorvelin
