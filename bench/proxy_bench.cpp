@@ -189,11 +189,15 @@ int main(int argc, char** argv) {
 
   auto upstream_ca = *proxy::load_or_generate_ca(folder + "/upstream");
   setenv("SSL_CERT_FILE", (folder + "/upstream/proxy/ca.pem").c_str(), 1);
-  auto upstream_tls = *upstream_ca->server_context("127.0.0.1");
+  asio::ssl::context upstream_context(asio::ssl::context::tls_server);
+  SSL_CTX_use_certificate(upstream_context.native_handle(),
+                          upstream_ca->leaf_certificate("127.0.0.1")->get());
+  SSL_CTX_use_PrivateKey(upstream_context.native_handle(), upstream_ca->leaf_key());
+  auto* upstream_tls = &upstream_context;
 
   asio::io_context blocking_io;
   std::uint16_t plain_port = start_upstream(blocking_io, nullptr);
-  std::uint16_t tls_port = start_upstream(blocking_io, upstream_tls.get());
+  std::uint16_t tls_port = start_upstream(blocking_io, upstream_tls);
 
   asio::io_context proxy_io;
   auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
@@ -255,7 +259,7 @@ int main(int argc, char** argv) {
   constexpr int kHosts = 500;
   auto started = Clock::now();
   for (int i = 0; i < kHosts; ++i)
-    (void)authority->server_context("host" + std::to_string(i) + ".bench");
+    (void)authority->leaf_certificate("host" + std::to_string(i) + ".bench");
   double per_host_ms =
       std::chrono::duration<double, std::milli>(Clock::now() - started).count() / kHosts;
   std::printf("%-44s %10.3f ms (goal: under 2 ms)\n", "leaf certificate for a new host",

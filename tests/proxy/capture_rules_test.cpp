@@ -52,7 +52,8 @@ TEST(AbsoluteUrl, PortsAndOriginForm) {
   EXPECT_EQ(other->effective_port(), 8080);
   EXPECT_EQ(other->origin_form(), "/");
   EXPECT_FALSE(parse_absolute_url("http://h.test:99999/"));
-  EXPECT_FALSE(parse_absolute_url("http:///nohost"));
+  EXPECT_FALSE(parse_absolute_url("http://:80/"));
+  EXPECT_EQ(parse_absolute_url("http:///slashes")->host, "slashes");
   EXPECT_FALSE(parse_absolute_url("/relative"));
 }
 

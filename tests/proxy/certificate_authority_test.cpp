@@ -209,11 +209,6 @@ TEST(CertificateAuthority, UncreatableFolderIsReported) {
   EXPECT_TRUE(loaded.error().starts_with("Failed to create CA directory: ")) << loaded.error();
 }
 
-// The presented certificate of a context, for inspection.
-X509* leaf_of(boost::asio::ssl::context& context) {
-  return SSL_CTX_get0_certificate(context.native_handle());
-}
-
 TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
   TempDir data;
   auto authority = load_or_generate_ca(data.path());
@@ -231,9 +226,9 @@ TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
-    auto context = (*authority)->server_context(c.host);
-    ASSERT_TRUE(context) << context.error();
-    X509* leaf = leaf_of(**context);
+    auto issued = (*authority)->leaf_certificate(c.host);
+    ASSERT_TRUE(issued) << issued.error();
+    X509* leaf = issued->get();
     ASSERT_TRUE(leaf);
     EXPECT_EQ(X509_NAME_cmp(X509_get_issuer_name(leaf), X509_get_subject_name(ca)), 0);
     EXPECT_EQ(bytes_of(X509_get0_authority_key_id(leaf)), bytes_of(X509_get0_subject_key_id(ca)));
@@ -253,27 +248,27 @@ TEST(LeafCertificates, OneCertificatePerHostAndOneKeyPerRun) {
   TempDir data;
   auto authority = load_or_generate_ca(data.path());
   ASSERT_TRUE(authority);
-  auto first = (*authority)->server_context("a.test");
-  auto again = (*authority)->server_context("a.test");
-  auto other = (*authority)->server_context("b.test");
+  auto first = (*authority)->leaf_certificate("a.test");
+  auto again = (*authority)->leaf_certificate("a.test");
+  auto other = (*authority)->leaf_certificate("b.test");
   ASSERT_TRUE(first && again && other);
   EXPECT_EQ(first->get(), again->get());
   EXPECT_NE(first->get(), other->get());
-  EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(leaf_of(**first)), X509_get0_pubkey(leaf_of(**other))), 1);
+  EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(first->get()), X509_get0_pubkey(other->get())), 1);
 }
 
 TEST(LeafCertificates, LeastRecentlyUsedHostLeavesTheCache) {
   TempDir data;
   auto authority = load_or_generate_ca(data.path());
   ASSERT_TRUE(authority);
-  auto oldest = *(*authority)->server_context("host0.test");
-  auto kept = *(*authority)->server_context("host1.test");
+  auto oldest = *(*authority)->leaf_certificate("host0.test");
+  auto kept = *(*authority)->leaf_certificate("host1.test");
   for (std::size_t i = 2; i <= kLeafCacheCapacity; ++i) {
-    if (i == 500) EXPECT_EQ((*authority)->server_context("host1.test")->get(), kept.get());
-    ASSERT_TRUE((*authority)->server_context("host" + std::to_string(i) + ".test"));
+    if (i == 500) EXPECT_EQ((*authority)->leaf_certificate("host1.test")->get(), kept.get());
+    ASSERT_TRUE((*authority)->leaf_certificate("host" + std::to_string(i) + ".test"));
   }
-  EXPECT_NE((*authority)->server_context("host0.test")->get(), oldest.get());
-  EXPECT_EQ((*authority)->server_context("host1.test")->get(), kept.get());
+  EXPECT_NE((*authority)->leaf_certificate("host0.test")->get(), oldest.get());
+  EXPECT_EQ((*authority)->leaf_certificate("host1.test")->get(), kept.get());
 }
 
 }  // namespace

@@ -86,8 +86,12 @@ class ProxyTest : public ::testing::Test {
   HeadlessBackend backend;
 };
 
+// A TLS server context presenting the authority's certificate for 127.0.0.1.
 std::shared_ptr<asio::ssl::context> server_tls(proxy::ProxyCertificateAuthority& authority) {
-  return *authority.server_context("127.0.0.1");
+  auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+  SSL_CTX_use_certificate(context->native_handle(), authority.leaf_certificate("127.0.0.1")->get());
+  SSL_CTX_use_PrivateKey(context->native_handle(), authority.leaf_key());
+  return context;
 }
 
 TEST_F(ProxyTest, CommandsWithoutAProxy) {

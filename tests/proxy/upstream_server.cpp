@@ -147,12 +147,17 @@ void UpstreamServer::accept_loop() {
 }
 
 void UpstreamServer::serve(tcp::socket& socket) {
-  if (raw_echo_) return serve_echo(socket);
-  if (!tls_) return serve_http(socket);
-  asio::ssl::stream<tcp::socket&> stream(socket, *tls_);
   beast::error_code error;
-  stream.handshake(asio::ssl::stream_base::server, error);
-  if (!error) serve_http(stream);
+  if (raw_echo_) {
+    serve_echo(socket);
+  } else if (!tls_) {
+    serve_http(socket);
+  } else {
+    asio::ssl::stream<tcp::socket&> stream(socket, *tls_);
+    stream.handshake(asio::ssl::stream_base::server, error);
+    if (!error) serve_http(stream);
+  }
+  socket.shutdown(tcp::socket::shutdown_both, error);
 }
 
 }  // namespace quorvelin::testing
