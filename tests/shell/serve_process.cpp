@@ -173,7 +173,7 @@ std::optional<HttpAnswer> http_get(int port, const std::string& target, const st
   if (!done) return std::nullopt;
   return HttpAnswer{static_cast<int>(response.result_int()),
                     std::string(response[http::field::content_type]), response.body(),
-                    response.find(http::field::content_security_policy) != response.end()};
+                    response.find("Content-Security-Policy") != response.end()};
 }
 
 template <class Start>
