@@ -28,7 +28,7 @@ std::string lower(std::string text) {
 // Accepts, then waits until the client closes or goes away.
 void accept_and_hold(ScriptedPeer& peer) {
   peer.accept();
-  peer.receive();
+  peer.wait_until_gone();
 }
 
 // A port that nothing listens on.
@@ -83,7 +83,7 @@ TEST(WsConnect, RefusedOpeningsFailWithTheirReasonAndLeaveNothingBehind) {
     peer.answer_raw("HTTP/1.1 404 Whatever\r\nContent-Length: 0\r\n\r\n");
   });
   WsTestServer odd_status(
-      [](ScriptedPeer& peer) { peer.answer_raw("HTTP/1.1 599 Odd\r\nContent-Length: 0\r\n\r\n"); });
+      [](ScriptedPeer& peer) { peer.answer_raw("HTTP/1.1 299 Odd\r\nContent-Length: 0\r\n\r\n"); });
   WsTestServer bad_upgrade([](ScriptedPeer& peer) {
     peer.answer_raw(
         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -97,7 +97,7 @@ TEST(WsConnect, RefusedOpeningsFailWithTheirReasonAndLeaveNothingBehind) {
   std::string refused = "ws://127.0.0.1:" + std::to_string(closed_port()) + "/";
   const std::vector<Case> cases = {
       {not_found.url(), {}, "Connection failed: HTTP error: 404 Not Found"},
-      {odd_status.url(), {}, "Connection failed: HTTP error: 599 <unknown status code>"},
+      {odd_status.url(), {}, "Connection failed: HTTP error: 299 <unknown status code>"},
       {bad_upgrade.url(), {}, "Connection failed: WebSocket protocol error: "},
       {refused, {}, "Connection failed: IO error: Connection refused"},
       {"http://127.0.0.1:1/", {}, "Connection failed: URL error: URL scheme not supported"},
@@ -155,10 +155,7 @@ TEST(WsConnect, TlsIsVerifiedAgainstTheTrustStoreAndTheHostName) {
 // Holds the opening request unanswered until the test ends.
 void never_answer(ScriptedPeer& peer) {
   peer.note("request");
-  try {
-    peer.receive();
-  } catch (...) {
-  }
+  peer.wait_until_gone();
 }
 
 TEST(WsConnect, DisconnectWhileOpeningCancelsTheOpening) {

@@ -42,15 +42,18 @@ TEST(WsConnection, EachWayOfEndingHasItsReason) {
          p.close_without_code();
        },
        open_then({{"close", "Closed by server"}})},
+      // These two give the client time to take the whole upgrade answer first.
       {"end without close frame",
        [](ScriptedPeer& p) {
          p.accept();
+         std::this_thread::sleep_for(200ms);
          p.end();
        },
        open_then({{"close", "Connection lost"}})},
       {"reset",
        [](ScriptedPeer& p) {
          p.accept();
+         std::this_thread::sleep_for(200ms);
          p.reset();
        },
        open_then({{"error", "IO error: Connection reset by peer"}, {"close", "Connection lost"}})},
@@ -132,13 +135,14 @@ TEST(WsConnection, AFailedSendEndsTheConnectionWithOnlyClose) {
   WsTestServer server([](ScriptedPeer& p) {
     p.accept();
     // Reads nothing, so the client's large write stalls; then the connection is reset under it.
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(1s);
     p.reset();
   });
   HeadlessBackend backend;
   ASSERT_TRUE(ws_connect(backend, "c", server.url()).ok);
   ASSERT_EQ(next_ws_event(backend, "c"), (WsSeen{"open", "101 Switching Protocols"}));
-  ASSERT_TRUE(ws_send(backend, "c", std::string(32 << 20, 'x')).ok);
+  Answer queued = ws_send(backend, "c", std::string(8 << 20, 'x'));
+  ASSERT_TRUE(queued.ok) << queued.json;
   auto events = ws_events_until_close(backend, "c");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "close");

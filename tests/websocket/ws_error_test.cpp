@@ -12,9 +12,9 @@ namespace {
 
 TEST(WsError, StatusTextsUseTheRegisteredPhrase) {
   EXPECT_EQ(status_text(101), "101 Switching Protocols");
-  EXPECT_EQ(status_text(599), "599");
+  EXPECT_EQ(status_text(299), "299");
   EXPECT_EQ(describe_declined_upgrade(404), "HTTP error: 404 Not Found");
-  EXPECT_EQ(describe_declined_upgrade(599), "HTTP error: 599 <unknown status code>");
+  EXPECT_EQ(describe_declined_upgrade(299), "HTTP error: 299 <unknown status code>");
 }
 
 TEST(WsError, DescriptionsNameTheLayer) {

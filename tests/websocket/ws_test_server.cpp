@@ -184,6 +184,11 @@ class Peer : public ScriptedPeer {
             beast::buffers_to_string(message.data()), 0};
   }
   int pongs_seen() const override { return pongs_; }
+  void wait_until_gone() override {
+    char byte;
+    boost::system::error_code error;
+    while (!error) beast::get_lowest_layer(ws_).read_some(asio::buffer(&byte, 1), error);
+  }
 
   void end() override {
     auto& socket = beast::get_lowest_layer(ws_);

@@ -50,6 +50,8 @@ class ScriptedPeer {
   // The next message or close frame; pongs that arrive on the way are counted.
   virtual Received receive() = 0;
   virtual int pongs_seen() const = 0;
+  // Reads nothing until the client or the server's end closes the connection.
+  virtual void wait_until_gone() = 0;
   // Ends the TCP connection without a close frame.
   virtual void end() = 0;
   // Resets the TCP connection.
