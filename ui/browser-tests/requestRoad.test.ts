@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { build } from "vite";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { startBrowserEnvironment } from "./environment";
 
 const started = await startBrowserEnvironment();
@@ -25,6 +25,7 @@ function listenOnLoopback(server: Server): Promise<string> {
 
 describe.skipIf(env === null)("the request road in the browser", () => {
   let outDir: string;
+  let browser: Browser;
   let context: BrowserContext;
   let page: Page;
   const harnessUrl = () => `${env!.origin}__harness/index.html`;
@@ -38,17 +39,25 @@ describe.skipIf(env === null)("the request road in the browser", () => {
       base: "/__harness/",
       build: { outDir, emptyOutDir: true, target: "es2022" },
     });
+    // The harness page is fulfilled by the test, so Chromium cannot place it on the loopback
+    // network and would block every loopback request of the page (and so hide what the probe
+    // is about); this browser leaves that check out.
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-features=LocalNetworkAccessChecks"],
+    });
   }, 60_000);
 
   afterAll(async () => {
     await context?.close();
+    await browser?.close();
     await env?.close();
     if (outDir) rmSync(outDir, { recursive: true, force: true });
   });
 
   beforeEach(async () => {
     await context?.close();
-    context = await env!.browser.newContext();
+    context = await browser.newContext();
     await context.route(`${env!.origin}__harness/**`, async (route) => {
       const path = normalize(new URL(route.request().url()).pathname.replace(/^\/__harness\//, ""));
       if (path.startsWith("..")) return route.fulfill({ status: 404 });
@@ -120,6 +129,7 @@ describe.skipIf(env === null)("the request road in the browser", () => {
       expect(connections).toHaveLength(0);
       // The listener does see a request made from the page itself.
       await page.evaluate((host) => fetch(`http://${host}/control`, { mode: "no-cors" }).then(() => undefined), target);
+      await new Promise((done) => setTimeout(done, 100));
       expect(connections.length).toBeGreaterThan(0);
     } finally {
       for (const socket of connections) socket.destroy();
