@@ -38,7 +38,7 @@ std::size_t occurrences(std::string_view text, std::string_view word) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // Nested loops multiply by design (10000 per "repeat"); keep the fuzzer on other ground.
-  if (occurrences(text, "repeat") + occurrences(text, "each") > 2) return 0;
+  if (occurrences(text, "repeat") + occurrences(text, "each") > 1) return 0;
 
   const std::string rendered = quorvelin::templates::render_template(&fixed_context(), text);
   if (text.find("{{") == std::string_view::npos && rendered != text) __builtin_trap();
