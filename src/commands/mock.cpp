@@ -23,7 +23,7 @@ namespace {
 constexpr auto kPortReleaseWait = std::chrono::seconds(2);
 constexpr auto kPortReleasePoll = std::chrono::milliseconds(5);
 
-asio::awaitable<void> wait_for_listener_close(std::shared_ptr<std::atomic<bool>> closed) {
+asio::awaitable<void> wait_for_listener_close(const std::shared_ptr<std::atomic<bool>>& closed) {
   asio::steady_timer timer(co_await asio::this_coro::executor);
   const auto deadline = std::chrono::steady_clock::now() + kPortReleaseWait;
   while (!closed->load() && std::chrono::steady_clock::now() < deadline) {
@@ -48,7 +48,7 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     auto closed = older->listenerClosed;
     const bool same_port = config.port != 0 && config.port == older->port;
     older.reset();  // tells it to stop
-    if (same_port) co_await wait_for_listener_close(std::move(closed));
+    if (same_port) co_await wait_for_listener_close(closed);
   }
 
   mock::LogSink sink = [&app](const MockLogEntry& entry) {

@@ -41,10 +41,10 @@ struct Connection {
 
 // Serves the connection until it ends or the server stops; the bytes already read (part of the
 // first request, or the preface) are in `buffer`.
-boost::asio::awaitable<void> serve_http1(std::shared_ptr<Connection> connection,
-                                         boost::beast::flat_buffer buffer);
-boost::asio::awaitable<void> serve_http2(std::shared_ptr<Connection> connection,
-                                         boost::beast::flat_buffer buffer);
+boost::asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
+                                         boost::beast::flat_buffer& buffer);
+boost::asio::awaitable<void> serve_http2(const std::shared_ptr<Connection>& connection,
+                                         boost::beast::flat_buffer& buffer);
 
 // Sniffs the first bytes and serves the connection in the protocol they show.
 boost::asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connection);

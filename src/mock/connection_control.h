@@ -11,6 +11,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <memory>
+#include <type_traits>
 
 #include "shell/runtime.h"
 
@@ -34,24 +35,25 @@ class ConnectionControl {
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Runs `work` on the runtime's blocking pool and resumes the caller on its own executor with
-// the result.
+// Runs `work` on the runtime's blocking pool and resumes the awaiting coroutine on its own
+// executor with the result. Not a coroutine itself: the work is moved into the operation at
+// once, so no temporary of the caller's co_await expression is kept in a frame.
+// `work` is taken by reference so that no parameter object lives in the caller's expression.
 template <class Work>
-auto run_blocking(Runtime& runtime, Work work) -> boost::asio::awaitable<decltype(work())> {
-  using Result = decltype(work());
-  auto initiate = [&runtime, work = std::move(work)](auto handler) mutable {
+boost::asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Runtime& runtime, Work&& work) {
+  using Result = std::invoke_result_t<Work&>;
+  auto initiate = [&runtime](auto handler, std::decay_t<Work> job) {
     auto executor = boost::asio::get_associated_executor(handler);
     runtime.spawn_blocking(
-        [work = std::move(work), handler = std::move(handler), executor]() mutable {
-          auto result = std::make_shared<Result>(work());
+        [job = std::move(job), handler = std::move(handler), executor]() mutable {
+          auto result = std::make_shared<Result>(job());
           boost::asio::post(executor, [handler = std::move(handler), result]() mutable {
             std::move(handler)(std::move(*result));
           });
         });
   };
-  co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
-                                                 void(Result)>(std::move(initiate),
-                                                               boost::asio::use_awaitable);
+  return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>, void(Result)>(
+      initiate, boost::asio::use_awaitable, std::decay_t<Work>(std::move(work)));
 }
 
 }  // namespace quorvelin::mock

@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/poisonable_mutex.h"
+#include "json/json.h"
 #include "main/records/mock_records.h"
 #include "mock/context.h"
+#include "mock/crud_ids.h"
+#include "mock/crud_result.h"
 #include "mock/reply.h"
 
 namespace quorvelin::mock {
@@ -16,9 +20,22 @@ namespace quorvelin::mock {
 struct MockServerState;
 struct ServerSnapshot;
 
-// The items of one CRUD route.
-struct CrudCollection {};
+// The items of one CRUD route, as changed by requests since they were seeded.
+struct CrudCollection {
+  std::string seedText;  // the route's crudData the items were seeded from
+  std::vector<Json> items;
+  CrudIdIndex ids;
+};
+// Keyed by route id; one lock for all routes of a server.
 using CrudCollections = PoisonableMutex<std::unordered_map<std::string, CrudCollection>>;
+
+// The collection for `route`, seeded (again) when it is new or its seed text changed.
+CrudCollection& collection_for(std::unordered_map<std::string, CrudCollection>& collections,
+                               const MockRoute& route);
+
+CrudResult run_crud_operation(CrudCollection& collection, const std::string& configured_id_field,
+                              const std::optional<std::string>& item_id,
+                              const MockRequestContext& context);
 
 MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snapshot,
                               const MockRoute& route, const std::optional<std::string>& item_id,

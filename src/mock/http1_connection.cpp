@@ -64,8 +64,8 @@ MockRequestHead head_of(const http::request<http::string_body>& request) {
 
 }  // namespace
 
-asio::awaitable<void> serve_http1(std::shared_ptr<Connection> connection,
-                                  boost::beast::flat_buffer buffer) {
+asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
+                                  boost::beast::flat_buffer& buffer) {
   auto& socket = connection->socket;
   for (;;) {
     http::request_parser<http::string_body> parser;
@@ -92,8 +92,9 @@ asio::awaitable<void> serve_http1(std::shared_ptr<Connection> connection,
     }
     http::request<http::string_body> request = parser.release();
     const bool keep_alive = request.keep_alive();
+    const MockRequestHead request_head = head_of(request);
     MockHttpAnswer answer =
-        co_await handle_mock_request(head_of(request), std::move(request.body()), connection->state,
+        co_await handle_mock_request(request_head, request.body(), connection->state,
                                      connection->remote_addr, connection->control);
     if (answer.abandon || connection->control.closed()) co_return;
 

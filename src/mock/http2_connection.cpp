@@ -48,7 +48,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     if (session_) nghttp2_session_del(session_);
   }
 
-  asio::awaitable<void> run(boost::beast::flat_buffer buffer) {
+  asio::awaitable<void> run(boost::beast::flat_buffer& buffer) {
     if (!start()) co_return;
     if (!receive(buffer.data())) {
       finish();
@@ -165,9 +165,9 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
                                       MockRequestHead head, std::string body) {
-    MockHttpAnswer answer =
-        co_await handle_mock_request(std::move(head), std::move(body), self->connection_->state,
-                                     self->connection_->remote_addr, self->connection_->control);
+    Connection& connection = *self->connection_;
+    MockHttpAnswer answer = co_await handle_mock_request(
+        head, body, connection.state, connection.remote_addr, connection.control);
     if (self->connection_->control.closed()) co_return;
     if (answer.abandon) {
       nghttp2_submit_rst_stream(self->session_, NGHTTP2_FLAG_NONE, id, NGHTTP2_CANCEL);
@@ -291,10 +291,10 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
 }  // namespace
 
-asio::awaitable<void> serve_http2(std::shared_ptr<Connection> connection,
-                                  boost::beast::flat_buffer buffer) {
-  auto session = std::make_shared<Http2Session>(std::move(connection));
-  co_await session->run(std::move(buffer));
+asio::awaitable<void> serve_http2(const std::shared_ptr<Connection>& connection,
+                                  boost::beast::flat_buffer& buffer) {
+  auto session = std::make_shared<Http2Session>(connection);
+  co_await session->run(buffer);
 }
 
 }  // namespace quorvelin::mock

@@ -83,6 +83,12 @@ MockReply route_error(const MockRoute& route, const Json& body) {
   return reply;
 }
 
+struct FileJob {
+  std::string path;
+  bool rendered_changed;
+  Expected<std::string> operator()() const { return read_body_file(path, rendered_changed); }
+};
+
 // A configured response made into a reply; a file body is read on the blocking pool.
 boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
                                                 const ServerSnapshot& snapshot,
@@ -107,8 +113,8 @@ boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
   if (response.bodyType == "file" && !trimmed_path.empty()) {
     file_path = render(trimmed_path);
     bool changed = *file_path != trimmed_path;
-    auto content = co_await run_blocking(
-        state.runtime, [path = *file_path, changed] { return read_body_file(path, changed); });
+    FileJob read{*file_path, changed};
+    Expected<std::string> content = co_await run_blocking(state.runtime, read);
     if (!content) {
       MockReply failed = route_error(
           route, Json{{"error", "Could not read file '" + *file_path + "': " + content.error()}});
@@ -134,7 +140,19 @@ boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
   co_return reply;
 }
 
-boost::asio::awaitable<MockReply> pass_through(std::shared_ptr<MockServerState> state,
+struct PassThroughJob {
+  std::shared_ptr<MockServerState> state;
+  std::string url;
+  std::string method;
+  HeaderList fields;
+  std::string body;
+  std::shared_ptr<std::atomic<bool>> cancelled;
+  MockReply operator()() const {
+    return state->passThroughClient.send(url, method, fields, body, *cancelled);
+  }
+};
+
+boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerState>& state,
                                                const ServerSnapshot& snapshot,
                                                const MockRequestHead& head, const std::string& body,
                                                const MockRequestContext& context,
@@ -142,12 +160,10 @@ boost::asio::awaitable<MockReply> pass_through(std::shared_ptr<MockServerState> 
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   if (targets_own_port(url, state->port))
     co_return pass_through_failure(url, "the target is this mock server itself");
-  // The work owns copies: it may outlive this request when the server stops meanwhile.
-  Runtime& runtime = state->runtime;
-  co_return co_await run_blocking(runtime, [state, url, method = head.method, fields = head.fields,
-                                            body, cancelled = control.closed_flag()] {
-    return state->passThroughClient.send(url, method, fields, body, *cancelled);
-  });
+  // The job owns copies: it may outlive this request when the server stops meanwhile.
+  PassThroughJob job{state, url, head.method, head.fields, body, control.closed_flag()};
+  MockReply reply = co_await run_blocking(state->runtime, job);
+  co_return reply;
 }
 
 MockHttpAnswer wire_answer(const MockReply& reply, std::string_view method) {
@@ -174,10 +190,10 @@ void set_hang_duration(std::chrono::milliseconds duration) {
   hang_duration_ms.store(duration.count());
 }
 
-boost::asio::awaitable<MockHttpAnswer> handle_mock_request(MockRequestHead head, std::string body,
-                                                           std::shared_ptr<MockServerState> state,
-                                                           std::string remote_addr,
-                                                           ConnectionControl& control) {
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
+    const MockRequestHead& head, const std::string& body,
+    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
+    ConnectionControl& control) {
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(*state);
   const MockServerConfig& config = snapshot->config;

@@ -26,10 +26,11 @@ struct MockHttpAnswer {
   bool send_body = true;  // false for HEAD, 204 and 304
 };
 
-boost::asio::awaitable<MockHttpAnswer> handle_mock_request(MockRequestHead head, std::string body,
-                                                           std::shared_ptr<MockServerState> state,
-                                                           std::string remote_addr,
-                                                           ConnectionControl& control);
+// The caller keeps every argument alive until the answer is back.
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
+    const MockRequestHead& head, const std::string& body,
+    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
+    ConnectionControl& control);
 
 // How long the fault "hang" holds a request (600 s; tests make it short).
 void set_hang_duration(std::chrono::milliseconds duration);

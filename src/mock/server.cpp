@@ -57,8 +57,8 @@ asio::awaitable<void> mock_accept_loop(std::shared_ptr<Listener> listener,
   auto& io = state->runtime.io();
   std::chrono::milliseconds backoff{0};
   while (!stop->stopped()) {
-    auto [error, socket] =
-        co_await listener->acceptor.async_accept(asio::make_strand(io), kNoThrow);
+    auto strand = asio::make_strand(io);
+    auto [error, socket] = co_await listener->acceptor.async_accept(strand, kNoThrow);
     if (stop->stopped() || error == asio::error::operation_aborted) break;
     if (error) {
       // A lasting failure (no free descriptors) must not turn into a busy loop.
@@ -86,7 +86,7 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
     std::size_t compared = std::min(seen.size(), kHttp2Preface.size());
     if (seen.substr(0, compared) != kHttp2Preface.substr(0, compared)) break;
     if (compared == kHttp2Preface.size()) {
-      co_await serve_http2(connection, std::move(buffer));
+      co_await serve_http2(connection, buffer);
       co_return;
     }
     auto [error, read] =
@@ -94,7 +94,7 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
     if (error) co_return;
     buffer.commit(read);
   }
-  co_await serve_http1(connection, std::move(buffer));
+  co_await serve_http1(connection, buffer);
 }
 
 Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig config, LogSink sink,

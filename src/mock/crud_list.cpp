@@ -1,0 +1,160 @@
+#include "mock/crud_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/writer.h"
+#include "mock/template/template.h"
+#include "mock/template/unicode.h"
+
+namespace quorvelin::mock {
+
+namespace {
+
+constexpr std::string_view kSort = "_sort";
+constexpr std::string_view kOrder = "_order";
+constexpr std::string_view kPage = "_page";
+constexpr std::string_view kLimit = "_limit";
+
+// A decimal unsigned integer: digits after at most one "+", nothing else, no overflow.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+const std::string* query_value(const TextMap& query, std::string_view name) {
+  auto found = query.find(std::string(name));
+  return found == query.end() ? nullptr : &found->second;
+}
+
+// The query's filters, read once for the whole list.
+struct Filters {
+  std::vector<std::pair<const std::string*, const std::string*>> fields;  // name, value
+  std::optional<std::string> lowered_search;                              // "q", not empty
+
+  explicit Filters(const TextMap& query) {
+    for (const auto& [name, value] : query) {
+      if (name == kSort || name == kOrder || name == kPage || name == kLimit) continue;
+      if (name == "q") {
+        if (!value.empty()) lowered_search = templates::to_lower(value);
+      } else {
+        fields.emplace_back(&name, &value);
+      }
+    }
+  }
+
+  bool pass(const Json& item) const {
+    for (const auto& [name, value] : fields) {
+      if (!item.is_object()) return false;
+      auto member = item.find(*name);
+      if (member == item.end() || templates::value_to_string(*member) != *value) return false;
+    }
+    if (lowered_search) {
+      const std::string text = templates::to_lower(json::to_text(item));
+      if (text.find(*lowered_search) == std::string::npos) return false;
+    }
+    return true;
+  }
+};
+
+// One item's sort key. Empty texts (a missing member, null, "") come first, then numbers in
+// numeric order, then every other value by the bytes of its text form. Numbers against numbers
+// and texts against texts compare as they would alone; mixing them still gives one order.
+struct SortKey {
+  enum Rank { Empty, Number, Text } rank = Empty;
+  double number = 0;
+  std::string text;
+  std::size_t position = 0;  // in the filtered list
+};
+
+SortKey sort_key(const Json& item, const std::string& field, std::size_t position) {
+  SortKey key;
+  key.position = position;
+  if (!item.is_object()) return key;
+  auto member = item.find(field);
+  if (member == item.end()) return key;
+  if (member->is_number()) {
+    key.rank = SortKey::Number;
+    key.number = member->get<double>();
+    return key;
+  }
+  key.text = templates::value_to_string(*member);
+  if (!key.text.empty()) key.rank = SortKey::Text;
+  return key;
+}
+
+bool sort_key_less(const SortKey& a, const SortKey& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.rank == SortKey::Number) return a.number < b.number;
+  return a.text < b.text;  // byte order; a prefix sorts first
+}
+
+bool is_descending(const std::string* order) {
+  return order && order->size() == 4 && equals_ignoring_ascii_case(*order, "desc");
+}
+
+std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
+    return std::numeric_limits<std::uint64_t>::max();
+  return a * b;
+}
+
+}  // namespace
+
+CrudResult list_items(const std::vector<Json>& items, const TextMap& query) {
+  const Filters filters(query);
+  std::vector<const Json*> kept;
+  kept.reserve(items.size());
+  for (const Json& item : items)
+    if (filters.pass(item)) kept.push_back(&item);
+  const std::size_t total = kept.size();
+
+  if (const std::string* field = query_value(query, kSort)) {
+    std::vector<SortKey> keys;
+    keys.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) keys.push_back(sort_key(*kept[i], *field, i));
+    std::stable_sort(keys.begin(), keys.end(), sort_key_less);
+    std::vector<const Json*> sorted;
+    sorted.reserve(kept.size());
+    for (const SortKey& key : keys) sorted.push_back(kept[key.position]);
+    if (is_descending(query_value(query, kOrder))) std::reverse(sorted.begin(), sorted.end());
+    kept = std::move(sorted);
+  }
+
+  std::size_t first = 0;
+  std::size_t end = kept.size();
+  const std::string* limit_text = query_value(query, kLimit);
+  if (auto limit = limit_text ? parse_unsigned(*limit_text) : std::nullopt) {
+    const std::string* page_text = query_value(query, kPage);
+    std::uint64_t page = page_text ? parse_unsigned(*page_text).value_or(1) : 1;
+    if (page == 0) page = 1;
+    const std::uint64_t skip = saturating_multiply(page - 1, *limit);
+    first = static_cast<std::size_t>(std::min<std::uint64_t>(skip, kept.size()));
+    end = first + static_cast<std::size_t>(std::min<std::uint64_t>(*limit, kept.size() - first));
+  }
+
+  Json body = Json::array();
+  auto& array = body.get_ref<Json::array_t&>();
+  array.reserve(end - first);
+  for (std::size_t i = first; i < end; ++i) array.push_back(*kept[i]);
+
+  CrudResult result{200, {}, std::move(body)};
+  result.headers.emplace_back("X-Total-Count", std::to_string(total));
+  result.headers.emplace_back("Access-Control-Expose-Headers", "X-Total-Count");
+  return result;
+}
+
+}  // namespace quorvelin::mock

@@ -1,0 +1,223 @@
+// File bodies, pass-through to a recording upstream, and the mock store.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "mock_test_support.h"
+
+namespace quorvelin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string base_url(std::uint16_t port) {
+  return "http://127.0.0.1:" + std::to_string(port);
+}
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "mock-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path write(const std::string& name, const std::string& content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return path_ / name;
+  }
+
+ private:
+  fs::path path_;
+};
+
+Json file_response(const std::string& id, const std::string& path, bool templating = false) {
+  Json reply = response(id, 200, "");
+  reply["bodyType"] = "file";
+  reply["filePath"] = path;
+  reply["templating"] = templating;
+  return reply;
+}
+
+TEST(MockFiles, BodiesFromFiles) {
+  TemporaryFolder folder;
+  folder.write("data.json", "{{not rendered}}");
+  folder.write("empty.txt", "");
+  fs::create_directory(folder.path() / "sub");
+  const std::string root = folder.path().string();
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "files"},
+                    {"routes",
+                     {route("t", "GET", "/t/:name",
+                            file_response("t", " " + root + "/{{request.params.name}} ", true)),
+                      route("e", "GET", "/empty", file_response("e", root + "/empty.txt")),
+                      route("d", "GET", "/dir", file_response("d", root + "/sub")),
+                      route("m", "GET", "/missing", file_response("m", root + "/missing.json")),
+                      route("up", "GET", "/up/:name",
+                            file_response("up", root + "/sub/{{request.params.name}}", true))}}});
+
+  HttpResult rendered = http_get(base_url(port) + "/t/data.json");
+  EXPECT_EQ(rendered.status, 200);
+  EXPECT_EQ(rendered.body, "{{not rendered}}");
+  EXPECT_EQ(rendered.header("content-type"), "application/json");
+
+  HttpResult empty = http_get(base_url(port) + "/empty");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.headers.count("content-type"), 0u);
+
+  struct Case {
+    const char* path;
+    std::string reason;
+  };
+  const Case failures[] = {
+      {"/dir", "Could not read file '" + root + "/sub': not a regular file"},
+      {"/missing", "Could not read file '" + root + "/missing.json': "},
+      {"/up/..%2Fdata.json", "Could not read file '" + root + "/sub/../data.json': "},
+  };
+  for (const auto& c : failures) {
+    HttpResult failed = http_get(base_url(port) + c.path);
+    EXPECT_EQ(failed.status, 500) << c.path;
+    Json body = Json::parse(failed.body);
+    EXPECT_TRUE(std::string(body["error"]).starts_with(c.reason)) << body["error"];
+  }
+}
+
+TEST(MockPassThrough, ForwardsFilteredHeadersAndPassesAnswersOn) {
+  RecordingUpstream upstream(
+      "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nX-Up: 1\r\nContent-Length: 5\r\n"
+      "Connection: close\r\n\r\nmoved");
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "p"},
+           {"cors", true},
+           {"proxyEnabled", true},
+           {"proxyTarget", " http://127.0.0.1:" + std::to_string(upstream.port()) + "// "}});
+  HttpCall call;
+  call.method = "POST";
+  call.url = base_url(port) + "/api/users?page=2";
+  call.headers = {"X-Custom: yes", "Accept-Encoding: gzip", "Connection: keep-alive"};
+  call.body = "payload";
+  HttpResult result = http_call(call);
+  EXPECT_EQ(result.status, 302);
+  EXPECT_EQ(result.header("location"), "/elsewhere");
+  EXPECT_EQ(result.header("x-up"), "1");
+  EXPECT_EQ(result.body, "moved");
+  EXPECT_EQ(result.header("access-control-allow-origin"), "*");
+
+  auto requests = upstream.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].request_line, "POST /api/users?page=2 HTTP/1.1");
+  EXPECT_EQ(requests[0].body, "payload");
+  auto has = [&](const std::string& name) {
+    for (const auto& [key, value] : requests[0].headers)
+      if (key == name) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("X-Custom"));
+  EXPECT_FALSE(has("Accept-Encoding"));
+  EXPECT_FALSE(has("Connection"));
+
+  auto log = backend.wait_event("mock://log", 5s);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->value()["outcome"], "proxied");
+}
+
+TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
+  HeadlessBackend backend;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(unused_port());
+  std::uint16_t port =
+      start_server(backend, Json{{"id", "dead"}, {"proxyEnabled", true}, {"proxyTarget", dead}});
+  HttpResult result = http_get(base_url(port) + "/x");
+  EXPECT_EQ(result.status, 502);
+  std::string error = Json::parse(result.body)["error"];
+  EXPECT_TRUE(error.starts_with("Proxy to " + dead + "/x failed: ")) << error;
+  auto log = backend.wait_event("mock://log", 5s);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->value()["outcome"], "error");
+
+  Json self{{"id", "self"}, {"proxyEnabled", true}, {"port", unused_port()}};
+  self["proxyTarget"] = "http://localhost:" + std::to_string(self["port"].get<int>());
+  std::uint16_t self_port = start_server(backend, self);
+  HttpResult looped = http_get(base_url(self_port) + "/loop");
+  EXPECT_EQ(looped.status, 502);
+}
+
+TEST(MockPassThrough, ProxySettingsAreReadWhenTheServerStarts) {
+  RecordingUpstream proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nvia");
+  HeadlessBackend backend;
+  ::setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "proxied"}, {"proxyEnabled", true}, {"proxyTarget", "http://upstream.invalid"}});
+  ::unsetenv("HTTP_PROXY");
+  HttpResult result = http_get(base_url(port) + "/through");
+  EXPECT_EQ(result.status, 200);
+  auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].request_line, "GET http://upstream.invalid/through HTTP/1.1");
+}
+
+class MockStore : public ::testing::Test {
+ protected:
+  MockStore() {
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    if (previous) previous_ = previous;
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+  }
+  ~MockStore() override {
+    if (previous_)
+      ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+  fs::path data_dir() const { return folder_.path() / "invalid.tolvaro.quorvelin"; }
+
+  TemporaryFolder folder_;
+  std::optional<std::string> previous_;
+};
+
+TEST_F(MockStore, RoundTripAndFirstStart) {
+  HeadlessBackend backend;
+  EXPECT_EQ(backend.invoke("load_mock_store").json, "null");
+  EXPECT_FALSE(fs::exists(data_dir()));
+  for (const std::string& text :
+       {std::string(R"({"version":1,"servers":[]})"), std::string("not json ☃"), std::string()}) {
+    ASSERT_TRUE(backend.invoke("save_mock_store", Json{{"data", text}}).ok);
+    auto loaded = backend.invoke("load_mock_store");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.value(), text);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((data_dir() / "mock-servers.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(MockStore, BadFilesAreErrors) {
+  HeadlessBackend backend;
+  fs::create_directories(data_dir());
+  std::ofstream(data_dir() / "mock-servers.json", std::ios::binary) << "\xff\xfe";
+  auto invalid = backend.invoke("load_mock_store");
+  EXPECT_FALSE(invalid.ok);
+  EXPECT_EQ(invalid.error(), "stream did not contain valid UTF-8");
+
+  fs::remove(data_dir() / "mock-servers.json");
+  fs::create_directory(data_dir() / "mock-servers.json");
+  auto folder = backend.invoke("load_mock_store");
+  EXPECT_FALSE(folder.ok);
+  EXPECT_FALSE(folder.error().empty());
+  auto save = backend.invoke("save_mock_store", Json{{"data", "x"}});
+  EXPECT_FALSE(save.ok) << "a rename over a folder fails";
+}
+
+}  // namespace
+}  // namespace quorvelin::testing
