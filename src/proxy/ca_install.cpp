@@ -1,0 +1,186 @@
+#include "proxy/ca_install.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+#include "platform/powershell.h"
+#include "proxy/certificate_authority.h"
+#include "text/utf8.h"
+
+// Windows shows a console for these runs and none for the settings scripts; there is no window
+// to show here, so they go through the same runner.
+
+namespace quorvelin::proxy {
+namespace {
+
+constexpr std::string_view kNotInstalled =
+    "Certificate was not installed. Please approve the administrator prompt when it appears and "
+    "try again.";
+constexpr std::string_view kNotRemoved =
+    "Certificate was not removed. Please approve the administrator prompt when it appears and try "
+    "again.";
+constexpr std::string_view kNoThumbprint =
+    "Could not read certificate thumbprint \xE2\x80\x94 is the CA cert file present?";
+
+std::string escaped_path(const std::filesystem::path& path) {
+  return platform::escape_powershell_literal(text::to_valid_utf8(path.string()));
+}
+
+std::string_view trim(std::string_view text) {
+  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool is_thumbprint(std::string_view text) {
+  if (text.size() != 40) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The count a store query prints, or nothing when it could not run or printed no number.
+std::optional<std::uint32_t> query_count(const std::string& script) {
+  auto ran = platform::start_powershell(script);
+  if (!ran || ran->status != 0) return std::nullopt;
+  return parse_certificate_count(text::to_valid_utf8(ran->standard_output));
+}
+
+// The install script's file: a name of its own in the temporary folder, created exclusively and
+// readable by this user alone, removed whichever way the install ends.
+class ScriptFile {
+ public:
+  static Expected<ScriptFile> write(std::string_view content) {
+    std::error_code error;
+    const auto folder = std::filesystem::temp_directory_path(error);
+    if (error) return fail("Failed to write install script: " + error.message());
+    std::string name = (folder / "quorvelin_install_ca_XXXXXX.ps1").string();
+    const int fd = ::mkstemps(name.data(), 4);  // mode 0600, O_EXCL
+    if (fd < 0)
+      return fail("Failed to write install script: " + std::system_category().message(errno));
+    ScriptFile file(name);
+    std::string_view left = content;
+    while (!left.empty()) {
+      const ssize_t written = ::write(fd, left.data(), left.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        const int reason = errno;
+        ::close(fd);
+        return fail("Failed to write install script: " + std::system_category().message(reason));
+      }
+      left.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0)
+      return fail("Failed to write install script: " + std::system_category().message(errno));
+    return file;
+  }
+
+  ScriptFile(ScriptFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  ScriptFile& operator=(ScriptFile&&) = delete;
+  ~ScriptFile() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove(path_, ignored);
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit ScriptFile(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::string install_script(const std::filesystem::path& certificate) {
+  return platform::fill_script(
+      "try {\r\n"
+      "$null = Import-Certificate -FilePath '{}' -CertStoreLocation Cert:\\LocalMachine\\Root\r\n"
+      "} catch {\r\n"
+      "certutil.exe -f -addstore Root '{}' | Out-Null\r\n"
+      "}\r\n",
+      {escaped_path(certificate), escaped_path(certificate)});
+}
+
+std::string install_launch_command(const std::filesystem::path& script) {
+  return "Start-Process powershell -ArgumentList "
+         "@('-NoProfile','-NonInteractive','-ExecutionPolicy','Bypass','-File','\"" +
+         escaped_path(script) + "\"') -Verb RunAs -Wait";
+}
+
+std::string thumbprint_script(const std::filesystem::path& certificate) {
+  return "(New-Object System.Security.Cryptography.X509Certificates.X509Certificate2 '" +
+         escaped_path(certificate) + "').Thumbprint";
+}
+
+std::string removal_script(std::string_view thumbprint) {
+  return platform::fill_script(
+      "Start-Process certutil -ArgumentList '-delstore','root','{}' -Verb RunAs -Wait",
+      {thumbprint});
+}
+
+std::string thumbprint_count_script(std::string_view thumbprint) {
+  return platform::fill_script(
+      "(Get-ChildItem Cert:\\LocalMachine\\Root | Where-Object { $_.Thumbprint -eq '{}' } | "
+      "Measure-Object).Count",
+      {thumbprint});
+}
+
+std::optional<std::uint32_t> parse_certificate_count(std::string_view output) {
+  std::string_view digits = trim(output);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())))
+    return std::nullopt;
+  std::uint32_t count = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return count;
+}
+
+bool is_ca_installed(const std::filesystem::path& app_data_dir) {
+  const CaPaths paths = ca_paths(app_data_dir);
+  std::error_code error;
+  if (!std::filesystem::exists(paths.certificate, error) ||
+      !std::filesystem::exists(paths.key, error))
+    return false;
+  const auto count = query_count(std::string(kInstalledCountScript));
+  return count && *count > 0;
+}
+
+// Runs the install script elevated and waits for it; the script file is gone when this returns.
+Expected<void> run_elevated_install(const std::filesystem::path& certificate) {
+  auto script = ScriptFile::write(install_script(certificate));
+  if (!script) return script.failure();
+  auto launched = platform::start_powershell(install_launch_command(script->path()));
+  if (!launched) return fail("Failed to launch certificate installer: " + launched.error());
+  return {};
+}
+
+Expected<void> install_ca_certificate(const std::filesystem::path& app_data_dir) {
+  if (auto authority = load_or_generate_ca(app_data_dir); !authority) return authority.failure();
+  if (auto ran = run_elevated_install(ca_paths(app_data_dir).certificate); !ran) return ran;
+  // A declined prompt or a failed import shows only in the store.
+  if (!is_ca_installed(app_data_dir)) return fail(std::string(kNotInstalled));
+  return {};
+}
+
+Expected<void> uninstall_ca_certificate(const std::filesystem::path& app_data_dir) {
+  auto read = platform::start_powershell(thumbprint_script(ca_paths(app_data_dir).certificate));
+  if (!read) return fail("Failed to read certificate thumbprint: " + read.error());
+  const std::string printed = text::to_valid_utf8(read->standard_output);
+  const std::string thumbprint(trim(printed));
+  // Only a real thumbprint goes into the elevated command line.
+  if (!is_thumbprint(thumbprint)) return fail(std::string(kNoThumbprint));
+
+  auto removed = platform::start_powershell(removal_script(thumbprint));
+  if (!removed) return fail("Failed to run certutil: " + removed.error());
+  const auto remaining = query_count(thumbprint_count_script(thumbprint));
+  if (!remaining || *remaining != 0) return fail(std::string(kNotRemoved));
+  return {};
+}
+
+}  // namespace quorvelin::proxy

@@ -1,0 +1,131 @@
+#include "proxy/system_proxy.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/powershell.h"
+#include "text/utf8.h"
+
+namespace quorvelin::proxy {
+namespace {
+
+constexpr std::string_view kLineJoint = "\n             ";  // LF and 13 spaces
+constexpr std::string_view kBypassList = "localhost;127.*;*.local;<local>";
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint16_t> parse_port_number(std::string_view digits) {
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value > 65535)
+    return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace
+
+std::string enable_system_proxy_script(std::uint16_t port) {
+  const std::string server = "localhost:" + std::to_string(port);
+  const std::string url = "http://localhost:" + std::to_string(port);
+  return platform::fill_script(
+      "$p = '{}'; Set-ItemProperty -Path $p -Name ProxyEnable -Value 1; Set-ItemProperty -Path $p "
+      "-Name ProxyServer -Value '{}'; Set-ItemProperty -Path $p -Name ProxyOverride -Value '{}'; "
+      "# --- User env vars (persisted across reboots, picked up by new processes) ---{}"
+      "[Environment]::SetEnvironmentVariable('HTTP_PROXY',  '{}', 'User'); "
+      "[Environment]::SetEnvironmentVariable('HTTPS_PROXY', '{}', 'User'); "
+      "[Environment]::SetEnvironmentVariable('NO_PROXY',    'localhost,127.*,*.local', 'User'); "
+      "# --- WinHTTP (best-effort; fails silently without elevation) ---{}"
+      "try { netsh winhttp set proxy '{}' '{}' | Out-Null } catch {}",
+      {kInternetSettingsPath, server, kBypassList, kLineJoint, url, url, kLineJoint, server,
+       kBypassList});
+}
+
+std::string disable_system_proxy_script() {
+  return platform::fill_script(
+      "Set-ItemProperty -Path '{}' -Name ProxyEnable -Value 0; # --- User env vars ---{}"
+      "[Environment]::SetEnvironmentVariable('HTTP_PROXY',  $null, 'User'); "
+      "[Environment]::SetEnvironmentVariable('HTTPS_PROXY', $null, 'User'); "
+      "[Environment]::SetEnvironmentVariable('NO_PROXY',    $null, 'User'); "
+      "# --- WinHTTP (best-effort) ---{}"
+      "try { netsh winhttp reset proxy | Out-Null } catch {}",
+      {kInternetSettingsPath, kLineJoint, kLineJoint});
+}
+
+std::string read_system_proxy_script() {
+  return platform::fill_script(
+      "$p = Get-ItemProperty -Path '{}'; Write-Output ('enable=' + $p.ProxyEnable); "
+      "Write-Output ('server=' + $p.ProxyServer)",
+      {kInternetSettingsPath});
+}
+
+std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
+  std::string_view text = trim(address);
+  if (text.starts_with("http://")) text.remove_prefix(7);
+  if (text.starts_with("https://")) text.remove_prefix(8);
+  while (text.ends_with('/')) text.remove_suffix(1);
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view host = text.substr(0, colon);
+  if (!equals_ignoring_ascii_case(host, "localhost") && host != "127.0.0.1") return std::nullopt;
+  return parse_port_number(text.substr(colon + 1));
+}
+
+std::string last_prefixed_value(std::string_view output, std::string_view prefix) {
+  std::string_view found;
+  while (!output.empty()) {
+    const auto end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(prefix)) found = trim(line.substr(prefix.size()));
+  }
+  return std::string(found);
+}
+
+SystemProxyState parse_system_proxy_output(std::string_view output) {
+  const std::string text = text::to_valid_utf8(output);
+  SystemProxyState state;
+  state.enabled = last_prefixed_value(text, "enable=") == "1";
+  if (state.enabled) state.localPort = parse_local_proxy_port(last_prefixed_value(text, "server="));
+  return state;
+}
+
+Expected<void> apply_system_proxy(bool enable, std::uint16_t port) {
+  auto ran = platform::run_powershell(enable ? enable_system_proxy_script(port)
+                                             : disable_system_proxy_script());
+  if (!ran) return ran.failure();
+  if (ran->status != 0)
+    return fail("Failed to set system proxy: " + text::to_valid_utf8(ran->standard_error));
+  return {};
+}
+
+Expected<SystemProxyState> read_system_proxy() {
+  auto ran = platform::run_powershell(read_system_proxy_script());
+  if (!ran) return ran.failure();
+  return parse_system_proxy_output(ran->standard_output);
+}
+
+}  // namespace quorvelin::proxy
