@@ -11,6 +11,18 @@
 #include <cstring>
 
 namespace quorvelin::platform {
+namespace {
+
+int g_wake_fd = -1;
+
+// A thread started by a library before start-up blocked the stop signals may still take one;
+// it then only wakes the waiting carrier, as the descriptor would.
+void on_stop_signal(int) {
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto written = ::write(g_wake_fd, &one, sizeof one);
+}
+
+}  // namespace
 
 Expected<std::unique_ptr<StopSignals>> StopSignals::open() {
   sigset_t signals;
@@ -26,10 +38,23 @@ Expected<std::unique_ptr<StopSignals>> StopSignals::open() {
     ::close(signal_fd);
     return fail(std::string("cannot watch stop signals: ") + std::strerror(errno));
   }
+  g_wake_fd = wake_fd;
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   return std::unique_ptr<StopSignals>(new StopSignals(signal_fd, wake_fd));
 }
 
 StopSignals::~StopSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  g_wake_fd = -1;
   ::close(signal_fd_);
   ::close(wake_fd_);
 }

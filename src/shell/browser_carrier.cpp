@@ -67,12 +67,17 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
   explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
 
   void send(std::string frame) {
-    std::lock_guard lock(mutex_);
-    if (closing_) return;
-    queue_.push_back(std::move(frame));
-    if (writing_) return;
-    writing_ = true;
-    asio::co_spawn(ws_->get_executor(), write_all(shared_from_this()), asio::detached);
+    {
+      std::lock_guard lock(mutex_);
+      if (closing_) return;
+      queue_.push_back(std::move(frame));
+      if (writing_) return;
+      writing_ = true;
+    }
+    // Posted, never run inline: the writer takes the lock this caller may still be under.
+    asio::post(ws_->get_executor(), [self = shared_from_this()] {
+      asio::co_spawn(self->ws_->get_executor(), write_all(self), asio::detached);
+    });
   }
 
   // Another page took over: the old socket is closed with a normal close.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ Expected<void> verify_update_signature(std::string_view data, std::string_view s
   std::string algorithm = signature->substr(0, 2);
   if (algorithm != "Ed" && algorithm != "ED")
     return fail("the update signature uses an unknown algorithm");
-  if (!std::equal(key->id.begin(), key->id.end(), signature->begin() + 2))
+  if (std::memcmp(key->id.data(), signature->data() + 2, kKeyIdBytes) != 0)
     return fail("the update was signed with another key than the configured one");
   const auto* signature_bytes =
       reinterpret_cast<const unsigned char*>(signature->data() + 2 + kKeyIdBytes);
