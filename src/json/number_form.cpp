@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -27,11 +26,17 @@ void append_float(std::string& out, double value) {
     return;
   }
   std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  std::size_t e_pos = text.find('e');
-  std::string digits;
+  const std::size_t e_pos = text.find('e');
+  // The significant digits without the point, kept on the stack: this runs for every float.
+  char digit_buffer[32];
+  std::size_t n_digits = 0;
   for (char c : text.substr(0, e_pos))
-    if (c != '.') digits.push_back(c);
-  int exponent = std::atoi(std::string(text.substr(e_pos + 1)).c_str());
+    if (c != '.') digit_buffer[n_digits++] = c;
+  const std::string_view digits(digit_buffer, n_digits);
+  int exponent = 0;
+  std::string_view exponent_text = text.substr(e_pos + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
   // As 0.d1d2...dn × 10^point.
   const int point = exponent + 1;
   const int n = static_cast<int>(digits.size());
@@ -39,26 +44,26 @@ void append_float(std::string& out, double value) {
   if (std::signbit(value)) out.push_back('-');
   if (point >= 1 && point <= 16) {
     if (n <= point) {
-      out += digits;
+      out.append(digits);
       out.append(static_cast<std::size_t>(point - n), '0');
       out += ".0";
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(point));
+      out.append(digits.substr(0, static_cast<std::size_t>(point)));
       out.push_back('.');
-      out.append(digits, static_cast<std::size_t>(point));
+      out.append(digits.substr(static_cast<std::size_t>(point)));
     }
   } else if (point >= -4 && point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
+    out.append(digits);
   } else {
     out.push_back(digits[0]);
     if (n > 1) {
       out.push_back('.');
-      out.append(digits, 1);
+      out.append(digits.substr(1));
     }
     out.push_back('e');
-    out += std::to_string(point - 1);
+    append_integer(out, point - 1);
   }
 }
 
