@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/powershell.h"
 #include "proxy/certificate_authority.h"
+#include "proxy/script_output.h"
 #include "text/utf8.h"
 
 // Windows shows a console for these runs and none for the settings scripts; there is no window
@@ -28,13 +29,6 @@ constexpr std::string_view kNoThumbprint =
 
 std::string escaped_path(const std::filesystem::path& path) {
   return platform::escape_powershell_literal(text::to_valid_utf8(path.string()));
-}
-
-std::string_view trim(std::string_view text) {
-  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool is_thumbprint(std::string_view text) {
@@ -131,14 +125,9 @@ std::string thumbprint_count_script(std::string_view thumbprint) {
 }
 
 std::optional<std::uint32_t> parse_certificate_count(std::string_view output) {
-  std::string_view digits = trim(output);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())))
-    return std::nullopt;
-  std::uint32_t count = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return count;
+  const auto count = parse_unsigned_decimal(trim_space(output), UINT32_MAX);
+  if (!count) return std::nullopt;
+  return static_cast<std::uint32_t>(*count);
 }
 
 bool is_ca_installed(const std::filesystem::path& app_data_dir) {
@@ -172,7 +161,7 @@ Expected<void> uninstall_ca_certificate(const std::filesystem::path& app_data_di
   auto read = platform::start_powershell(thumbprint_script(ca_paths(app_data_dir).certificate));
   if (!read) return fail("Failed to read certificate thumbprint: " + read.error());
   const std::string printed = text::to_valid_utf8(read->standard_output);
-  const std::string thumbprint(trim(printed));
+  const std::string thumbprint(trim_space(printed));
   // Only a real thumbprint goes into the elevated command line.
   if (!is_thumbprint(thumbprint)) return fail(std::string(kNoThumbprint));
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/powershell.h"
+#include "proxy/script_output.h"
 #include "proxy/system_proxy.h"
 #include "text/utf8.h"
 

@@ -1,9 +1,9 @@
 #include "proxy/system_proxy.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/powershell.h"
+#include "proxy/script_output.h"
 #include "text/utf8.h"
 
 namespace quorvelin::proxy {
@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::string_view kLineJoint = "\n             ";  // LF and 13 spaces
 constexpr std::string_view kBypassList = "localhost;127.*;*.local;<local>";
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -31,18 +21,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::optional<std::uint16_t> parse_port_number(std::string_view digits) {
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > 65535)
-    return std::nullopt;
-  return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace
@@ -82,7 +60,7 @@ std::string read_system_proxy_script() {
 }
 
 std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
-  std::string_view text = trim(address);
+  std::string_view text = trim_space(address);
   if (text.starts_with("http://")) text.remove_prefix(7);
   if (text.starts_with("https://")) text.remove_prefix(8);
   while (text.ends_with('/')) text.remove_suffix(1);
@@ -90,19 +68,9 @@ std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view host = text.substr(0, colon);
   if (!equals_ignoring_ascii_case(host, "localhost") && host != "127.0.0.1") return std::nullopt;
-  return parse_port_number(text.substr(colon + 1));
-}
-
-std::string last_prefixed_value(std::string_view output, std::string_view prefix) {
-  std::string_view found;
-  while (!output.empty()) {
-    const auto end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.starts_with(prefix)) found = trim(line.substr(prefix.size()));
-  }
-  return std::string(found);
+  const auto port = parse_unsigned_decimal(text.substr(colon + 1), 65535);
+  if (!port) return std::nullopt;
+  return static_cast<std::uint16_t>(*port);
 }
 
 SystemProxyState parse_system_proxy_output(std::string_view output) {

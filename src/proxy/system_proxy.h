@@ -24,10 +24,6 @@ std::string read_system_proxy_script();
 // slashes allowed); nothing for any other address.
 std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address);
 
-// The trimmed rest of the last line of `output` that begins with `prefix`; empty when none does.
-// Lines end at LF, with a CR before it dropped.
-std::string last_prefixed_value(std::string_view output, std::string_view prefix);
-
 // The Internet Settings state from what the read script printed.
 SystemProxyState parse_system_proxy_output(std::string_view output);
 
