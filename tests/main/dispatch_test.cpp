@@ -153,6 +153,9 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
     auto entries = backend.app().state<WsConnectionMap>().entries.lock();
     (*entries)->emplace("c1", channel);
   }
+  // While the connection is still being opened, nothing can be sent on it.
+  EXPECT_EQ(send("c1").error(), "Not connected");
+  ASSERT_TRUE(channel->open(nullptr));
   auto queued = send("c1");
   EXPECT_TRUE(queued.ok);
   EXPECT_EQ(queued.json, "null");

@@ -50,7 +50,8 @@ void run_window_in_this_process() {
     std::lock_guard lock(mutex);
     std::string id = value["id"];
     if (id.starts_with("path:")) seen_path = id.substr(5);
-    if (id == "version") version_answer = frame;
+    // The page may ask before the carrier is ready to answer; the prober asks again.
+    if (id == "version" && value.contains("ok")) version_answer = frame;
   };
   observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
     EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
@@ -61,6 +62,7 @@ void run_window_in_this_process() {
       evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
       for (int i = 0; i < 300; ++i) {
         evaluate(post + R"({id: "path:" + location.pathname, cmd: "plugin:app|version"})))");
+        evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard lock(mutex);
         if (seen_path == wanted_path && !version_answer.empty()) break;

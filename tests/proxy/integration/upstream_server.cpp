@@ -1,4 +1,4 @@
-#include "upstream_server.h"
+#include "integration/upstream_server.h"
 
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>

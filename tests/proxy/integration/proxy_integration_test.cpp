@@ -14,10 +14,10 @@
 #include <future>
 
 #include "proxy/certificate_authority.h"
-#include "proxy_client.h"
+#include "integration/proxy_client.h"
 #include "support/headless_backend.h"
 #include "temp_dir.h"
-#include "upstream_server.h"
+#include "integration/upstream_server.h"
 
 namespace quorvelin::testing {
 namespace {

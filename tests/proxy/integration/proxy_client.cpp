@@ -1,4 +1,4 @@
-#include "proxy_client.h"
+#include "integration/proxy_client.h"
 
 #include <curl/curl.h>
 
