@@ -36,6 +36,7 @@ void run_window_in_this_process() {
   testing::HeadlessBackend backend;
   auto context = build_app_context();
   ASSERT_TRUE(context);
+  backend.app().set_launch(*context, {});
 
   std::mutex mutex;
   std::string seen_path, version_answer;
