@@ -2,18 +2,19 @@
 
 #include <string>
 
-#include "commands/not_available.h"
 #include "main/records/result_records.h"
+#include "proxy/ca_install.h"
 #include "proxy/certificate_authority.h"
 #include "proxy/proxy_server.h"
 
 namespace quorvelin::commands {
 namespace {
 
-// Whether the authority sits in the machine's root store; answered by the installation commands
-// once they exist, and false until then.
-bool ca_installed() {
-  return false;
+// Whether the authority sits in the machine's root store. Asked with no lock held: it runs
+// PowerShell.
+bool ca_installed(AppHandle& app) {
+  auto data_dir = app.app_data_dir();
+  return data_dir && proxy::is_ca_installed(*data_dir);
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void start_proxy_server(ProxyConfig config, AppHandle& app, ProxyHandle& proxy, 
     if (**running) return reply.reject("Proxy is already running");
     **running = std::move(run);
   }
-  reply.resolve(proxy_state_to_json({true, port, 0, ca_installed()}));
+  reply.resolve(proxy_state_to_json({true, port, 0, ca_installed(app)}));
 }
 
 void stop_proxy_server(ProxyHandle& proxy, Reply reply) {
@@ -73,7 +74,7 @@ void get_proxy_state(AppHandle& app, ProxyHandle& proxy, Reply reply) {
     if (!running) return reply.reject(kPoisonedLock);
     if (const auto& run = **running) state = {true, run->port, run->store->count(), false};
   }
-  state.caInstalled = ca_installed();
+  state.caInstalled = ca_installed(app);
   reply.resolve(proxy_state_to_json(state));
 }
 
