@@ -1,10 +1,5 @@
 #include "http/body_text.h"
 
-#include <brotli/decode.h>
-#include <zlib.h>
-
-#include <cctype>
-
 #include "text/utf8.h"
 
 namespace quorvelin::http {
@@ -124,70 +119,6 @@ std::string decode_body_text(std::string bytes) {
   bytes = {};
   out += decoder.finish();
   return out;
-}
-
-namespace {
-
-Expected<std::string> inflate_zlib(const std::string& bytes, int window_bits) {
-  z_stream stream{};
-  if (inflateInit2(&stream, window_bits) != Z_OK) return fail("cannot start zlib");
-  std::string out;
-  char buffer[65536];
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = uInt(bytes.size());
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) {
-      inflateEnd(&stream);
-      return fail("invalid compressed data");
-    }
-    out.append(buffer, sizeof buffer - stream.avail_out);
-    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-      inflateEnd(&stream);
-      return fail("truncated compressed data");
-    }
-  }
-  inflateEnd(&stream);
-  return out;
-}
-
-Expected<std::string> decode_brotli(const std::string& bytes) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) return fail("cannot start brotli");
-  std::string out;
-  const auto* next_in = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t available_in = bytes.size();
-  BrotliDecoderResult result;
-  do {
-    uint8_t buffer[65536];
-    uint8_t* next_out = buffer;
-    size_t available_out = sizeof buffer;
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out,
-                                           &next_out, nullptr);
-    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - available_out);
-  } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-  BrotliDecoderDestroyInstance(state);
-  if (result != BROTLI_DECODER_RESULT_SUCCESS) return fail("invalid compressed data");
-  return out;
-}
-
-}  // namespace
-
-Expected<std::string> decode_content_encoding(std::string bytes, std::string_view coding) {
-  std::string lower;
-  for (char c : coding)
-    if (c != ' ' && c != '\t') lower += char(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "gzip" || lower == "x-gzip") return inflate_zlib(bytes, 16 + MAX_WBITS);
-  if (lower == "deflate") {
-    // Servers send both the zlib wrapper and raw deflate under this name.
-    auto wrapped = inflate_zlib(bytes, MAX_WBITS);
-    return wrapped ? wrapped : inflate_zlib(bytes, -MAX_WBITS);
-  }
-  if (lower == "br") return decode_brotli(bytes);
-  return bytes;
 }
 
 }  // namespace quorvelin::http

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/expected.h"
-
 namespace quorvelin::http {
 
 // Decodes a body that arrives in pieces: a character split between pieces is completed by the
@@ -26,8 +24,5 @@ class BodyTextDecoder {
 
 // The whole body at once; takes the bytes so that a valid UTF-8 body is not copied.
 std::string decode_body_text(std::string bytes);
-
-// Undoes a Content-Encoding of gzip, deflate or br; any other coding (or none) is returned as is.
-Expected<std::string> decode_content_encoding(std::string bytes, std::string_view coding);
 
 }  // namespace quorvelin::http

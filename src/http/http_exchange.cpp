@@ -6,6 +6,7 @@
 
 #include "http/body_text.h"
 #include "http/client_identity.h"
+#include "http/content_coding.h"
 #include "http/request_parts.h"
 #include "http/response_record.h"
 #include "http/url.h"
@@ -282,6 +283,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     std::string content_type = found == header_map_.end() ? "" : lower_ascii(found->second);
     is_json_ = content_type.find("application/json") != std::string::npos;
     streaming_ = content_type.starts_with("text/event-stream");
+    if (auto coding = header_map_.find("content-encoding");
+        streaming_ && coding != header_map_.end())
+      stream_decompressor_ = ContentDecoder::for_coding(coding->second);
     curl_off_t length = -1;
     curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0) body_bytes_.reserve(std::size_t(std::min(length, kLargestReservation)));
@@ -289,16 +293,45 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   }
 
   static size_t on_data(char* data, size_t size, size_t count, void* user) {
-    static_cast<RequestRun*>(user)->body_data(std::string_view(data, size * count));
-    return size * count;
+    return static_cast<RequestRun*>(user)->body_data(std::string_view(data, size * count))
+               ? size * count
+               : 0;
   }
 
-  void body_data(std::string_view bytes) {
+  // False stops the transfer (a compressed stream that cannot be decoded).
+  bool body_data(std::string_view bytes) {
     received_ += bytes.size();
-    if (streaming_)
-      emit_stream_chunk(decoder_.feed(bytes));
-    else
+    if (!streaming_) {
       body_bytes_.append(bytes);
+      return true;
+    }
+    if (!stream_decompressor_) {
+      emit_stream_chunk(decoder_.feed(bytes));
+      return true;
+    }
+    auto plain = stream_decompressor_->feed(bytes);
+    if (!plain) {
+      stream_failure_ = plain.error();
+      return false;
+    }
+    emit_stream_chunk(decoder_.feed(*plain));
+    return true;
+  }
+
+  // The stream's end: what the decompressor still holds, then the text decoder's rest.
+  void end_stream(CURLcode result, HttpResponse& response) {
+    if (stream_decompressor_ && !stream_failure_ && result == CURLE_OK) {
+      auto rest = stream_decompressor_->finish();
+      if (rest)
+        emit_stream_chunk(decoder_.feed(*rest));
+      else
+        stream_failure_ = rest.error();
+    }
+    if (stream_failure_)
+      response.error = "Stream interrupted: " + *stream_failure_;
+    else if (result != CURLE_OK)
+      response.error = "Stream interrupted: " + curl_error(result);
+    emit_stream_chunk(decoder_.finish());
   }
 
   // Each piece joins the body before its event goes out; none goes out once the call is over.
@@ -335,8 +368,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     response.headers = std::move(header_map_);
     response.size = received_;
     if (streaming_) {
-      if (result != CURLE_OK) response.error = "Stream interrupted: " + curl_error(result);
-      emit_stream_chunk(decoder_.finish());
+      end_stream(result, response);
       std::lock_guard lock(mutex_);
       response.body = stream_text_;
     } else {
@@ -391,6 +423,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   bool is_json_ = false, streaming_ = false;
   std::uint64_t received_ = 0;
   std::string body_bytes_;
+  std::optional<ContentDecoder> stream_decompressor_;
+  std::optional<std::string> stream_failure_;
   BodyTextDecoder decoder_;
   std::string stream_text_;
 };

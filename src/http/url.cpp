@@ -54,10 +54,15 @@ void percent_encode_byte(unsigned char c, std::string& out) {
   out += kHex[c & 0xF];
 }
 
+// Every byte of `bytes` in the set becomes %XX; the form serialiser writes a space as "+".
+enum class Space { AsIs, AsPlus };
 template <class InSet>
-void append_encoded(std::string_view bytes, InSet in_set, std::string& out) {
+void append_encoded(std::string_view bytes, InSet in_set, std::string& out,
+                    Space space = Space::AsIs) {
   for (unsigned char c : bytes) {
-    if (in_set(c))
+    if (c == ' ' && space == Space::AsPlus)
+      out += '+';
+    else if (in_set(c))
       percent_encode_byte(c, out);
     else
       out += char(c);
@@ -135,22 +140,22 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   return value;
 }
 
-std::vector<std::string_view> split_dots(std::string_view text) {
+std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (true) {
-    std::size_t dot = text.find('.', start);
-    if (dot == std::string_view::npos) {
+    std::size_t found = text.find(separator, start);
+    if (found == std::string_view::npos) {
       parts.push_back(text.substr(start));
       return parts;
     }
-    parts.push_back(text.substr(start, dot - start));
-    start = dot + 1;
+    parts.push_back(text.substr(start, found - start));
+    start = found + 1;
   }
 }
 
 bool ends_in_a_number(std::string_view domain) {
-  auto parts = split_dots(domain);
+  auto parts = split(domain, '.');
   if (parts.back().empty()) {
     if (parts.size() == 1) return false;
     parts.pop_back();
@@ -161,7 +166,7 @@ bool ends_in_a_number(std::string_view domain) {
 }
 
 Expected<std::string> parse_ipv4(std::string_view domain) {
-  auto parts = split_dots(domain);
+  auto parts = split(domain, '.');
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();
   if (parts.size() > 4) return fail("Invalid IPv4 address");
   std::vector<std::uint64_t> numbers;
@@ -360,18 +365,10 @@ bool is_double_dot(std::string_view segment) {
 }
 
 std::vector<std::string> split_path(std::string_view path) {
-  std::vector<std::string> segments;
-  if (path.empty()) return segments;
-  std::size_t start = path.front() == '/' ? 1 : 0;
-  while (true) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) {
-      segments.emplace_back(path.substr(start));
-      return segments;
-    }
-    segments.emplace_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
+  if (path.empty()) return {};
+  if (path.front() == '/') path.remove_prefix(1);
+  auto parts = split(path, '/');
+  return {parts.begin(), parts.end()};
 }
 
 enum class State {
@@ -688,16 +685,13 @@ std::string Url::hostname() const {
 }
 
 std::string form_urlencode(std::string_view text) {
+  auto in_form_set = [](unsigned char c) {
+    return !(is_alpha(char(c)) || is_digit(char(c)) || c == '*' || c == '-' || c == '.' ||
+             c == '_');
+  };
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c == ' ')
-      out += '+';
-    else if (is_alpha(char(c)) || is_digit(char(c)) || c == '*' || c == '-' || c == '.' || c == '_')
-      out += char(c);
-    else
-      percent_encode_byte(c, out);
-  }
+  append_encoded(text, in_form_set, out, Space::AsPlus);
   return out;
 }
 

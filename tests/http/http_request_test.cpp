@@ -5,44 +5,15 @@
 
 #include <future>
 
-#include "support/headless_backend.h"
-#include "test_server.h"
+#include "client_calls.h"
 
 namespace quorvelin::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-Json request_json(const std::string& url, const std::string& method = "GET") {
-  return {{"id", "r1"},
-          {"url", url},
-          {"method", method},
-          {"headers", Json::array()},
-          {"params", Json::array()},
-          {"bodyType", "raw"},
-          {"bodyContent", nullptr},
-          {"bodyParams", Json::array()},
-          {"auth", {{"type", "none"}}},
-          {"followRedirects", true},
-          {"certificate", nullptr}};
-}
-
-Json row(const std::string& key, const std::string& value, bool enabled = true) {
-  return {{"key", key}, {"value", value}, {"enabled", enabled}};
-}
-
-Json execute(HeadlessBackend& backend, const Json& request) {
-  auto answer = backend.invoke("execute_http_request", Json{{"request", request}});
-  EXPECT_TRUE(answer.ok) << answer.json;
-  return answer.ok ? answer.value() : Json();
-}
-
-void answer_ok(const ReceivedRequest&, ServerConnection& connection) {
-  connection.write(http_response(200, {{"Content-Type", "text/plain"}}, "hello"));
-}
-
 TEST(HttpRequest, SendsExactlyTheComposedRequest) {
-  TestServer server(answer_ok);
+  TestServer server(answer_with("hello"));
   HeadlessBackend backend;
   Json request = request_json(server.url("/p"), "post");
   request["headers"] =
@@ -73,7 +44,7 @@ TEST(HttpRequest, SendsExactlyTheComposedRequest) {
 }
 
 TEST(HttpRequest, QueryParametersAndBodies) {
-  TestServer server(answer_ok);
+  TestServer server(answer_with("hello"));
   HeadlessBackend backend;
 
   Json with_params = request_json(server.url("/s?userid=7"));
@@ -102,7 +73,7 @@ TEST(HttpRequest, QueryParametersAndBodies) {
 }
 
 TEST(HttpRequest, AuthorizationFromAuthUnlessTheRequestHasOne) {
-  TestServer server(answer_ok);
+  TestServer server(answer_with("hello"));
   HeadlessBackend backend;
   Json bearer = request_json(server.url());
   bearer["auth"] = {{"type", "bearer"}, {"bearerToken", "tok"}};

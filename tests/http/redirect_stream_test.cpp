@@ -4,33 +4,12 @@
 
 #include <future>
 
-#include "support/headless_backend.h"
-#include "test_server.h"
+#include "client_calls.h"
 
 namespace quorvelin::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-Json request_json(const std::string& url, const std::string& method = "GET") {
-  return {{"id", "r2"},
-          {"url", url},
-          {"method", method},
-          {"headers", Json::array()},
-          {"params", Json::array()},
-          {"bodyType", "raw"},
-          {"bodyContent", nullptr},
-          {"bodyParams", Json::array()},
-          {"auth", {{"type", "none"}}},
-          {"followRedirects", true},
-          {"certificate", nullptr}};
-}
-
-Json execute(HeadlessBackend& backend, const Json& request) {
-  auto answer = backend.invoke("execute_http_request", Json{{"request", request}});
-  EXPECT_TRUE(answer.ok) << answer.json;
-  return answer.ok ? answer.value() : Json();
-}
 
 // "/r/<status>" redirects to "/end" with that status; "/end" answers 200.
 void redirect_once(const ReceivedRequest& request, ServerConnection& connection) {
@@ -59,9 +38,7 @@ TEST(HttpRedirect, StatusAndMethodDecideTheNextMethodAndBody) {
   for (const auto& c : cases) {
     Json request = request_json(server.url("/r/" + std::to_string(c.status)), c.method);
     request["bodyContent"] = "data";
-    request["headers"] =
-        Json::array({{{"key", "Content-Type"}, {"value", "text/x"}, {"enabled", true}},
-                     {{"key", "X-Own"}, {"value", "1"}, {"enabled", true}}});
+    request["headers"] = Json::array({row("Content-Type", "text/x"), row("X-Own", "1")});
     auto response = execute(backend, request);
     EXPECT_EQ(response["status"], 200);
     auto hop = server.requests().back();
@@ -126,7 +103,7 @@ TEST(HttpRedirect, CookiesTravelOnlyToTheHostThatSetThem) {
   });
   HeadlessBackend backend;
   Json request = request_json(server.url("/first"));
-  request["headers"] = Json::array({{{"key", "Cookie"}, {"value", "mine=1"}, {"enabled", true}}});
+  request["headers"] = Json::array({row("Cookie", "mine=1")});
   auto response = execute(backend, request);
   EXPECT_EQ(response["body"], "other");
   ASSERT_EQ(response["setCookies"].size(), 3u);
@@ -171,7 +148,7 @@ TEST(HttpEventStream, PiecesArriveAsEventsWithSplitCharactersCompleted) {
   std::string joined;
   for (const auto& event : backend.events()) {
     ASSERT_EQ(event.name, "http-stream-chunk");
-    EXPECT_EQ(event.value()["requestId"], "r2");
+    EXPECT_EQ(event.value()["requestId"], "r1");
     std::string piece = event.value()["chunk"];
     EXPECT_EQ(piece.find("\xEF\xBF\xBD"), std::string::npos);
     joined += piece;
@@ -219,7 +196,7 @@ TEST(HttpEventStream, EmptyStreamAndCancelMidStream) {
     return backend.invoke("execute_http_request", Json{{"request", request_json(server.url())}});
   });
   ASSERT_TRUE(backend.wait_event("http-stream-chunk", 5s));
-  backend.invoke("cancel_http_request", Json{{"requestId", "r2"}});
+  backend.invoke("cancel_http_request", Json{{"requestId", "r1"}});
   ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
   auto response = pending.get().value();
   EXPECT_EQ(response["statusText"], "Cancelled");
@@ -245,7 +222,7 @@ TEST(HttpCancel, ASecondRequestUnderTheSameIdTakesOver) {
   EXPECT_EQ(second.wait_for(100ms), std::future_status::timeout);
   while (slow.requests().size() < 2 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(5ms);
-  backend.invoke("cancel_http_request", Json{{"requestId", "r2"}});
+  backend.invoke("cancel_http_request", Json{{"requestId", "r1"}});
   ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(second.get().value()["statusText"], "Cancelled");
 }

@@ -1,0 +1,50 @@
+#pragma once
+// A certificate authority made at test time and trusted through SSL_CERT_FILE, a server
+// certificate for 127.0.0.1 and localhost, and a client identity in PKCS#12 archives.
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quorvelin::testing {
+
+struct SslContextDeleter {
+  void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+using SslContext = std::unique_ptr<SSL_CTX, SslContextDeleter>;
+
+class Pki {
+ public:
+  Pki();
+  ~Pki();
+  Pki(const Pki&) = delete;
+  Pki& operator=(const Pki&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  // The client identity, password "secret": modern ciphers, legacy (RC2/3DES), and a file that is
+  // no archive at all.
+  const std::string& good_p12() const { return good_p12_; }
+  const std::string& legacy_p12() const { return legacy_p12_; }
+  const std::string& garbage() const { return garbage_; }
+
+  enum class ClientCheck { None, Required };
+  enum class Alpn { None, OfferH2 };
+  // A server context with the server certificate; OfferH2 selects "h2" when the client offers it.
+  SslContext server_context(ClientCheck check = ClientCheck::None, Alpn alpn = Alpn::None) const;
+
+ private:
+  std::string write_p12(const char* name, int cert_cipher, int key_cipher) const;
+
+  std::filesystem::path folder_;
+  EVP_PKEY *ca_key_, *server_key_, *client_key_;
+  X509 *ca_, *server_, *client_;
+  std::string good_p12_, legacy_p12_, garbage_;
+};
+
+// One per test process; made (and SSL_CERT_FILE set) on first use.
+const Pki& pki();
+
+}  // namespace quorvelin::testing
