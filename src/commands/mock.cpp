@@ -54,7 +54,7 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
   mock::LogSink sink = [&app](const MockLogEntry& entry) {
     app.emit("mock://log", mock_log_entry_to_json(entry));
   };
-  auto started = mock::start_server(std::move(config), std::move(sink), app.runtime());
+  auto started = co_await mock::start_server(std::move(config), std::move(sink), app.runtime());
   if (!started) {
     reply.reject(started.error());
     co_return;

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -12,13 +11,6 @@
 namespace quorvelin::mock {
 
 namespace {
-
-std::string environment(const char* upper) {
-  if (const char* value = std::getenv(upper); value && *value) return value;
-  std::string lower = ascii_lower(upper);
-  if (const char* value = std::getenv(lower.c_str()); value && *value) return value;
-  return {};
-}
 
 struct Transfer {
   const std::atomic<bool>* cancelled = nullptr;
@@ -59,37 +51,17 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
 }
 
-bool is_loopback_or_unspecified(std::string host) {
-  if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
-  host = ascii_lower(host);
+bool is_loopback_or_unspecified(const std::string& host) {
   return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") ||
          host == "0.0.0.0" || host == "::1" || host == "::" || host == "0:0:0:0:0:0:0:1";
 }
 
 struct CurlDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 }  // namespace
-
-ProxySettings read_proxy_settings() {
-  ProxySettings settings;
-  if (std::getenv("REQUEST_METHOD")) return settings;
-  settings.all = environment("ALL_PROXY");
-  settings.http = environment("HTTP_PROXY");
-  settings.https = environment("HTTPS_PROXY");
-  settings.no_proxy = environment("NO_PROXY");
-  return settings;
-}
-
-std::string proxy_for_scheme(const ProxySettings& settings, std::string_view scheme) {
-  std::string lower = ascii_lower(scheme);
-  if (lower == "http" && !settings.http.empty()) return settings.http;
-  if (lower == "https" && !settings.https.empty()) return settings.https;
-  return settings.all;
-}
 
 std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context) {
   std::string url(trim_white_space(proxy_target));
@@ -99,26 +71,31 @@ std::string pass_through_url(std::string_view proxy_target, const MockRequestCon
   return url;
 }
 
-bool targets_own_port(const std::string& url, std::uint16_t own_port) {
-  std::unique_ptr<CURLU, CurlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-    return false;
-  char* host = nullptr;
-  char* port = nullptr;
-  bool self = false;
-  if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-      curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-    self = is_loopback_or_unspecified(host) && std::atoi(port) == own_port;
-  curl_free(host);
-  curl_free(port);
-  return self;
+Expected<url::Url> parse_pass_through_url(std::string_view proxy_target,
+                                          std::string_view url_text) {
+  auto target = url::parse(url_text);
+  if (!target) return target.failure();
+  if (target->scheme != "http" && target->scheme != "https")
+    return fail("the scheme " + target->scheme + " cannot be passed on");
+  // A request path such as "@other/x" must not move the request to another server.
+  auto base = url::parse(trim_white_space(proxy_target));
+  if (!base || base->scheme != target->scheme || base->host != target->host ||
+      base->port != target->port)
+    return fail("the request path leaves the target's address");
+  target->fragment.reset();
+  return target;
 }
 
-Expected<PassThroughClient> PassThroughClient::create() {
+bool targets_own_port(const url::Url& target, std::uint16_t own_port) {
+  return is_loopback_or_unspecified(ascii_lower(target.hostname())) &&
+         target.effective_port() == own_port;
+}
+
+Expected<PassThroughClient> PassThroughClient::create(ProxySettings settings) {
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (init != CURLE_OK) return fail(curl_easy_strerror(init));
   PassThroughClient client;
-  client.settings_ = read_proxy_settings();
+  client.settings_ = std::move(settings);
   return client;
 }
 
@@ -127,9 +104,9 @@ MockReply pass_through_failure(const std::string& url, std::string_view reason) 
                     "error");
 }
 
-MockReply PassThroughClient::send(const std::string& url, const std::string& method,
-                                  const HeaderList& fields, std::string_view body,
-                                  const std::atomic<bool>& cancelled) const {
+MockReply PassThroughClient::send(const url::Url& target, const std::string& url,
+                                  const std::string& method, const HeaderList& fields,
+                                  std::string_view body, const std::atomic<bool>& cancelled) const {
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   if (!handle) return pass_through_failure(url, "could not create an HTTP client");
   CURL* curl = handle.get();
@@ -158,16 +135,16 @@ MockReply PassThroughClient::send(const std::string& url, const std::string& met
   if (!has_accept) add_header("Accept:");  // curl would add its own otherwise
   add_header("Expect:");
 
-  std::string scheme = ascii_lower(url.substr(0, url.find("://")));
-  std::string proxy = proxy_for_scheme(settings_, scheme);
+  const std::string address = target.text();
+  const std::string proxy = proxy_for(settings_, target);
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());  // "" also keeps curl off the environment
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, settings_.no_proxy.c_str());
+  // "" is a direct connection and also keeps curl off the environment, read at start instead.
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);

@@ -142,13 +142,14 @@ boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
 
 struct PassThroughJob {
   std::shared_ptr<MockServerState> state;
+  url::Url target;
   std::string url;
   std::string method;
   HeaderList fields;
   std::string body;
   std::shared_ptr<std::atomic<bool>> cancelled;
   MockReply operator()() const {
-    return state->passThroughClient.send(url, method, fields, body, *cancelled);
+    return state->passThroughClient.send(target, url, method, fields, body, *cancelled);
   }
 };
 
@@ -158,10 +159,13 @@ boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerS
                                                const MockRequestContext& context,
                                                ConnectionControl& control) {
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
-  if (targets_own_port(url, state->port))
+  auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
+  if (!target) co_return pass_through_failure(url, target.error());
+  if (targets_own_port(*target, state->port))
     co_return pass_through_failure(url, "the target is this mock server itself");
   // The job owns copies: it may outlive this request when the server stops meanwhile.
-  PassThroughJob job{state, url, head.method, head.fields, body, control.closed_flag()};
+  PassThroughJob job{state, std::move(*target),   url, head.method, head.fields,
+                     body,  control.closed_flag()};
   MockReply reply = co_await run_blocking(state->runtime, job);
   co_return reply;
 }

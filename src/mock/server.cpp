@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mock/connection.h"
+#include "mock/connection_control.h"
 
 namespace quorvelin::mock {
 
@@ -97,8 +98,9 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
   co_await serve_http1(connection, buffer);
 }
 
-Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig config, LogSink sink,
-                                                          Runtime& runtime) {
+asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockServerConfig config,
+                                                                           LogSink sink,
+                                                                           Runtime& runtime) {
   auto& io = runtime.io();
   const std::uint16_t configured_port = config.port;
   tcp::endpoint endpoint(
@@ -111,13 +113,16 @@ Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig confi
   if (!error) acceptor.bind(endpoint, error);
   if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error)
-    return fail("Não foi possível abrir a porta " + std::to_string(configured_port) + ": " +
-                error.message());
+    co_return fail("Não foi possível abrir a porta " + std::to_string(configured_port) + ": " +
+                   error.message());
   auto local = acceptor.local_endpoint(error);
-  if (error) return fail(error.message());
+  if (error) co_return fail(error.message());
 
-  auto client = PassThroughClient::create();
-  if (!client) return client.failure();
+  // Reading the Internet Settings starts PowerShell, which must not hold up a network thread.
+  auto read_settings = [] { return read_proxy_settings(); };
+  ProxySettings settings = co_await run_blocking(runtime, read_settings);
+  auto client = PassThroughClient::create(std::move(settings));
+  if (!client) co_return client.failure();
 
   auto server = std::make_unique<RunningMockServer>();
   server->port = local.port();
@@ -140,7 +145,7 @@ Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig confi
   });
   asio::co_spawn(executor, mock_accept_loop(listener, server->state, server->stopSignal),
                  asio::detached);
-  return server;
+  co_return server;
 }
 
 }  // namespace quorvelin::mock

@@ -1,6 +1,7 @@
 #pragma once
 // Starting one mock server: bind its listener, build its shared state, and run its accept loop.
 
+#include <boost/asio/awaitable.hpp>
 #include <memory>
 
 #include "core/expected.h"
@@ -11,7 +12,8 @@
 
 namespace quorvelin::mock {
 
-Expected<std::unique_ptr<RunningMockServer>> start_server(MockServerConfig config, LogSink sink,
-                                                          Runtime& runtime);
+// Binds at once; the proxy settings of the pass-through client are read on the blocking pool.
+boost::asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(
+    MockServerConfig config, LogSink sink, Runtime& runtime);
 
 }  // namespace quorvelin::mock

@@ -152,8 +152,34 @@ TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
   EXPECT_EQ(looped.status, 502);
 }
 
-TEST(MockPassThrough, ProxySettingsAreReadWhenTheServerStarts) {
-  RecordingUpstream proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nvia");
+// Points the back end's PowerShell at the tests' stand-in, whose registry holds `internet`.
+class StandInInternetSettings {
+ public:
+  explicit StandInInternetSettings(const Json& internet) {
+    ::setenv("QUORVELIN_POWERSHELL", QUORVELIN_SOURCE_DIR "/tests/powershell_standin/powershell",
+             1);
+    ::setenv("QUORVELIN_STANDIN_STATE", folder_.path().c_str(), 1);
+    set(internet);
+  }
+  ~StandInInternetSettings() {
+    ::unsetenv("QUORVELIN_POWERSHELL");
+    ::unsetenv("QUORVELIN_STANDIN_STATE");
+  }
+  void set(const Json& internet) const {
+    Json registry{
+        {"HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", internet}};
+    folder_.write("state.json", Json{{"registry", registry}}.dump());
+  }
+
+ private:
+  TemporaryFolder folder_;
+};
+
+constexpr const char* kProxyAnswer =
+    "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nvia";
+
+TEST(MockPassThrough, EnvironmentProxyIsReadWhenTheServerStarts) {
+  RecordingUpstream proxy(kProxyAnswer);
   HeadlessBackend backend;
   ::setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
   std::uint16_t port = start_server(
@@ -162,9 +188,51 @@ TEST(MockPassThrough, ProxySettingsAreReadWhenTheServerStarts) {
   ::unsetenv("HTTP_PROXY");
   HttpResult result = http_get(base_url(port) + "/through");
   EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.body, "via");
   auto requests = proxy.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].request_line, "GET http://upstream.invalid/through HTTP/1.1");
+}
+
+TEST(MockPassThrough, InternetSettingsProxyIsReadWhenTheServerStarts) {
+  RecordingUpstream first(kProxyAnswer);
+  RecordingUpstream second(kProxyAnswer);
+  RecordingUpstream direct(
+      "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndirect");
+  auto proxy_at = [](const RecordingUpstream& proxy) {
+    return Json{{"ProxyEnable", 1},
+                {"ProxyServer", "127.0.0.1:" + std::to_string(proxy.port())},
+                {"ProxyOverride", "localhost;127.*;*.local;<local>"}};
+  };
+  StandInInternetSettings settings(proxy_at(first));
+  HeadlessBackend backend;
+  Json config{{"id", "system"}, {"proxyEnabled", true}, {"proxyTarget", "http://upstream.invalid"}};
+  std::uint16_t port = start_server(backend, config);
+
+  // Changed settings reach a running server only when it starts again.
+  settings.set(proxy_at(second));
+  EXPECT_EQ(http_get(base_url(port) + "/one").body, "via");
+  Json update = config;
+  update["proxyTarget"] = "http://127.0.0.1:" + std::to_string(direct.port());
+  ASSERT_TRUE(backend.invoke("update_mock_server", Json{{"config", update}}).ok);
+  EXPECT_EQ(http_get(base_url(port) + "/local").body, "direct") << "127.* is exempt";
+  ASSERT_EQ(first.requests().size(), 1u);
+  EXPECT_EQ(first.requests()[0].request_line, "GET http://upstream.invalid/one HTTP/1.1");
+  EXPECT_EQ(direct.requests().size(), 1u);
+
+  std::uint16_t restarted = start_server(backend, config);
+  EXPECT_EQ(http_get(base_url(restarted) + "/two").body, "via");
+  ASSERT_EQ(second.requests().size(), 1u);
+  EXPECT_EQ(second.requests()[0].request_line, "GET http://upstream.invalid/two HTTP/1.1");
+
+  Json switched_off = proxy_at(first);
+  switched_off["ProxyEnable"] = 0;
+  switched_off.erase("ProxyOverride");
+  settings.set(switched_off);
+  std::uint16_t off = start_server(backend, update);
+  EXPECT_EQ(http_get(base_url(off) + "/three").body, "direct");
+  EXPECT_EQ(direct.requests().size(), 2u);
+  EXPECT_EQ(first.requests().size(), 1u);
 }
 
 class MockStore : public ::testing::Test {

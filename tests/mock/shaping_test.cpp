@@ -177,33 +177,61 @@ TEST(ChooseResponse, AllRuledAndOperators) {
   EXPECT_EQ(choose_response(counters, route, context), nullptr);
 }
 
-TEST(PassThroughAddress, UrlAndSelfTarget) {
+TEST(PassThroughAddress, UrlIsPlainConcatenation) {
   auto context = context_with({}, "/api/users?page=2");
   EXPECT_EQ(pass_through_url(" http://127.0.0.1:9000// ", context),
             "http://127.0.0.1:9000/api/users?page=2");
   EXPECT_EQ(pass_through_url("http://h/base", context_with({}, "/users")), "http://h/base/users");
-  EXPECT_TRUE(targets_own_port("http://localhost:8080/x", 8080));
-  EXPECT_TRUE(targets_own_port("http://127.0.0.1:8080", 8080));
-  EXPECT_TRUE(targets_own_port("http://[::1]:8080/", 8080));
-  EXPECT_FALSE(targets_own_port("http://127.0.0.1:8081/", 8080));
-  EXPECT_FALSE(targets_own_port("http://example.invalid:8080/", 8080));
-  EXPECT_TRUE(targets_own_port("http://localhost/", 80));
 }
 
-TEST(ProxySettings, ReadFromTheEnvironment) {
-  ::setenv("HTTP_PROXY", "http://proxy.one:1", 1);
-  ::setenv("all_proxy", "http://all:3", 1);
-  ::setenv("NO_PROXY", "internal", 1);
-  ::unsetenv("HTTPS_PROXY");
-  ::unsetenv("https_proxy");
-  ProxySettings settings = read_proxy_settings();
-  EXPECT_EQ(proxy_for_scheme(settings, "http"), "http://proxy.one:1");
-  EXPECT_EQ(proxy_for_scheme(settings, "https"), "http://all:3");
-  EXPECT_EQ(settings.no_proxy, "internal");
-  ::setenv("REQUEST_METHOD", "GET", 1);
-  EXPECT_EQ(proxy_for_scheme(read_proxy_settings(), "http"), "");
-  for (const char* name : {"HTTP_PROXY", "all_proxy", "NO_PROXY", "REQUEST_METHOD"})
-    ::unsetenv(name);
+TEST(PassThroughAddress, ParsedTargets) {
+  struct Case {
+    const char* base;
+    const char* url;
+    const char* sent;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {" http://127.0.0.1:9000// ", "http://127.0.0.1:9000/api/users?page=2",
+       "http://127.0.0.1:9000/api/users?page=2"},
+      {"HTTP://Example.Invalid:80", "HTTP://Example.Invalid:80/a", "http://example.invalid/a"},
+      {"https://h/base", "https://h/base/x#frag", "https://h/base/x"},
+      {"http://h", "http://h@evil.invalid/x", nullptr},  // the path "@evil.invalid/x"
+      {"http://h:1", "http://h:1*", nullptr},
+      {"ws://h", "ws://h/x", nullptr},
+      {"not a url", "not a url/x", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_pass_through_url(c.base, c.url);
+    if (c.sent) {
+      ASSERT_TRUE(parsed) << c.url << ": " << parsed.error();
+      EXPECT_EQ(parsed->text(), c.sent);
+    } else {
+      EXPECT_FALSE(parsed) << c.url;
+    }
+  }
+}
+
+TEST(PassThroughAddress, SelfTarget) {
+  struct Case {
+    const char* url;
+    std::uint16_t own_port;
+    bool self;
+  };
+  const Case cases[] = {
+      {"http://localhost:8080/x", 8080, true},
+      {"http://127.0.0.1:8080", 8080, true},
+      {"http://[::1]:8080/", 8080, true},
+      {"http://0.0.0.0:8080/", 8080, true},
+      {"http://LOCALHOST/", 80, true},
+      {"http://127.0.0.1:8081/", 8080, false},
+      {"http://example.invalid:8080/", 8080, false},
+      {"https://localhost/", 80, false},
+  };
+  for (const auto& c : cases) {
+    auto target = url::parse(c.url);
+    ASSERT_TRUE(target) << c.url;
+    EXPECT_EQ(targets_own_port(*target, c.own_port), c.self) << c.url;
+  }
 }
 
 }  // namespace
