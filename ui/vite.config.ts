@@ -4,7 +4,18 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   plugins: [react()],
   server: { port: 1420, strictPort: true },
-  build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    rollupOptions: {
+      // The script sandbox's runners are an entry of their own, so its worker
+      // ("assets/scriptSandbox.worker-<hash>.js", bundled apart from the page's modules) is
+      // always part of the served assets, whether a page imports the runners yet or not.
+      input: { index: "index.html", scriptSandbox: "src/scripts/sandbox.ts" },
+      preserveEntrySignatures: "exports-only",
+    },
+  },
   test: {
     include: ["src/**/*.test.ts"],
     environment: "node",

@@ -44,6 +44,12 @@ Expected<std::string> decompressed(const config::EmbeddedAsset& asset) {
   return body;
 }
 
+bool is_script_worker(std::string_view path) {
+  constexpr std::string_view kPrefix = "assets/scriptSandbox.worker-", kSuffix = ".js";
+  return path.size() > kPrefix.size() + kSuffix.size() && path.starts_with(kPrefix) &&
+         path.ends_with(kSuffix) && path.find('/', kPrefix.size()) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view content_type_for(std::string_view path) {
@@ -99,6 +105,8 @@ Expected<ServedAsset> serve_asset(std::string_view request_path, const AssetFind
   served.path = std::string(asset->path);
   served.content_type = std::string(content_type_for(asset->path));
   served.body = std::move(*body);
+  if (is_script_worker(served.path))
+    served.headers.emplace_back("Content-Security-Policy", kScriptWorkerPolicy);
   return served;
 }
 

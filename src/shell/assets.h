@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/embedded_assets.h"
 #include "core/expected.h"
@@ -17,7 +19,14 @@ struct ServedAsset {
   std::string content_type;
   std::string body;
   std::optional<std::string> fallback_note;  // the log line when a fallback was taken
+  // Response headers beyond the content type that this asset must be sent with.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// The script sandbox's worker ("assets/scriptSandbox.worker-<hash>.js") is sent with a policy
+// of its own, so no user script can reach the network; every other asset goes without one.
+inline constexpr std::string_view kScriptWorkerPolicy =
+    "default-src 'none'; script-src 'self' 'unsafe-eval'";
 
 // `request_path` is the URL's path ("/", "/settings/members", "/assets/index-abc.js"), its
 // percent-escapes still in place. Fails only when not even "index.html" exists.

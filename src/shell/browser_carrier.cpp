@@ -241,6 +241,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
         if (asset->fallback_note) std::fprintf(stderr, "%s\n", asset->fallback_note->c_str());
         response.result(http::status::ok);
         response.set(http::field::content_type, asset->content_type);
+        for (const auto& [name, value] : asset->headers) response.set(name, value);
         response.body() = std::move(asset->body);
       } else {
         response.result(http::status::not_found);

@@ -249,13 +249,19 @@ class DesktopWindow {
       return;
     }
     if (asset->fallback_note) std::fprintf(stderr, "%s\n", asset->fallback_note->c_str());
-    auto* body = new std::string(std::move(asset->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-        body);
+    GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                     asset->content_type.c_str());
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    if (!asset->headers.empty()) {
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      for (const auto& [name, value] : asset->headers)
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+      webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
   }

@@ -91,6 +91,40 @@ TEST(Assets, DamagedDataIsAnErrorNotGarbage) {
   EXPECT_EQ(served.error(), "embedded asset `index.html` is damaged");
 }
 
+// Only the script worker, chosen by its own name, carries a policy; the pages carry none.
+TEST(Assets, OnlyTheScriptWorkerHasItsOwnPolicy) {
+  AssetSet set;
+  set.add("index.html", "<html></html>");
+  set.add("assets/scriptSandbox.worker-DfiIRFX1.js", "self.onmessage = null");
+  set.add("assets/scriptSandbox-CSlYyPeR.js", "export {}");
+  set.add("assets/scriptSandbox.worker-x.js.map", "{}");
+  set.add("assets/scriptSandbox.worker-a/b.js", "1");
+  set.add("scriptSandbox.worker-DfiIRFX1.js", "1");
+
+  const std::pair<const char*, bool> cases[] = {
+      {"/assets/scriptSandbox.worker-DfiIRFX1.js", true},
+      {"/assets/scriptSandbox.worker-DfiIRFX1.js?v=1", false},  // a query is no asset name
+      {"/assets/scriptSandbox%2Eworker-DfiIRFX1.js", true},
+      {"/assets/scriptSandbox-CSlYyPeR.js", false},
+      {"/assets/scriptSandbox.worker-x.js.map", false},
+      {"/assets/scriptSandbox.worker-a/b.js", false},
+      {"/scriptSandbox.worker-DfiIRFX1.js", false},
+      {"/assets/scriptSandbox.worker-missing.js", false},  // falls back to the page
+      {"/", false},
+  };
+  for (const auto& [request, has_policy] : cases) {
+    auto served = serve_asset(request, set.finder());
+    ASSERT_TRUE(served) << request;
+    if (has_policy) {
+      ASSERT_EQ(served->headers.size(), 1u) << request;
+      EXPECT_EQ(served->headers[0].first, "Content-Security-Policy");
+      EXPECT_EQ(served->headers[0].second, "default-src 'none'; script-src 'self' 'unsafe-eval'");
+    } else {
+      EXPECT_TRUE(served->headers.empty()) << request;
+    }
+  }
+}
+
 TEST(Assets, ContentTypeByFileName) {
   const std::pair<const char*, const char*> cases[] = {
       {"index.html", "text/html"},

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <csignal>
 
+#include "embedded_worker.h"
 #include "json/json.h"
 #include "serve_process.h"
+#include "shell/assets.h"
 
 namespace quorvelin {
 namespace {
@@ -153,7 +155,7 @@ TEST_F(BrowserCarrier, AssetsWithoutTheSecretAndWithTheirFallbacks) {
   EXPECT_EQ(root->status, 200);
   EXPECT_EQ(root->content_type, "text/html");
   EXPECT_NE(root->body.find("<title>Quorvelin</title>"), std::string::npos);
-  EXPECT_FALSE(root->has_csp);
+  EXPECT_FALSE(root->csp);
   auto route = testing::http_get(server_.port(), "/settings/members?tab=1");
   ASSERT_TRUE(route);
   EXPECT_EQ(route->status, 200);
@@ -161,6 +163,21 @@ TEST_F(BrowserCarrier, AssetsWithoutTheSecretAndWithTheirFallbacks) {
   auto foreign = testing::http_get(server_.port(), "/", "evil.invalid");
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
+}
+
+TEST_F(BrowserCarrier, TheScriptWorkerComesWithItsOwnPolicy) {
+  std::string worker = testing::embedded_script_worker();
+  if (worker.empty()) GTEST_SKIP() << "the embedded interface has no script worker";
+  auto served = testing::http_get(server_.port(), worker);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->content_type, "text/javascript");
+  EXPECT_EQ(served->csp, kScriptWorkerPolicy);
+  // Any other script, and a worker name that falls back to the page, go without one.
+  auto other = testing::http_get(server_.port(), "/assets/scriptSandbox.worker-missing.js");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->content_type, "text/html");
+  EXPECT_FALSE(other->csp);
 }
 
 TEST_F(BrowserCarrier, RestartLeavesNoListeningSocketToTheNewProcess) {

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
+#include "embedded_worker.h"
 #include "shell/assets.h"
 #include "shell/desktop_carrier.h"
 #include "support/headless_backend.h"
@@ -40,6 +42,10 @@ void run_window_in_this_process() {
 
   std::mutex mutex;
   std::string seen_path, version_answer;
+  // The policy the page sees on the script worker ("null": none), or on the page itself when
+  // the embedded interface has no worker.
+  std::string worker = testing::embedded_script_worker();
+  std::optional<std::string> seen_policy;
   std::atomic<bool> asked{false};
   std::thread prober;
   std::string wanted_path = embeds_the_interface() ? "/login" : "/";
@@ -53,6 +59,7 @@ void run_window_in_this_process() {
     if (id.starts_with("path:")) seen_path = id.substr(5);
     // The page may ask before the carrier is ready to answer; the prober asks again.
     if (id == "version" && value.contains("ok")) version_answer = frame;
+    if (id.starts_with("policy:")) seen_policy = id.substr(7);
   };
   observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
     EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
@@ -61,12 +68,15 @@ void run_window_in_this_process() {
       const std::string post =
           "window.webkit.messageHandlers.quorvelin.postMessage(JSON.stringify(";
       evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
+      evaluate("fetch('" + (worker.empty() ? std::string("/") : worker) + "').then(r => " + post +
+               "{id: 'policy:' + r.headers.get('Content-Security-Policy'), "
+               "cmd: 'plugin:app|version'})))");
       for (int i = 0; i < 300; ++i) {
         evaluate(post + R"({id: "path:" + location.pathname, cmd: "plugin:app|version"})))");
         evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard lock(mutex);
-        if (seen_path == wanted_path && !version_answer.empty()) break;
+        if (seen_path == wanted_path && !version_answer.empty() && seen_policy) break;
       }
       evaluate(post + R"({id: 1, cmd: "plugin:window|close", args: {label: "main"}})))");
     });
@@ -76,6 +86,7 @@ void run_window_in_this_process() {
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(seen_path, wanted_path);
   EXPECT_EQ(version_answer, R"({"id":"version","ok":"1.4.4"})");
+  EXPECT_EQ(seen_policy, worker.empty() ? "null" : std::string(kScriptWorkerPolicy));
 }
 
 TEST(DesktopCarrier, WindowOpensOnTheFirstPageAndAnswersVersion) {

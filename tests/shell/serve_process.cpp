@@ -171,9 +171,11 @@ std::optional<HttpAnswer> http_get(int port, const std::string& target, const st
   });
   io.run_for(std::chrono::seconds(10));
   if (!done) return std::nullopt;
-  return HttpAnswer{static_cast<int>(response.result_int()),
-                    std::string(response[http::field::content_type]), response.body(),
-                    response.find("Content-Security-Policy") != response.end()};
+  HttpAnswer answer{static_cast<int>(response.result_int()),
+                    std::string(response[http::field::content_type]), response.body(), {}};
+  if (auto policy = response.find("Content-Security-Policy"); policy != response.end())
+    answer.csp = std::string(policy->value());
+  return answer;
 }
 
 template <class Start>

@@ -55,7 +55,7 @@ struct HttpAnswer {
   int status = 0;
   std::string content_type;
   std::string body;
-  bool has_csp = false;
+  std::optional<std::string> csp;  // the Content-Security-Policy header, when sent
 };
 
 // A plain GET with the given Host header (default: the server's own).
