@@ -19,6 +19,14 @@ const WORKER_POLICY = "default-src 'none'; script-src 'self' 'unsafe-eval'";
 const WORKER_FILE = /\/assets\/scriptSandbox\.worker-[\w-]+\.js$/;
 const TYPES: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
 
+/** "/assets/scriptSandbox.worker-<hash>.js" of the interface the back end embedded. */
+function servedWorkerPath(): string {
+  const dist = join(__dirname, "../dist");
+  const name = readdirSync(join(dist, "assets")).find((file) => WORKER_FILE.test(`/assets/${file}`));
+  if (!name) throw new Error(`the built interface in ${dist} has no script worker`);
+  return `/assets/${name}`;
+}
+
 function listenOnLoopback(server: Server): Promise<string> {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(`127.0.0.1:${(server.address() as AddressInfo).port}`)));
 }
@@ -87,13 +95,23 @@ describe.skipIf(env === null)("the request road in the browser", () => {
     expect(files.some((f) => WORKER_FILE.test(`/assets/${f}`))).toBe(true);
   });
 
-  it("a probe script reaches no network, worker or channel", async () => {
+  it("the back end serves the script worker with its policy", async () => {
+    const served = await fetch(`${env!.origin}${servedWorkerPath().slice(1)}`);
+    expect(served.status).toBe(200);
+    expect(served.headers.get("content-type")).toBe("text/javascript");
+    expect(served.headers.get("content-security-policy")).toBe(WORKER_POLICY);
+    // The page itself goes without one.
+    expect((await fetch(env!.origin)).headers.get("content-security-policy")).toBeNull();
+  });
+
+  it("a probe script in the worker the back end serves reaches no network, worker or channel", async () => {
+    const workerUrl = `${env!.origin}${servedWorkerPath().slice(1)}`;
     const connections: Socket[] = [];
     const listener = createServer((_req, res) => res.end("reached"));
     listener.on("connection", (socket) => connections.push(socket));
     const target = await listenOnLoopback(listener);
     try {
-      const logs = await page.evaluate(async (host) => {
+      const logs = await page.evaluate(async ({ host, workerUrl }) => {
         const script = `
           const url = 'http://${host}/probe';
           const attempts = {
@@ -113,9 +131,10 @@ describe.skipIf(env === null)("the request road in the browser", () => {
           const end = Date.now() + 300; while (Date.now() < end) {}
         `;
         const h = (window as any).harness;
-        const result = await h.runPreRequestScript(script, h.newRequestTemplate(), {});
+        const createWorker = () => new Worker(workerUrl, { type: "module" });
+        const result = await h.runPreRequestScript(script, h.newRequestTemplate(), {}, { createWorker });
         return result.logs.map((l: { message: string }) => l.message);
-      }, target);
+      }, { host: target, workerUrl });
       expect(logs.filter((line: string) => line.startsWith("fetch") || line.startsWith("xhr") || line.startsWith("webSocket") || line.startsWith("eventSource") || line.startsWith("importScripts") || line.startsWith("worker") || line.startsWith("broadcast"))).toEqual([
         "fetch: TypeError",
         "xhr: TypeError",
