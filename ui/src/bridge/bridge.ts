@@ -33,6 +33,11 @@ export function once<T = unknown>(event: string, handler: import("./client").Eve
   return bridge().once<T>(event, handler, targetLabel);
 }
 
+/** An ordered channel to hand to a command as an argument (the update download's progress). */
+export function channel<T = unknown>(onMessage: (message: T) => void) {
+  return bridge().channel<T>(onMessage);
+}
+
 export function emit(event: string, payload?: unknown): Promise<void> {
   return bridge().emit(event, payload);
 }

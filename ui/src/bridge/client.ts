@@ -1,5 +1,6 @@
 import type { Carrier } from "./carrier";
 import { CONNECTION_CLOSED, NO_BACK_END } from "./carrier";
+import { OrderedChannel } from "./channel";
 import { encodeCall, parseIncoming } from "./frames";
 
 export interface EventMessage<T = unknown> {
@@ -26,6 +27,8 @@ export class BridgeClient {
   private nextHandlerId = 1;
   private readonly pending = new Map<number, Pending>();
   private readonly listeners = new Map<number, EventHandler>();
+  private nextChannelId = 1;
+  private readonly channels = new Map<number, OrderedChannel>();
   private closedReason: string | null = null;
 
   constructor(private readonly carrier: Carrier | null) {
@@ -91,6 +94,14 @@ export class BridgeClient {
     return unlisten;
   }
 
+  /** A channel to pass as a command argument; its messages reach `onMessage` in order. */
+  channel<T = unknown>(onMessage: (message: T) => void): OrderedChannel<T> {
+    const id = this.nextChannelId++;
+    const channel = new OrderedChannel<T>(id, onMessage, () => this.channels.delete(id));
+    this.channels.set(id, channel as OrderedChannel);
+    return channel;
+  }
+
   emit(event: string, payload?: unknown): Promise<void> {
     return this.invoke("plugin:event|emit", { event, payload });
   }
@@ -111,6 +122,12 @@ export class BridgeClient {
       case "event":
         this.deliver(frame.event, frame.listenerId, frame.payload);
         return;
+      case "channel-message":
+        this.channels.get(frame.channel)?.receive(frame.index, frame.message);
+        return;
+      case "channel-end":
+        this.channels.get(frame.channel)?.end(frame.index);
+        return;
       case "ready":
         return;
     }
@@ -130,6 +147,7 @@ export class BridgeClient {
     this.closedReason = reason;
     const calls = [...this.pending.values()];
     this.pending.clear();
+    this.channels.clear();
     for (const call of calls) call.reject(reason);
   }
 }

@@ -6,6 +6,8 @@ export type IncomingFrame =
   | { kind: "ok"; id: number; value: unknown }
   | { kind: "err"; id: number; error: string }
   | { kind: "event"; event: string; listenerId: number; payload: unknown }
+  | { kind: "channel-message"; channel: number; index: number; message: unknown }
+  | { kind: "channel-end"; channel: number; index: number }
   | { kind: "ready" };
 
 export function encodeCall(id: number, cmd: string, args: Record<string, unknown>): string {
@@ -33,6 +35,11 @@ export function parseIncoming(text: string): IncomingFrame | null {
   if (typeof frame !== "object" || frame === null || Array.isArray(frame)) return null;
   const record = frame as Record<string, unknown>;
   if (record.ready === true) return { kind: "ready" };
+  if (typeof record.channel === "number" && typeof record.index === "number") {
+    if (record.end === true) return { kind: "channel-end", channel: record.channel, index: record.index };
+    if ("message" in record) return { kind: "channel-message", channel: record.channel, index: record.index, message: record.message };
+    return null;
+  }
   if (typeof record.event === "string" && typeof record.id === "number") {
     return { kind: "event", event: record.event, listenerId: record.id, payload: record.payload };
   }

@@ -1,5 +1,5 @@
 // Thin calls to the shell's own features.
-import { invoke } from "./bridge";
+import { channel, invoke } from "./bridge";
 
 export function appVersion(): Promise<string> {
   return invoke<string>("plugin:app|version");
@@ -16,6 +16,30 @@ export function openUrl(url: string): Promise<void> {
 
 export function restartApp(): Promise<void> {
   return invoke("plugin:process|restart");
+}
+
+/** An update the shell found; `rid` is its handle for the download. */
+export interface UpdateOffer {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: Record<string, unknown>;
+}
+
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength: number | null } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
+
+export function checkForUpdate(): Promise<UpdateOffer | null> {
+  return invoke<UpdateOffer | null>("plugin:updater|check");
+}
+
+/** Downloads, verifies and installs the offer; progress arrives in order through `onEvent`. */
+export function downloadAndInstall(offer: UpdateOffer, onEvent: (event: DownloadEvent) => void): Promise<void> {
+  return invoke("plugin:updater|download_and_install", { onEvent: channel(onEvent), rid: offer.rid });
 }
 
 export interface AppWindow {
