@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -112,9 +113,10 @@ Expected<void> install_package(const std::filesystem::path& target, const std::s
   std::filesystem::path folder = target.parent_path();
   if (::access(folder.c_str(), W_OK) != 0)
     return fail("The program's folder " + folder.string() + " is not writable by this user.");
-  std::string temporary = target.string() + ".update";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
-  if (fd < 0) return fail("cannot write " + temporary + ": " + std::strerror(errno));
+  // A fresh name each time, so a file an interrupted install left behind never blocks the next.
+  std::string temporary = target.string() + ".update-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot write beside " + target.string() + ": " + std::strerror(errno));
   const char* data = package.data();
   std::size_t left = package.size();
   bool ok = true;
@@ -127,7 +129,7 @@ Expected<void> install_package(const std::filesystem::path& target, const std::s
       left -= static_cast<std::size_t>(written);
     }
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   int saved = errno;
   ::close(fd);
   if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {

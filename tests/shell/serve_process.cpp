@@ -28,8 +28,8 @@ namespace websocket = beast::websocket;
 namespace fs = std::filesystem;
 using tcp = asio::ip::tcp;
 
-ServeProcess::ServeProcess(std::vector<std::string> arguments,
-                           std::vector<std::string> environment) {
+ServeProcess::ServeProcess(std::vector<std::string> arguments, std::vector<std::string> environment,
+                           std::string program) {
   static int counter = 0;
   data_home_ = fs::temp_directory_path() /
                ("quorvelin-serve-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -50,7 +50,7 @@ ServeProcess::ServeProcess(std::vector<std::string> arguments,
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::string program = QUORVELIN_FAULT_HOOKS_PROGRAM;
+  if (program.empty()) program = QUORVELIN_FAULT_HOOKS_PROGRAM;
   std::vector<char*> argv{program.data()};
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -172,7 +172,9 @@ std::optional<HttpAnswer> http_get(int port, const std::string& target, const st
   io.run_for(std::chrono::seconds(10));
   if (!done) return std::nullopt;
   HttpAnswer answer{static_cast<int>(response.result_int()),
-                    std::string(response[http::field::content_type]), response.body(), {}};
+                    std::string(response[http::field::content_type]),
+                    response.body(),
+                    {}};
   if (auto policy = response.find("Content-Security-Policy"); policy != response.end())
     answer.csp = std::string(policy->value());
   return answer;

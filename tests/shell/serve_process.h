@@ -18,9 +18,10 @@ namespace quorvelin::testing {
 
 class ServeProcess {
  public:
-  // Starts the program with `arguments` and an application data folder of its own.
+  // Starts the program (`program`, else the one built with fault hooks) with `arguments` and an
+  // application data folder of its own.
   explicit ServeProcess(std::vector<std::string> arguments = {"--serve"},
-                        std::vector<std::string> environment = {});
+                        std::vector<std::string> environment = {}, std::string program = "");
   ~ServeProcess();
 
   // The next line of its standard output.
