@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
+#include "json/number_form.h"
 #include "mock/template/template.h"
 
 namespace quorvelin::templates {
@@ -20,6 +24,51 @@ TEST(ValueToString, TextFormOfEveryKind) {
   EXPECT_EQ(value_to_string("a \"b\""), "a \"b\"");
   EXPECT_EQ(value_to_string(Json::parse(R"({"b":[1,"x\n"],"a":null})")),
             R"({"a":null,"b":[1,"x\n"]})");
+}
+
+// Floats with few digits take a shorter way to their text; it must agree with the JSON layer's
+// writer everywhere, at its edges and beyond them.
+TEST(ValueToString, FloatsAgreeWithTheJsonWriter) {
+  std::vector<double> values = {11.25,
+                                0.1,
+                                0.25,
+                                -7.5,
+                                1.0,
+                                100.0,
+                                123456789.125,
+                                0.1 + 0.2,
+                                1e-5,
+                                9.99e-6,
+                                1.5e-5,
+                                0.00012,
+                                1e15,
+                                1e15 - 0.5,
+                                999999999999999.0,
+                                99999999999999.9,
+                                123456.789012345,
+                                1e16,
+                                2.5e-8,
+                                std::nextafter(1.0, 2.0),
+                                std::nextafter(1e-5, 0.0),
+                                9007199254740993.0,
+                                4.35,
+                                0.3,
+                                1.005,
+                                3.14159,
+                                -0.5,
+                                5e-324};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    // Short decimals of every size, and arbitrary bit patterns.
+    const auto digits = static_cast<double>(random() % 100000000);
+    values.push_back(digits / std::pow(10.0, static_cast<double>(random() % 20)));
+    const std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (double value : values)
+    ASSERT_EQ(value_to_string(Json(value)), json::format_float(value)) << std::hexfloat << value;
 }
 
 TEST(LookupPath, ObjectsArraysAndCaseFolding) {

@@ -1,28 +1,63 @@
 #include "mock/template/expression.h"
 
+#include "json/number_form.h"
+
 #include "mock/template/faker.h"
 #include "mock/template/helpers.h"
 #include "mock/template/template.h"
+#include "mock/template/values.h"
 
 namespace quorvelin::templates {
 namespace {
 
-constexpr std::string_view kFakerPrefix = "faker.";
-
-bool is_zero_argument_helper(std::string_view name) {
-  return name == "now" || name == "uuid" || name == "timestamp" || name == "randomInt" ||
-         name == "randomBool" || name == "randomFloat";
+bool scope_has(const Scope& scope, ScopeWord word) {
+  switch (word) {
+    case ScopeWord::None:
+      return false;
+    case ScopeWord::Key:
+      return scope.key != nullptr;
+    default:
+      return true;
+  }
 }
 
-// The value a scope holds under `name`, when it has that key.
-std::optional<Value> scope_member(const Scope& scope, std::string_view name) {
-  if (name.empty() || (name.front() != '@' && name.front() != 't')) return std::nullopt;
-  if (name == "this") return Value::borrow(*scope.item);
-  if (name == "@index") return Value(Json(scope.index));
-  if (name == "@first") return Value(Json(scope.first));
-  if (name == "@last") return Value(Json(scope.last));
-  if (name == "@key" && scope.key) return Value(Json(*scope.key));
-  return std::nullopt;
+Value value_of(const PathTarget& target) {
+  if (target.value) return Value::borrow(*target.value);
+  switch (target.word) {
+    case ScopeWord::Index:
+      return Value(Json(target.scope->index));
+    case ScopeWord::First:
+      return Value(Json(target.scope->first));
+    case ScopeWord::Last:
+      return Value(Json(target.scope->last));
+    case ScopeWord::Key:
+      return Value(Json(*target.scope->key));
+    default:
+      return {};
+  }
+}
+
+void append_target_text(std::string& out, const PathTarget& target) {
+  if (target.value) {
+    append_value_text(out, *target.value);
+    return;
+  }
+  switch (target.word) {
+    case ScopeWord::Index:
+      json::append_unsigned(out, target.scope->index);
+      return;
+    case ScopeWord::First:
+      out += target.scope->first ? "true" : "false";
+      return;
+    case ScopeWord::Last:
+      out += target.scope->last ? "true" : "false";
+      return;
+    case ScopeWord::Key:
+      out += *target.scope->key;
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace
@@ -32,33 +67,52 @@ const Json& Value::null_value() {
   return null;
 }
 
-std::optional<Value> resolve_path(const RenderContext& context, std::string_view path) {
-  const std::size_t dot = path.find('.');
-  const std::string_view head = path.substr(0, dot);
-  const std::string_view rest = dot == std::string_view::npos ? "" : path.substr(dot + 1);
-
+std::optional<PathTarget> find_path(const RenderContext& context, const PathWords& path) {
+  const std::span<const std::string_view> segments(path.segments);
   for (auto scope = context.scopes.rbegin(); scope != context.scopes.rend(); ++scope) {
-    std::optional<Value> member = scope_member(*scope, head);
-    if (!member) continue;
-    if (rest.empty()) return member;
+    if (!scope_has(*scope, path.scope_word)) continue;
+    if (!path.has_rest) {
+      if (path.scope_word == ScopeWord::This) return PathTarget{scope->item};
+      return PathTarget{nullptr, &*scope, path.scope_word};
+    }
     // Only "this" can hold anything below it; the other members are scalars.
-    if (head != "this") return std::nullopt;
-    if (const Json* found = lookup_path(*scope->item, rest)) return Value::borrow(*found);
+    if (path.scope_word != ScopeWord::This) return std::nullopt;
+    if (const Json* found = lookup_segments(*scope->item, segments.subspan(1)))
+      return PathTarget{found};
     return std::nullopt;
   }
-  if (const Json* found = lookup_path(context.root, path)) return Value::borrow(*found);
+  if (const Json* found = lookup_segments(context.root, segments)) return PathTarget{found};
   for (auto scope = context.scopes.rbegin(); scope != context.scopes.rend(); ++scope)
-    if (const Json* found = lookup_path(*scope->item, path)) return Value::borrow(*found);
+    if (const Json* found = lookup_segments(*scope->item, segments)) return PathTarget{found};
   return std::nullopt;
+}
+
+std::optional<Value> resolve_path(const RenderContext& context, const PathWords& path) {
+  if (std::optional<PathTarget> target = find_path(context, path)) return value_of(*target);
+  return std::nullopt;
+}
+
+void append_expression_text(std::string& out, RenderContext& context,
+                            std::span<const TemplateToken> tokens) {
+  if (tokens.empty()) return;
+  const TemplateToken& first = tokens.front();
+  if (first.kind == TemplateToken::Kind::Path && !first.path.fake) {
+    if (std::optional<PathTarget> target = find_path(context, first.path))
+      append_target_text(out, *target);
+    else if (first.path.helper != kNoHelper)
+      append_value_text(out, call_helper(first.path.helper, context, tokens.subspan(1)).get());
+    return;
+  }
+  append_value_text(out, evaluate_token(context, first).get());
 }
 
 Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens) {
   if (tokens.empty()) return {};
   const TemplateToken& first = tokens.front();
-  if (first.kind == TemplateToken::Kind::Path && !first.text.starts_with(kFakerPrefix)) {
-    if (std::optional<Value> value = resolve_path(context, first.text)) return std::move(*value);
-    if (std::optional<Value> result = call_helper(context, first.text, tokens.subspan(1)))
-      return std::move(*result);
+  if (first.kind == TemplateToken::Kind::Path && !first.path.fake) {
+    if (std::optional<Value> value = resolve_path(context, first.path)) return std::move(*value);
+    if (first.path.helper != kNoHelper)
+      return call_helper(first.path.helper, context, tokens.subspan(1));
     return {};
   }
   return evaluate_token(context, first);
@@ -75,16 +129,14 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
     case TemplateToken::Kind::Path:
       break;
   }
-  if (token.text.starts_with(kFakerPrefix)) {
+  if (token.path.fake) {
     if (std::optional<std::string> fake = generate_fake(token.text.substr(kFakerPrefix.size())))
       return Value(Json(std::move(*fake)));
     return {};
   }
-  if (std::optional<Value> value = resolve_path(context, token.text)) return std::move(*value);
-  if (is_zero_argument_helper(token.text)) {
-    if (std::optional<Value> result = call_helper(context, token.text, {}))
-      return std::move(*result);
-  }
+  if (std::optional<Value> value = resolve_path(context, token.path)) return std::move(*value);
+  if (token.path.helper != kNoHelper && runs_as_bare_word(token.path.helper))
+    return call_helper(token.path.helper, context, {});
   return {};
 }
 

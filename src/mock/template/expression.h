@@ -77,8 +77,20 @@ struct RenderContext {
   std::vector<Scope> scopes;  // innermost last
 };
 
+// Where a path leads: a value inside the context, or a member of a block's scope.
+struct PathTarget {
+  const Json* value = nullptr;   // unless a scope member
+  const Scope* scope = nullptr;  // the scope whose "@index", "@first", "@last" or "@key" it is
+  ScopeWord word = ScopeWord::None;
+};
+
 Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens);
 Value evaluate_token(RenderContext& context, const TemplateToken& token);
-std::optional<Value> resolve_path(const RenderContext& context, std::string_view path);
+std::optional<PathTarget> find_path(const RenderContext& context, const PathWords& path);
+std::optional<Value> resolve_path(const RenderContext& context, const PathWords& path);
+
+// Appends the text of the tag's value; a plain path is written without building a value.
+void append_expression_text(std::string& out, RenderContext& context,
+                            std::span<const TemplateToken> tokens);
 
 }  // namespace quorvelin::templates

@@ -238,91 +238,110 @@ double sum(Arguments& args) {
   return total;
 }
 
-const std::unordered_map<std::string_view, Helper>& helpers() {
-  static const std::unordered_map<std::string_view, Helper> table = {
-      {"eq", [](Arguments& a) { return boolean(a.text(0) == a.text(1)); }},
-      {"ne", [](Arguments& a) { return boolean(a.text(0) != a.text(1)); }},
-      {"gt", [](Arguments& a) { return boolean(a.number(0) > a.number(1)); }},
-      {"lt", [](Arguments& a) { return boolean(a.number(0) < a.number(1)); }},
-      {"gte", [](Arguments& a) { return boolean(a.number(0) >= a.number(1)); }},
-      {"lte", [](Arguments& a) { return boolean(a.number(0) <= a.number(1)); }},
-      {"and",
-       [](Arguments& a) {
-         bool all = a.size() > 0;
-         for (std::size_t i = 0; i < a.size(); ++i) all = all && a.truthy(i);
-         return boolean(all);
-       }},
-      {"or",
-       [](Arguments& a) {
-         bool any = false;
-         for (std::size_t i = 0; i < a.size(); ++i) any = any || a.truthy(i);
-         return boolean(any);
-       }},
-      {"not", [](Arguments& a) { return boolean(!a.truthy(0)); }},
-      {"add", [](Arguments& a) { return number(sum(a)); }},
-      {"sub", [](Arguments& a) { return number(a.number(0) - a.number(1)); }},
-      {"subtract", [](Arguments& a) { return number(a.number(0) - a.number(1)); }},
-      {"mul", [](Arguments& a) { return number(a.number(0) * a.number(1)); }},
-      {"multiply", [](Arguments& a) { return number(a.number(0) * a.number(1)); }},
-      {"div",
-       [](Arguments& a) { return number(a.number(1) == 0 ? 0 : a.number(0) / a.number(1)); }},
-      {"divide",
-       [](Arguments& a) { return number(a.number(1) == 0 ? 0 : a.number(0) / a.number(1)); }},
-      {"mod",
-       [](Arguments& a) {
-         return number(a.number(1) == 0 ? 0 : std::fmod(a.number(0), a.number(1)));
-       }},
-      {"round", [](Arguments& a) { return number(std::round(a.number(0))); }},
-      {"toInt", [](Arguments& a) { return Value(Json(clamp_to_int64(a.number(0)))); }},
-      {"toNumber", [](Arguments& a) { return number(a.number(0)); }},
-      {"toString", [](Arguments& a) { return text(a.text(0)); }},
-      {"upper", [](Arguments& a) { return text(to_upper(a.text(0))); }},
-      {"lower", [](Arguments& a) { return text(to_lower(a.text(0))); }},
-      {"capitalize", [](Arguments& a) { return text(capitalize_first(a.text(0))); }},
-      {"trim", [](Arguments& a) { return text(std::string(trim_white_space(a.text(0)))); }},
-      {"length", length},
-      {"len", length},
-      {"concat",
-       [](Arguments& a) {
-         std::string out;
-         for (std::size_t i = 0; i < a.size(); ++i) append_value_text(out, a[i]);
-         return text(std::move(out));
-       }},
-      {"substr", substring},
-      {"replace", replace_all},
-      {"split", split},
-      {"join", join},
-      {"includes", includes},
-      {"json", to_json},
-      {"base64", [](Arguments& a) { return text(base64_encode(a.text(0))); }},
-      {"base64Decode", decode_base64},
-      {"default", [](Arguments& a) { return a.truthy(0) ? a.take(0) : a.take(1); }},
-      {"header", [](Arguments& a) { return request_field(a, "headers"); }},
-      {"cookie", [](Arguments& a) { return request_field(a, "cookies"); }},
-      {"urlParam", [](Arguments& a) { return request_field(a, "params"); }},
-      {"queryParam", [](Arguments& a) { return request_field(a, "query"); }},
-      {"body", [](Arguments& a) { return request_field(a, "body"); }},
-      {"uuid", [](Arguments&) { return text(random_uuid()); }},
-      {"now", now},
-      {"timestamp", [](Arguments&) { return Value(Json(unix_millis(Clock::now()))); }},
-      {"randomInt", random_int_helper},
-      {"randomFloat", random_float_helper},
-      {"randomBool", [](Arguments&) { return boolean(random_bool()); }},
-      {"randomItem", random_item},
-      {"faker", fake},
-  };
-  return table;
+struct HelperEntry {
+  std::string_view name;
+  Helper run;
+  bool bare_word = false;  // also called as a lone argument word
+};
+
+constexpr HelperEntry kHelpers[] = {
+    {"eq", [](Arguments& a) { return boolean(a.text(0) == a.text(1)); }},
+    {"ne", [](Arguments& a) { return boolean(a.text(0) != a.text(1)); }},
+    {"gt", [](Arguments& a) { return boolean(a.number(0) > a.number(1)); }},
+    {"lt", [](Arguments& a) { return boolean(a.number(0) < a.number(1)); }},
+    {"gte", [](Arguments& a) { return boolean(a.number(0) >= a.number(1)); }},
+    {"lte", [](Arguments& a) { return boolean(a.number(0) <= a.number(1)); }},
+    {"and",
+     [](Arguments& a) {
+       bool all = a.size() > 0;
+       for (std::size_t i = 0; i < a.size(); ++i) all = all && a.truthy(i);
+       return boolean(all);
+     }},
+    {"or",
+     [](Arguments& a) {
+       bool any = false;
+       for (std::size_t i = 0; i < a.size(); ++i) any = any || a.truthy(i);
+       return boolean(any);
+     }},
+    {"not", [](Arguments& a) { return boolean(!a.truthy(0)); }},
+    {"add", [](Arguments& a) { return number(sum(a)); }},
+    {"sub", [](Arguments& a) { return number(a.number(0) - a.number(1)); }},
+    {"subtract", [](Arguments& a) { return number(a.number(0) - a.number(1)); }},
+    {"mul", [](Arguments& a) { return number(a.number(0) * a.number(1)); }},
+    {"multiply", [](Arguments& a) { return number(a.number(0) * a.number(1)); }},
+    {"div", [](Arguments& a) { return number(a.number(1) == 0 ? 0 : a.number(0) / a.number(1)); }},
+    {"divide",
+     [](Arguments& a) { return number(a.number(1) == 0 ? 0 : a.number(0) / a.number(1)); }},
+    {"mod",
+     [](Arguments& a) {
+       return number(a.number(1) == 0 ? 0 : std::fmod(a.number(0), a.number(1)));
+     }},
+    {"round", [](Arguments& a) { return number(std::round(a.number(0))); }},
+    {"toInt", [](Arguments& a) { return Value(Json(clamp_to_int64(a.number(0)))); }},
+    {"toNumber", [](Arguments& a) { return number(a.number(0)); }},
+    {"toString", [](Arguments& a) { return text(a.text(0)); }},
+    {"upper", [](Arguments& a) { return text(to_upper(a.text(0))); }},
+    {"lower", [](Arguments& a) { return text(to_lower(a.text(0))); }},
+    {"capitalize", [](Arguments& a) { return text(capitalize_first(a.text(0))); }},
+    {"trim", [](Arguments& a) { return text(std::string(trim_white_space(a.text(0)))); }},
+    {"length", length},
+    {"len", length},
+    {"concat",
+     [](Arguments& a) {
+       std::string out;
+       for (std::size_t i = 0; i < a.size(); ++i) append_value_text(out, a[i]);
+       return text(std::move(out));
+     }},
+    {"substr", substring},
+    {"replace", replace_all},
+    {"split", split},
+    {"join", join},
+    {"includes", includes},
+    {"json", to_json},
+    {"base64", [](Arguments& a) { return text(base64_encode(a.text(0))); }},
+    {"base64Decode", decode_base64},
+    {"default", [](Arguments& a) { return a.truthy(0) ? a.take(0) : a.take(1); }},
+    {"header", [](Arguments& a) { return request_field(a, "headers"); }},
+    {"cookie", [](Arguments& a) { return request_field(a, "cookies"); }},
+    {"urlParam", [](Arguments& a) { return request_field(a, "params"); }},
+    {"queryParam", [](Arguments& a) { return request_field(a, "query"); }},
+    {"body", [](Arguments& a) { return request_field(a, "body"); }},
+    {"uuid", [](Arguments&) { return text(random_uuid()); }, true},
+    {"now", now, true},
+    {"timestamp", [](Arguments&) { return Value(Json(unix_millis(Clock::now()))); }, true},
+    {"randomInt", random_int_helper, true},
+    {"randomFloat", random_float_helper, true},
+    {"randomBool", [](Arguments&) { return boolean(random_bool()); }, true},
+    {"randomItem", random_item},
+    {"faker", fake},
+};
+
+const std::unordered_map<std::string_view, HelperId>& helper_ids() {
+  static const std::unordered_map<std::string_view, HelperId> ids = [] {
+    std::unordered_map<std::string_view, HelperId> by_name;
+    for (std::size_t i = 0; i < std::size(kHelpers); ++i)
+      by_name.emplace(kHelpers[i].name, static_cast<HelperId>(i));
+    return by_name;
+  }();
+  return ids;
 }
 
 }  // namespace
 
-std::optional<Value> call_helper(RenderContext& context, std::string_view name,
-                                 std::span<const TemplateToken> arguments) {
-  const auto& table = helpers();
-  const auto helper = table.find(name);
-  if (helper == table.end()) return std::nullopt;
+HelperId find_helper(std::string_view name) {
+  const auto& ids = helper_ids();
+  const auto found = ids.find(name);
+  return found == ids.end() ? kNoHelper : found->second;
+}
+
+bool runs_as_bare_word(HelperId helper) {
+  return kHelpers[helper].bare_word;
+}
+
+Value call_helper(HelperId helper, RenderContext& context,
+                  std::span<const TemplateToken> arguments) {
   Arguments args(context, arguments);
-  return helper->second(args);
+  return kHelpers[helper].run(args);
 }
 
 }  // namespace quorvelin::templates

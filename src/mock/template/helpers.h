@@ -1,7 +1,6 @@
 #pragma once
 // The helper functions that a tag calls by name ("{{upper request.query.name}}").
 
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -9,9 +8,14 @@
 
 namespace quorvelin::templates {
 
-// Calls the helper `name` with `arguments`, each evaluated by the single-token rule. Nothing when
-// no helper has that name (names are compared exactly).
-std::optional<Value> call_helper(RenderContext& context, std::string_view name,
-                                 std::span<const TemplateToken> arguments);
+// The helper named exactly `name`, or kNoHelper.
+HelperId find_helper(std::string_view name);
+
+// Whether a bare word naming `helper` calls it when no value has that name ("now", "uuid"...).
+bool runs_as_bare_word(HelperId helper);
+
+// Calls `helper` (not kNoHelper) with `arguments`, each evaluated by the single-token rule.
+Value call_helper(HelperId helper, RenderContext& context,
+                  std::span<const TemplateToken> arguments);
 
 }  // namespace quorvelin::templates

@@ -3,123 +3,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "mock/template/compiled_template.h"
 #include "mock/template/expression.h"
 #include "mock/template/random.h"
-#include "mock/template/tokens.h"
-#include "mock/template/unicode.h"
+#include "mock/template/template_cache.h"
 #include "mock/template/values.h"
 
 namespace quorvelin::templates {
 namespace {
 
 constexpr std::uint64_t kMaxRepeat = 10000;
-
-struct TemplateNode;
-using NodeList = std::vector<TemplateNode>;
-
-struct TemplateNode {
-  enum class Kind { Text, Expression, Block };
-  Kind kind = Kind::Text;
-  std::string_view text;  // Text: the run of text; Block: the name
-  TokenList tokens;       // Expression: its tokens; Block: its arguments
-  NodeList body;
-  NodeList otherwise;  // the else part
-};
-
-struct OpenBlock {
-  std::string_view name;
-  TokenList arguments;
-  NodeList body;
-  NodeList otherwise;
-  bool in_else = false;
-};
-
-class Parser {
- public:
-  NodeList parse(std::string_view text) {
-    root_.reserve(16);
-    std::size_t pos = 0;
-    while (true) {
-      const std::size_t open = text.find("{{", pos);
-      if (open == std::string_view::npos) break;
-      const std::size_t close = text.find("}}", open + 2);
-      if (close == std::string_view::npos) break;
-      if (open > pos) add_text(text.substr(pos, open - pos));
-      add_tag(text.substr(open, close + 2 - open), text.substr(open + 2, close - open - 2));
-      pos = close + 2;
-    }
-    if (pos < text.size()) add_text(text.substr(pos));
-    while (!open_.empty()) close_block();
-    return std::move(root_);
-  }
-
- private:
-  NodeList& current() {
-    if (open_.empty()) return root_;
-    OpenBlock& block = open_.back();
-    return block.in_else ? block.otherwise : block.body;
-  }
-
-  void add_text(std::string_view text) {
-    TemplateNode node;
-    node.text = text;
-    current().push_back(std::move(node));
-  }
-
-  void add_tag(std::string_view whole_tag, std::string_view inside) {
-    const std::string_view content = trim_white_space(inside);
-    if (content.empty() || content.front() == '!') return;
-    if (content.front() == '/') {
-      if (!open_.empty()) close_block();
-      return;
-    }
-    if (content == "else") {
-      if (!open_.empty()) open_.back().in_else = true;
-      return;
-    }
-    const bool opens_block = content.front() == '#';
-    std::optional<TokenList> tokens =
-        tokenize_expression(opens_block ? content.substr(1) : content);
-    if (!tokens || (opens_block && open_.size() >= static_cast<std::size_t>(kMaxNesting))) {
-      add_text(whole_tag);  // nested too deeply to evaluate safely
-      return;
-    }
-    if (opens_block) {
-      open_block(std::move(*tokens));
-      return;
-    }
-    TemplateNode node;
-    node.kind = TemplateNode::Kind::Expression;
-    node.tokens = std::move(*tokens);
-    current().push_back(std::move(node));
-  }
-
-  void open_block(TokenList tokens) {
-    OpenBlock block;
-    block.body.reserve(8);
-    if (!tokens.empty()) {
-      if (tokens.front().kind == TemplateToken::Kind::Path) block.name = tokens.front().text;
-      tokens.erase(tokens.begin());
-    }
-    block.arguments = std::move(tokens);
-    open_.push_back(std::move(block));
-  }
-
-  void close_block() {
-    OpenBlock block = std::move(open_.back());
-    open_.pop_back();
-    TemplateNode node;
-    node.kind = TemplateNode::Kind::Block;
-    node.text = block.name;
-    node.tokens = std::move(block.arguments);
-    node.body = std::move(block.body);
-    node.otherwise = std::move(block.otherwise);
-    current().push_back(std::move(node));
-  }
-
-  NodeList root_;
-  std::vector<OpenBlock> open_;
-};
+// A rendering that once grew large need not make every later one reserve as much.
+constexpr std::size_t kMaxReservedOutput = 1u << 20;
 
 void render_nodes(RenderContext& context, const NodeList& nodes, std::string& out);
 
@@ -204,18 +99,26 @@ void render_block(RenderContext& context, const TemplateNode& block, std::string
     if (token.kind != TemplateToken::Kind::Named)
       positional.push_back(evaluate_token(context, token));
 
-  if (block.text == "if") {
-    const bool chosen = !positional.empty() && is_truthy(positional[0].get());
-    render_nodes(context, chosen ? block.body : block.otherwise, out);
-  } else if (block.text == "unless") {
-    const bool skip = !positional.empty() && is_truthy(positional[0].get());
-    render_nodes(context, skip ? block.otherwise : block.body, out);
-  } else if (block.text == "each") {
-    render_each(context, block, positional, out);
-  } else if (block.text == "repeat") {
-    render_repeat(context, block, positional, out);
-  } else {
-    render_nodes(context, block.body, out);
+  switch (block.block) {
+    case BlockKind::If: {
+      const bool chosen = !positional.empty() && is_truthy(positional[0].get());
+      render_nodes(context, chosen ? block.body : block.otherwise, out);
+      return;
+    }
+    case BlockKind::Unless: {
+      const bool skip = !positional.empty() && is_truthy(positional[0].get());
+      render_nodes(context, skip ? block.otherwise : block.body, out);
+      return;
+    }
+    case BlockKind::Each:
+      render_each(context, block, positional, out);
+      return;
+    case BlockKind::Repeat:
+      render_repeat(context, block, positional, out);
+      return;
+    case BlockKind::Other:
+      render_nodes(context, block.body, out);
+      return;
   }
 }
 
@@ -226,7 +129,7 @@ void render_nodes(RenderContext& context, const NodeList& nodes, std::string& ou
         out += node.text;
         break;
       case TemplateNode::Kind::Expression:
-        append_value_text(out, evaluate_expression(context, node.tokens).get());
+        append_expression_text(out, context, node.tokens);
         break;
       case TemplateNode::Kind::Block:
         render_block(context, node, out);
@@ -242,11 +145,13 @@ std::string render_template(const Json* context, std::string_view text) {
   // Nothing below is expected to throw; a failed allocation must still not take the mock
   // server's request down, so the template then comes back as written.
   try {
-    const NodeList nodes = Parser().parse(text);
+    const std::shared_ptr<const CompiledTemplate> compiled = shared_template_cache().get(text);
     RenderContext render_context{*context, {}};
     std::string out;
-    out.reserve(text.size());
-    render_nodes(render_context, nodes, out);
+    const std::size_t hint = compiled->output_size_hint.load(std::memory_order_relaxed);
+    out.reserve(std::max(text.size(), std::min(hint, kMaxReservedOutput)));
+    render_nodes(render_context, compiled->nodes, out);
+    compiled->output_size_hint.store(out.size(), std::memory_order_relaxed);
     return out;
   } catch (...) {
     return std::string(text);

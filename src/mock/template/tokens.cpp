@@ -1,5 +1,8 @@
 #include "mock/template/tokens.h"
 
+#include <algorithm>
+
+#include "mock/template/helpers.h"
 #include "mock/template/unicode.h"
 #include "mock/template/values.h"
 
@@ -8,6 +11,15 @@ namespace {
 
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+ScopeWord scope_word(std::string_view head) {
+  if (head == "this") return ScopeWord::This;
+  if (head == "@index") return ScopeWord::Index;
+  if (head == "@first") return ScopeWord::First;
+  if (head == "@last") return ScopeWord::Last;
+  if (head == "@key") return ScopeWord::Key;
+  return ScopeWord::None;
 }
 
 class Tokenizer {
@@ -138,6 +150,7 @@ class Tokenizer {
     } else {
       token.kind = TemplateToken::Kind::Path;
       token.text = word;
+      token.path = read_path(word);
     }
     return token;
   }
@@ -155,6 +168,24 @@ class Tokenizer {
 };
 
 }  // namespace
+
+PathWords read_path(std::string_view path) {
+  PathWords words;
+  const std::size_t dot = path.find('.');
+  words.scope_word = scope_word(path.substr(0, dot));
+  words.has_rest = dot != std::string_view::npos && dot + 1 < path.size();
+  words.fake = path.starts_with(kFakerPrefix);
+  words.helper = find_helper(path);
+  if (path.empty()) return words;
+  words.segments.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')) + 1);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('.', start);
+    words.segments.push_back(path.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return words;
+}
 
 std::optional<TokenList> tokenize_expression(std::string_view text) {
   return Tokenizer(text).run();

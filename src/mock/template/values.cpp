@@ -1,11 +1,15 @@
 #include "mock/template/values.h"
 
 #include <locale.h>
+#include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
+#include "json/number_form.h"
 #include "json/writer.h"
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
@@ -14,6 +18,13 @@ namespace quorvelin::templates {
 namespace {
 
 constexpr std::size_t kLinearSearchLimit = 8;
+
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 16> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) entry = std::exchange(power, power * 10);
+  return powers;
+}();
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -32,8 +43,7 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
 
 // The member named exactly `name`, else the first in key order whose name matches it with ASCII
 // letters folded.
-const Json* object_member(const Json& object, std::string_view name) {
-  const auto& members = object.get_ref<const Json::object_t&>();
+const Json* object_member(const Json::object_t& members, std::string_view name) {
   if (members.size() > kLinearSearchLimit) {
     if (auto exact = members.find(name); exact != members.end()) return &exact->second;
   }
@@ -62,11 +72,12 @@ std::optional<std::uint64_t> array_index(std::string_view segment) {
 }
 
 const Json* step(const Json& value, std::string_view segment) {
-  if (value.is_object()) return object_member(value, segment);
-  if (value.is_array()) {
+  if (const auto* members = value.get_ptr<const Json::object_t*>())
+    return object_member(*members, segment);
+  if (const auto* elements = value.get_ptr<const Json::array_t*>()) {
     auto index = array_index(segment);
-    if (!index || *index >= value.size()) return nullptr;
-    return &value[static_cast<std::size_t>(*index)];
+    if (!index || *index >= elements->size()) return nullptr;
+    return &(*elements)[static_cast<std::size_t>(*index)];
   }
   return nullptr;
 }
@@ -97,6 +108,40 @@ bool is_unsigned_decimal(std::string_view text) {
   return i == n;
 }
 
+// Writes `value` when it is a decimal of at most 15 significant digits between 1e-5 and 1e15,
+// the usual case in responses (12.5, 0.25), in the same text as json::append_float but without
+// its general shortest-digits search. Such a decimal is the only one of at most 15 digits that
+// reads back as `value`, so it is also the shortest. False, writing nothing, for other values.
+bool append_short_decimal(std::string& out, double value) {
+  constexpr double kLimit = 1e15;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-5 && magnitude < kLimit)) return false;
+  for (std::size_t decimals = 0; decimals < kPowersOfTen.size(); ++decimals) {
+    const auto scale = static_cast<double>(kPowersOfTen[decimals]);  // exact
+    const double scaled = magnitude * scale;
+    if (scaled >= kLimit) return false;
+    // Exact integer over an exact power of ten: the division rounds the decimal itself.
+    if (scaled != std::trunc(scaled) || scaled / scale != magnitude) continue;
+    auto digits = static_cast<std::uint64_t>(scaled);
+    while (decimals > 0 && digits % 10 == 0) digits /= 10, --decimals;
+    if (std::signbit(value)) out.push_back('-');
+    const std::uint64_t unit = kPowersOfTen[decimals];
+    json::append_unsigned(out, digits / unit);
+    out.push_back('.');
+    if (decimals == 0) {
+      out.push_back('0');
+      return true;
+    }
+    char fraction[16];
+    auto [end, ec] = std::to_chars(fraction, fraction + sizeof fraction, digits % unit);
+    const auto written = static_cast<std::size_t>(end - fraction);
+    out.append(decimals - written, '0');
+    out.append(fraction, written);
+    return true;
+  }
+  return false;
+}
+
 locale_t c_locale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return locale;
@@ -118,10 +163,29 @@ void append_value_text(std::string& out, const Json& value) {
     case Json::value_t::string:
       out += value.get_ref<const std::string&>();
       return;
+    case Json::value_t::number_unsigned:
+      json::append_unsigned(out, value.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_integer:
+      json::append_integer(out, value.get<std::int64_t>());
+      return;
+    case Json::value_t::number_float:
+      if (!append_short_decimal(out, value.get<double>()))
+        json::append_float(out, value.get<double>());
+      return;
     default:
       json::append_value(out, value);
       return;
   }
+}
+
+const Json* lookup_segments(const Json& value, std::span<const std::string_view> segments) {
+  const Json* current = &value;
+  for (std::string_view segment : segments) {
+    current = step(*current, segment);
+    if (!current) return nullptr;
+  }
+  return current;
 }
 
 const Json* lookup_path(const Json& value, std::string_view path) {

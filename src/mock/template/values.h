@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace quorvelin::templates {
 
 // Appends the text form of `value` (see value_to_string in template.h).
 void append_value_text(std::string& out, const Json& value);
+
+// The value reached from `value` through `segments` (see lookup_path in template.h), or nothing.
+const Json* lookup_segments(const Json& value, std::span<const std::string_view> segments);
 
 // null false; booleans their value; numbers when not 0; texts and arrays when not empty;
 // objects always.
