@@ -63,6 +63,11 @@ std::size_t decode_utf16(std::string_view bytes, bool little_endian, bool last, 
   return i;
 }
 
+// Valid text is copied as it is, without the repair's character-by-character rebuild.
+std::string valid_utf8(std::string_view bytes) {
+  return text::is_valid_utf8(bytes) ? std::string(bytes) : text::to_valid_utf8(bytes);
+}
+
 bool could_still_be_a_mark(std::string_view bytes) {
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
   return bytes.size() < 3 && kUtf8Mark.substr(0, bytes.size()) == bytes;
@@ -92,7 +97,7 @@ std::string BodyTextDecoder::decode_available(bool last) {
   std::size_t used;
   if (encoding_ == Encoding::Utf8) {
     used = last ? pending_.size() : text::complete_prefix_length(pending_);
-    out = text::to_valid_utf8(std::string_view(pending_).substr(0, used));
+    out = valid_utf8(std::string_view(pending_).substr(0, used));
   } else {
     used = decode_utf16(pending_, encoding_ == Encoding::Utf16Le, last, out);
   }
@@ -101,24 +106,18 @@ std::string BodyTextDecoder::decode_available(bool last) {
 }
 
 std::string BodyTextDecoder::feed(std::string_view bytes) {
+  if (encoding_ == Encoding::Utf8 && pending_.empty()) {
+    // The common case, without a detour through pending_.
+    std::size_t used = text::complete_prefix_length(bytes);
+    pending_.assign(bytes.substr(used));
+    return valid_utf8(bytes.substr(0, used));
+  }
   pending_.append(bytes);
   return decode_available(false);
 }
 
 std::string BodyTextDecoder::finish() {
   return decode_available(true);
-}
-
-std::string decode_body_text(std::string bytes) {
-  std::string_view view = bytes;
-  if (!view.starts_with("\xEF\xBB\xBF") && !view.starts_with("\xFF\xFE") &&
-      !view.starts_with("\xFE\xFF") && text::is_valid_utf8(view))
-    return bytes;
-  BodyTextDecoder decoder;
-  std::string out = decoder.feed(bytes);
-  bytes = {};
-  out += decoder.finish();
-  return out;
 }
 
 }  // namespace quorvelin::http

@@ -22,7 +22,4 @@ class BodyTextDecoder {
   std::string pending_;
 };
 
-// The whole body at once; takes the bytes so that a valid UTF-8 body is not copied.
-std::string decode_body_text(std::string bytes);
-
 }  // namespace quorvelin::http

@@ -151,12 +151,11 @@ Expected<std::string> ContentDecoder::finish() {
   return engine_->finish();
 }
 
-Expected<std::string> decode_content_encoding(std::string bytes, std::string_view coding) {
+Expected<std::string> decode_content_encoding(std::string_view bytes, std::string_view coding) {
   auto decoder = ContentDecoder::for_coding(coding);
-  if (!decoder) return bytes;
+  if (!decoder) return std::string(bytes);
   auto out = decoder->feed(bytes);
   if (!out) return out;
-  bytes = {};
   auto rest = decoder->finish();
   if (!rest) return rest;
   *out += *rest;

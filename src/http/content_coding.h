@@ -33,6 +33,6 @@ class ContentDecoder {
 };
 
 // A whole body through ContentDecoder; a body under an unknown coding (or none) comes back as is.
-Expected<std::string> decode_content_encoding(std::string bytes, std::string_view coding);
+Expected<std::string> decode_content_encoding(std::string_view bytes, std::string_view coding);
 
 }  // namespace quorvelin::http

@@ -92,12 +92,14 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     return finished_;
   }
 
-  void finish(HttpResponse response) {
+  void finish(HttpResponse response) { finish_with_text(http_response_to_json(response)); }
+
+  void finish_with_text(std::string record_text) {
     {
       std::lock_guard lock(mutex_);
       if (finished_) return;
       finished_ = true;
-      reply_.resolve(http_response_to_json(response));
+      reply_.resolve(std::move(record_text));
     }
     leave_map();
   }
@@ -288,7 +290,13 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       stream_decompressor_ = ContentDecoder::for_coding(coding->second);
     curl_off_t length = -1;
     curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length > 0) body_bytes_.reserve(std::size_t(std::min(length, kLargestReservation)));
+    compressed_ = header_map_.contains("content-encoding");
+    if (length > 0) {
+      if (compressed_)
+        compressed_body_.reserve(std::size_t(std::min(length, kLargestReservation)));
+      else
+        record_text_.expect(std::size_t(std::min(length, kLargestReservation)));
+    }
     return true;
   }
 
@@ -302,7 +310,10 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   bool body_data(std::string_view bytes) {
     received_ += bytes.size();
     if (!streaming_) {
-      body_bytes_.append(bytes);
+      if (compressed_)
+        compressed_body_.append(bytes);
+      else
+        record_text_.add_body(bytes);
       return true;
     }
     if (!stream_decompressor_) {
@@ -374,17 +385,19 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     } else {
       if (result != CURLE_OK)
         return finish(error_response("Failed to read body: " + curl_error(result)));
-      auto coding = response.headers.find("content-encoding");
-      if (coding != response.headers.end()) {
-        if (auto decoded = decode_content_encoding(body_bytes_, coding->second))
-          body_bytes_ = std::move(*decoded);
+      if (compressed_) {
+        auto decoded =
+            decode_content_encoding(compressed_body_, response.headers.at("content-encoding"));
+        record_text_.expect(decoded ? decoded->size() : compressed_body_.size());
+        record_text_.add_body(decoded ? *decoded : compressed_body_);  // undecodable: as it came
+        compressed_body_ = {};
       }
-      response.body = decode_body_text(std::move(body_bytes_));
       response.isJson = is_json_;
     }
     response.time = milliseconds_since(start_);
     response.setCookies = std::move(set_cookies_);
-    finish(std::move(response));
+    if (streaming_) return finish(std::move(response));
+    finish_with_text(record_text_.finish(std::move(response)));
   }
 
   AppHandle& app_;
@@ -422,7 +435,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   HeaderMap header_map_;
   bool is_json_ = false, streaming_ = false;
   std::uint64_t received_ = 0;
-  std::string body_bytes_;
+  bool compressed_ = false;
+  std::string compressed_body_;     // kept whole: a body that cannot be decoded is shown as is
+  ResponseRecordText record_text_;  // any other body, written into the record as it arrives
   std::optional<ContentDecoder> stream_decompressor_;
   std::optional<std::string> stream_failure_;
   BodyTextDecoder decoder_;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/body_text.h"
 #include "main/records/result_records.h"
 
 namespace quorvelin::http {
@@ -33,5 +34,21 @@ std::uint64_t milliseconds_since(Clock::time_point start);
 
 HttpResponse error_response(std::string message);
 HttpResponse cancelled_response(Clock::time_point start);
+
+// A response record's JSON text with the body decoded to text and escaped as its bytes arrive,
+// so that a large body is held once, already in its final form.
+class ResponseRecordText {
+ public:
+  // The body is about `bytes` long: room for its text is set aside (untouched until written).
+  void expect(std::size_t bytes);
+  void add_body(std::string_view bytes);
+  // The whole record: `response` with the body written so far (its own body is not used).
+  std::string finish(HttpResponse response);
+
+ private:
+  void append_escaped(std::string_view text);
+  BodyTextDecoder decoder_;
+  std::string text_;
+};
 
 }  // namespace quorvelin::http

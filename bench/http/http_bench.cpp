@@ -1,0 +1,196 @@
+// Time and peak memory of HTTP requests to a local server, either through execute_http_request
+// (the whole back end) or through bare libcurl, one way per process so that peaks stay apart.
+//   http_bench many|large backend|curl|bridge [requests]
+// "bridge" times a call that does no network work (cancel_http_request of an unknown id): what
+// the command bridge alone costs per call.
+// Prints "time_ms=T peak_mb=P" (P: the growth of the resident set while the work ran).
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/headless_backend.h"
+
+namespace {
+
+using quorvelin::Json;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kLargeBody = 100u << 20;
+constexpr std::size_t kPiece = 1u << 20;
+
+// Answers each connection in turn: "/large" with 100 MB of text, anything else with a few bytes.
+class BenchServer {
+ public:
+  BenchServer() : piece_(kPiece, 'x') {
+    for (std::size_t i = 99; i < piece_.size(); i += 100) piece_[i] = '\n';
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 128);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~BenchServer() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url(const char* path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  void serve() {
+    while (!stopping_) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) continue;
+      answer(fd);
+      ::close(fd);
+    }
+  }
+
+  void answer(int fd) {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      long got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      head.append(buffer, std::size_t(got));
+    }
+    bool large = head.starts_with("GET /large");
+    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(large ? kLargeBody : 13) +
+                           "\r\nConnection: close\r\n\r\n";
+    if (!large) response += "hello, world!";
+    write_all(fd, response);
+    for (std::size_t sent = 0; large && sent < kLargeBody; sent += kPiece) write_all(fd, piece_);
+    ::shutdown(fd, SHUT_WR);
+  }
+
+  static void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      long sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return;
+      bytes.remove_prefix(std::size_t(sent));
+    }
+  }
+
+  std::string piece_;
+  int listener_;
+  std::uint16_t port_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// The same work a user request asks of curl: a fresh connection, the body kept in memory.
+std::size_t curl_get(const std::string& url) {
+  CURL* easy = curl_easy_init();
+  std::string body;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  CURLcode code = curl_easy_perform(easy);
+  curl_easy_cleanup(easy);
+  if (code != CURLE_OK) {
+    std::fprintf(stderr, "curl: %s\n", curl_easy_strerror(code));
+    std::exit(1);
+  }
+  return body.size();
+}
+
+Json request_record(const std::string& url) {
+  return {{"id", "bench"},
+          {"url", url},
+          {"method", "GET"},
+          {"headers", Json::array()},
+          {"params", Json::array()},
+          {"bodyType", "raw"},
+          {"bodyContent", nullptr},
+          {"bodyParams", Json::array()},
+          {"auth", {{"type", "none"}}},
+          {"followRedirects", true},
+          {"certificate", nullptr}};
+}
+
+std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std::string& url) {
+  auto answer = backend.invoke("execute_http_request", Json{{"request", request_record(url)}},
+                               std::chrono::minutes(5));
+  // The record's text is not parsed: a 100 MB body would measure the parser, not the client.
+  if (!answer.ok || answer.json.find("\"status\":200") == std::string::npos) {
+    std::fprintf(stderr, "execute_http_request: %.200s\n", answer.json.c_str());
+    std::exit(1);
+  }
+  return answer.json.size();
+}
+
+double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+double peak_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: http_bench many|large backend|curl|bridge [requests]\n");
+    return 2;
+  }
+  std::string work = argv[1], client = argv[2];
+  int requests = argc > 3 ? std::atoi(argv[3]) : 2000;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  BenchServer server;
+  std::optional<quorvelin::testing::HeadlessBackend> backend;
+  if (client != "curl") backend.emplace();
+  auto get = [&](const std::string& url) -> std::size_t {
+    if (client == "bridge")
+      return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
+    return backend ? backend_get(*backend, url) : curl_get(url);
+  };
+  get(server.url("/warm-up"));
+
+  std::string url = server.url(work == "large" ? "/large" : "/small");
+  int count = work == "large" ? 1 : requests;
+  double before = resident_mb();
+  auto start = Clock::now();
+  for (int i = 0; i < count; ++i) get(url);
+  double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("time_ms=%.1f peak_mb=%.1f\n", elapsed, peak_mb() - before);
+  return 0;
+}
