@@ -96,6 +96,7 @@ Expected<PassThroughClient> PassThroughClient::create(ProxySettings settings) {
   if (init != CURLE_OK) return fail(curl_easy_strerror(init));
   PassThroughClient client;
   client.settings_ = std::move(settings);
+  client.engine_ = std::make_unique<http::TransferEngine>();
   return client;
 }
 
@@ -104,16 +105,20 @@ MockReply pass_through_failure(const std::string& url, std::string_view reason) 
                     "error");
 }
 
-MockReply PassThroughClient::send(const url::Url& target, const std::string& url,
-                                  const std::string& method, const HeaderList& fields,
-                                  std::string_view body, const std::atomic<bool>& cancelled) const {
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-  if (!handle) return pass_through_failure(url, "could not create an HTTP client");
-  CURL* curl = handle.get();
+// Everything curl points into while a transfer runs; never moves.
+struct PassThroughClient::Pending {
+  PassThroughRequest request;
+  std::unique_ptr<CURL, CurlDeleter> handle;
+  std::unique_ptr<curl_slist, CurlDeleter> headers;
+  std::string address;
+  std::string proxy;
   Transfer transfer;
-  transfer.cancelled = &cancelled;
   char error[CURL_ERROR_SIZE] = {0};
+};
 
+namespace {
+
+std::unique_ptr<curl_slist, CurlDeleter> request_headers(const HeaderList& fields) {
   std::unique_ptr<curl_slist, CurlDeleter> headers;
   auto add_header = [&](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
@@ -134,40 +139,69 @@ MockReply PassThroughClient::send(const url::Url& target, const std::string& url
   }
   if (!has_accept) add_header("Accept:");  // curl would add its own otherwise
   add_header("Expect:");
+  return headers;
+}
 
-  const std::string address = target.text();
-  const std::string proxy = proxy_for(settings_, target);
+}  // namespace
 
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+void PassThroughClient::send(PassThroughRequest request,
+                             std::function<void(MockReply)> done) const {
+  auto pending = std::make_shared<Pending>();
+  pending->request = std::move(request);
+  pending->handle.reset(curl_easy_init());
+  if (!pending->handle) {
+    done(pass_through_failure(pending->request.url, "could not create an HTTP client"));
+    return;
+  }
+  const PassThroughRequest& sent = pending->request;
+  CURL* curl = pending->handle.get();
+  pending->transfer.cancelled = sent.cancelled.get();
+  pending->headers = request_headers(sent.fields);
+  pending->address = sent.target.text();
+  pending->proxy = proxy_for(settings_, sent.target);
+
+  curl_easy_setopt(curl, CURLOPT_URL, pending->address.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, pending->error);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   // "" is a direct connection and also keeps curl off the environment, read at start instead.
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_PROXY, pending->proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, pending->headers.get());
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &pending->transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &pending->transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  if (method == "HEAD") {
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &pending->transfer);
+  if (sent.method == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, sent.method.c_str());
+    if (!sent.body.empty()) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.body.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(sent.body.size()));
     }
   }
 
-  CURLcode result = curl_easy_perform(curl);
+  http::TransferEngine* engine = engine_.get();
+  engine->post([engine, pending, done = std::move(done)]() mutable {
+    CURL* easy = pending->handle.get();
+    engine->add(easy, [pending = std::move(pending), done = std::move(done)](CURLcode result) {
+      done(finish(*pending, result));
+    });
+  });
+}
+
+MockReply PassThroughClient::finish(Pending& pending, CURLcode result) {
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(pending.handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  Transfer& transfer = pending.transfer;
   if (result != CURLE_OK && (!transfer.head_seen || status == 0))
-    return pass_through_failure(url, *error ? error : curl_easy_strerror(result));
+    return pass_through_failure(pending.request.url,
+                                *pending.error ? pending.error : curl_easy_strerror(result));
   if (result != CURLE_OK) transfer.reply.body.clear();  // the head arrived; the body broke
   transfer.reply.status = static_cast<std::uint16_t>(status);
   transfer.reply.outcome = "proxied";

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/expected.h"
+#include "http/transfer_engine.h"
 #include "http/url.h"
 #include "mock/context.h"
 #include "mock/proxy_settings.h"
@@ -25,22 +28,34 @@ Expected<url::Url> parse_pass_through_url(std::string_view proxy_target, std::st
 // Whether `target` names this server itself: a loopback or unspecified host on `own_port`.
 bool targets_own_port(const url::Url& target, std::uint16_t own_port);
 
+// One request to pass on.
+struct PassThroughRequest {
+  url::Url target;
+  std::string url;  // the text `target` was parsed from, as error texts name it
+  std::string method;
+  HeaderList fields;
+  std::string body;
+  std::shared_ptr<std::atomic<bool>> cancelled;  // set to end the transfer early
+};
+
 class PassThroughClient {
  public:
   // `settings` as read when the server starts.
   static Expected<PassThroughClient> create(ProxySettings settings);
 
-  // Sends the request and reads the whole answer; blocks. A failure before the answer's head
-  // is a 502 reply naming `url`, the text the target was parsed from. `cancelled` ends the
-  // transfer early.
-  MockReply send(const url::Url& target, const std::string& url, const std::string& method,
-                 const HeaderList& fields, std::string_view body,
-                 const std::atomic<bool>& cancelled) const;
+  // Sends the request and reads the whole answer on the client's own transfer thread, so that
+  // a slow target holds no worker; `done` gets the reply there, once. A failure before the
+  // answer's head is a 502 reply.
+  void send(PassThroughRequest request, std::function<void(MockReply)> done) const;
 
   const ProxySettings& settings() const { return settings_; }
 
  private:
+  struct Pending;
+  static MockReply finish(Pending& pending, CURLcode result);
+
   ProxySettings settings_;
+  std::unique_ptr<http::TransferEngine> engine_;
 };
 
 // 502 {"error": "Proxy to {url} failed: {reason}"}.

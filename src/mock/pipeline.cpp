@@ -1,6 +1,8 @@
 #include "mock/pipeline.h"
 
 #include <atomic>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -140,18 +142,37 @@ boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
   co_return reply;
 }
 
-struct PassThroughJob {
-  std::shared_ptr<MockServerState> state;
-  url::Url target;
-  std::string url;
-  std::string method;
-  HeaderList fields;
-  std::string body;
-  std::shared_ptr<std::atomic<bool>> cancelled;
-  MockReply operator()() const {
-    return state->passThroughClient.send(target, url, method, fields, body, *cancelled);
-  }
+// Where the reply of a passed-on request is handed from the client's thread to the request's
+// strand. The client holds it only weakly, so nothing of a request that has ended (or of a
+// server that has stopped) is ever released on that thread.
+struct PassThroughWait {
+  explicit PassThroughWait(const boost::asio::any_io_executor& executor)
+      : arrived(executor, boost::asio::steady_timer::time_point::max()) {}
+  boost::asio::steady_timer arrived;  // cancelled when the reply is in
+  std::optional<MockReply> reply;
 };
+
+// `request` is moved from before the first wait.
+boost::asio::awaitable<MockReply> send_through(MockServerState& state,
+                                               PassThroughRequest& request) {
+  auto wait = std::make_shared<PassThroughWait>(co_await boost::asio::this_coro::executor);
+  std::weak_ptr<PassThroughWait> weak = wait;
+  auto io = state.runtime.io().get_executor();
+  state.passThroughClient.send(std::move(request), [weak, io](MockReply reply) {
+    boost::asio::post(io, [weak, reply = std::move(reply)]() mutable {
+      auto alive = weak.lock();
+      if (!alive) return;
+      auto strand = alive->arrived.get_executor();
+      boost::asio::post(strand, [alive = std::move(alive), reply = std::move(reply)]() mutable {
+        alive->reply = std::move(reply);
+        alive->arrived.cancel();
+      });
+    });
+  });
+  while (!wait->reply)
+    co_await wait->arrived.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  co_return std::move(*wait->reply);
+}
 
 boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerState>& state,
                                                const ServerSnapshot& snapshot,
@@ -163,10 +184,10 @@ boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerS
   if (!target) co_return pass_through_failure(url, target.error());
   if (targets_own_port(*target, state->port))
     co_return pass_through_failure(url, "the target is this mock server itself");
-  // The job owns copies: it may outlive this request when the server stops meanwhile.
-  PassThroughJob job{state, std::move(*target),   url, head.method, head.fields,
-                     body,  control.closed_flag()};
-  MockReply reply = co_await run_blocking(state->runtime, job);
+  // The request owns copies: it may outlive this exchange when the server stops meanwhile.
+  PassThroughRequest request{std::move(*target), url,  head.method,
+                             head.fields,        body, control.closed_flag()};
+  MockReply reply = co_await send_through(*state, request);
   co_return reply;
 }
 

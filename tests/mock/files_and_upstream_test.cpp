@@ -1,11 +1,17 @@
 // File bodies, pass-through to a recording upstream, and the mock store.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "mock_test_support.h"
 
@@ -150,6 +156,61 @@ TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
   std::uint16_t self_port = start_server(backend, self);
   HttpResult looped = http_get(base_url(self_port) + "/loop");
   EXPECT_EQ(looped.status, 502);
+}
+
+// A target that takes connections and never answers.
+class SilentUpstream {
+ public:
+  SilentUpstream() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 128);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentUpstream() { ::close(fd_); }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST(MockPassThrough, SlowTargetsHoldNoWorkers) {
+  SilentUpstream silent;
+  TemporaryFolder folder;
+  folder.write("data.json", "{}");
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "slow"},
+           {"proxyEnabled", true},
+           {"proxyTarget", "http://127.0.0.1:" + std::to_string(silent.port())},
+           {"routes",
+            {route("f", "GET", "/file", file_response("f", (folder.path() / "data.json")))}}});
+  // More waiting pass-through requests than the blocking pool has threads.
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 24; ++i)
+    waiting.emplace_back([&] {
+      HttpCall call;
+      call.url = base_url(port) + "/waits";
+      call.timeout = 2500ms;
+      EXPECT_EQ(http_call(call).status, 0);
+    });
+  std::this_thread::sleep_for(300ms);
+  const auto start = std::chrono::steady_clock::now();
+  HttpCall file;
+  file.url = base_url(port) + "/file";
+  file.timeout = 2000ms;
+  EXPECT_EQ(http_call(file).status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  for (auto& thread : waiting) thread.join();
+  // The clients gave up; their transfers end and the server stops cleanly.
+  EXPECT_TRUE(backend.invoke("stop_mock_server", Json{{"id", "slow"}}).ok);
 }
 
 // Points the back end's PowerShell at the tests' stand-in, whose registry holds `internet`.
