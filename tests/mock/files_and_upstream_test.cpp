@@ -1,11 +1,7 @@
 // File bodies, pass-through to a recording upstream, and the mock store.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -157,28 +153,6 @@ TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
   HttpResult looped = http_get(base_url(self_port) + "/loop");
   EXPECT_EQ(looped.status, 502);
 }
-
-// A target that takes connections and never answers.
-class SilentUpstream {
- public:
-  SilentUpstream() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 128);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentUpstream() { ::close(fd_); }
-  std::uint16_t port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 TEST(MockPassThrough, SlowTargetsHoldNoWorkers) {
   SilentUpstream silent;

@@ -175,17 +175,28 @@ std::size_t count_responses(const std::string& bytes) {
   }
 }
 
-RecordingUpstream::RecordingUpstream(std::string reply) : reply_(std::move(reply)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int listen_on_loopback(int backlog, std::uint16_t& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listen_fd_, 16);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(fd, backlog);
   socklen_t length = sizeof address;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+RecordingUpstream::RecordingUpstream(std::string reply) : reply_(std::move(reply)) {
+  listen_fd_ = listen_on_loopback(16, port_);
   thread_ = std::thread([this] { serve(); });
+}
+
+SilentUpstream::SilentUpstream() : listen_fd_(listen_on_loopback(128, port_)) {}
+
+SilentUpstream::~SilentUpstream() {
+  ::close(listen_fd_);
 }
 
 RecordingUpstream::~RecordingUpstream() {

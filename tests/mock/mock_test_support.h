@@ -89,6 +89,21 @@ class RecordingUpstream {
   std::thread thread_;
 };
 
+// A server on 127.0.0.1 that takes connections (into its backlog) and never answers.
+class SilentUpstream {
+ public:
+  SilentUpstream();
+  ~SilentUpstream();
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::uint16_t port_ = 0;
+  int listen_fd_ = -1;
+};
+
+// A listening socket on 127.0.0.1 with an ephemeral port, written to `port`.
+int listen_on_loopback(int backlog, std::uint16_t& port);
+
 // A port nothing listens on (bound, read back, closed).
 std::uint16_t unused_port();
 
