@@ -5,9 +5,7 @@
 // the command bridge alone costs per call.
 // Prints "time_ms=T peak_mb=P" (P: the growth of the resident set while the work ran).
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "support/headless_backend.h"
+#include "client_calls.h"
 
 namespace {
 
@@ -36,15 +34,7 @@ class BenchServer {
  public:
   BenchServer() : piece_(kPiece, 'x') {
     for (std::size_t i = 99; i < piece_.size(); i += 100) piece_[i] = '\n';
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 128);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = quorvelin::testing::listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~BenchServer() {
@@ -95,8 +85,8 @@ class BenchServer {
   }
 
   std::string piece_;
+  std::uint16_t port_ = 0;
   int listener_;
-  std::uint16_t port_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
@@ -126,22 +116,9 @@ std::size_t curl_get(const std::string& url) {
   return body.size();
 }
 
-Json request_record(const std::string& url) {
-  return {{"id", "bench"},
-          {"url", url},
-          {"method", "GET"},
-          {"headers", Json::array()},
-          {"params", Json::array()},
-          {"bodyType", "raw"},
-          {"bodyContent", nullptr},
-          {"bodyParams", Json::array()},
-          {"auth", {{"type", "none"}}},
-          {"followRedirects", true},
-          {"certificate", nullptr}};
-}
-
 std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std::string& url) {
-  auto answer = backend.invoke("execute_http_request", Json{{"request", request_record(url)}},
+  auto answer = backend.invoke("execute_http_request",
+                               Json{{"request", quorvelin::testing::request_json(url)}},
                                std::chrono::minutes(5));
   // The record's text is not parsed: a 100 MB body would measure the parser, not the client.
   if (!answer.ok || answer.json.find("\"status\":200") == std::string::npos) {

@@ -428,6 +428,19 @@ class Parser {
     if (!path_.empty()) path_.pop_back();
   }
 
+  // "?" opens the query and "#" the fragment; false for anything else.
+  bool begin_query_or_fragment(bool eof, char c) {
+    if (eof || (c != '?' && c != '#')) return false;
+    if (c == '?') {
+      url_.query = "";
+      state_ = State::Query;
+    } else {
+      url_.fragment = "";
+      state_ = State::Fragment;
+    }
+    return true;
+  }
+
   void copy_authority_from_base() {
     url_.username = base_->username;
     url_.password = base_->password;
@@ -485,13 +498,7 @@ class Parser {
           copy_authority_from_base();
           path_ = split_path(base_->path);
           url_.query = base_->query;
-          if (!eof && c == '?') {
-            url_.query = "";
-            state_ = State::Query;
-          } else if (!eof && c == '#') {
-            url_.fragment = "";
-            state_ = State::Fragment;
-          } else if (!eof) {
+          if (!begin_query_or_fragment(eof, c) && !eof) {
             url_.query.reset();
             shorten_path();
             state_ = State::Path;
@@ -599,13 +606,7 @@ class Parser {
             path_.push_back(buffer_);
           }
           buffer_.clear();
-          if (!eof && c == '?') {
-            url_.query = "";
-            state_ = State::Query;
-          } else if (!eof && c == '#') {
-            url_.fragment = "";
-            state_ = State::Fragment;
-          }
+          begin_query_or_fragment(eof, c);
         } else {
           append_encoded(std::string_view(&c, 1), in_path_set, buffer_);
         }

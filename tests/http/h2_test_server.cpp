@@ -1,8 +1,6 @@
 #include "h2_test_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <nghttp2/nghttp2.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -213,16 +211,7 @@ class H2TestServer::Connection {
 };
 
 H2TestServer::H2TestServer(H2Handler handler, SSL_CTX* tls)
-    : handler_(std::move(handler)), tls_(tls) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 64);
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+    : handler_(std::move(handler)), tls_(tls), listener_(listen_on_loopback(port_)) {
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 

@@ -45,8 +45,8 @@ class H2TestServer {
 
   H2Handler handler_;
   SSL_CTX* tls_;
+  std::uint16_t port_ = 0;  // before listener_, which sets it
   int listener_ = -1;
-  std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<ReceivedRequest> requests_;

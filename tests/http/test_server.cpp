@@ -73,18 +73,23 @@ class TestServer::Connection : public ServerConnection {
   SSL* ssl_;
 };
 
-TestServer::TestServer(Handler handler, SSL_CTX* tls) : handler_(std::move(handler)), tls_(tls) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+int listen_on_loopback(std::uint16_t& port) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 64);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 128);
   socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+TestServer::TestServer(Handler handler, SSL_CTX* tls)
+    : handler_(std::move(handler)), tls_(tls), listener_(listen_on_loopback(port_)) {
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 

@@ -39,6 +39,9 @@ class ServerConnection {
 
 using Handler = std::function<void(const ReceivedRequest&, ServerConnection&)>;
 
+// A listening socket on 127.0.0.1 with a port of the system's choosing (written to `port`).
+int listen_on_loopback(std::uint16_t& port);
+
 // A ready response: status line, headers and body with its Content-Length.
 std::string http_response(int status,
                           const std::vector<std::pair<std::string, std::string>>& headers,
@@ -62,8 +65,8 @@ class TestServer {
 
   Handler handler_;
   SSL_CTX* tls_;
+  std::uint16_t port_ = 0;  // before listener_, which sets it
   int listener_ = -1;
-  std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
