@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -320,11 +321,21 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
   }
 
   // A browser tab has no window of ours: the window buttons do nothing, except that closing
-  // ends the application as closing the desktop window does.
+  // ends the application as closing the desktop window does; questions about the window are
+  // answered as for one maximised window where a tab can tell, and refused where it cannot.
   void window_command(const std::string& command, Reply reply) {
+    static constexpr std::string_view kControls[] = {"close",
+                                                     "maximize",
+                                                     "minimize",
+                                                     "start_dragging",
+                                                     "toggle_maximize",
+                                                     "unmaximize",
+                                                     "internal_toggle_maximize"};
     if (command == "close") stop_.request_stop();
+    if (std::ranges::find(kControls, command) != std::end(kControls)) return reply.resolve_null();
     if (command == "is_maximized") return reply.resolve_bool(true);
-    reply.resolve_null();
+    if (command == "get_all_windows") return reply.resolve(R"(["main"])");
+    reject_unanswered(reply, "plugin:window|" + command);
   }
 
   Shell& shell_;

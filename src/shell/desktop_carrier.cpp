@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "json/writer.h"
 #include "platform/stop_signals.h"
@@ -227,10 +228,50 @@ class DesktopWindow {
       gtk_window_begin_move_drag(window, pressed_button_, pressed_x_, pressed_y_, pressed_time_);
     } else if (command == "title") {
       return reply.resolve_text(gtk_window_get_title(window));
+    } else if (auto answer = window_query(window, command)) {
+      return reply.resolve(std::move(*answer));
     } else {
-      return reply.reject("Command plugin:window|" + command + " not found");
+      return reject_unanswered(reply, "plugin:window|" + command);
     }
     reply.resolve_null();
+  }
+
+  // The window's read-only facts as JSON, sizes and positions in physical pixels; nothing for a
+  // command that is no such question.
+  static std::optional<std::string> window_query(GtkWindow* window, const std::string& command) {
+    auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
+    auto pair = [](const char* first, int a, const char* second, int b) {
+      return "{\"" + std::string(first) + "\":" + std::to_string(a) + ",\"" + second +
+             "\":" + std::to_string(b) + "}";
+    };
+    GtkWidget* widget = GTK_WIDGET(window);
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState{};
+    int scale = gtk_widget_get_scale_factor(widget);
+    if (command == "is_minimized") return flag(state & GDK_WINDOW_STATE_ICONIFIED);
+    if (command == "is_fullscreen") return flag(state & GDK_WINDOW_STATE_FULLSCREEN);
+    if (command == "is_always_on_top") return flag(state & GDK_WINDOW_STATE_ABOVE);
+    if (command == "is_focused") return flag(gtk_window_is_active(window));
+    if (command == "is_decorated") return flag(gtk_window_get_decorated(window));
+    if (command == "is_resizable") return flag(gtk_window_get_resizable(window));
+    if (command == "is_closable") return flag(gtk_window_get_deletable(window));
+    if (command == "is_visible") return flag(gtk_widget_get_visible(widget));
+    if (command == "is_enabled") return flag(gtk_widget_get_sensitive(widget));
+    if (command == "is_maximizable" || command == "is_minimizable") return flag(true);
+    if (command == "scale_factor") return std::to_string(scale);
+    if (command == "get_all_windows") return std::string(R"(["main"])");
+    if (command == "theme") return std::string(R"("dark")");  // the interface is dark only
+    if (command == "inner_size" || command == "outer_size") {
+      int width = 0, height = 0;
+      gtk_window_get_size(window, &width, &height);
+      return pair("width", width * scale, "height", height * scale);
+    }
+    if (command == "inner_position" || command == "outer_position") {
+      int x = 0, y = 0;
+      gtk_window_get_position(window, &x, &y);
+      return pair("x", x * scale, "y", y * scale);
+    }
+    return std::nullopt;
   }
 
   static void serve(WebKitURISchemeRequest* request, gpointer) {

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxSecretKeyLength = 256;
 
 void not_found(const std::string& feature, const std::string& command, Reply& reply) {
-  reply.reject("Command plugin:" + feature + "|" + command + " not found");
+  reject_unanswered(reply, "plugin:" + feature + "|" + command);
 }
 
 Expected<std::string> text_arg(const Json& args, const char* name, const std::string& command) {
@@ -34,26 +34,49 @@ const Json& object_args(const CommandCall& call) {
   return args && args->is_object() ? *args : kEmpty;
 }
 
-ShellFeature updater_feature() {
-  auto updater = std::make_shared<Updater>(platform::executable_path());
-  return {
-      "updater", [updater](AppHandle& app, const std::string& command, CommandCall call) {
-        const AppContext* context = app.context();
-        if (!context) return call.reply.reject("the application is still starting");
-        if (command == "check") {
-          app.runtime().spawn_blocking(
-              [updater, context, reply = std::make_shared<Reply>(std::move(call.reply))] {
-                updater->check(*context, std::move(*reply));
-              });
-        } else if (command == "download_and_install") {
-          app.runtime().spawn_blocking([updater, context, &app, args = object_args(call),
-                                        reply = std::make_shared<Reply>(std::move(call.reply))] {
-            updater->download_and_install(app, *context, args, std::move(*reply));
-          });
-        } else {
-          not_found("updater", command, call.reply);
-        }
-      }};
+ShellFeature updater_feature(std::shared_ptr<Updater> updater) {
+  return {"updater", [updater](AppHandle& app, const std::string& command, CommandCall call) {
+            const AppContext* context = app.context();
+            if (!context) return call.reply.reject("the application is still starting");
+            using Step = void (*)(Updater&, AppHandle&, const AppContext&, const Json&, Reply);
+            Step step = nullptr;
+            if (command == "check")
+              step = [](Updater& u, AppHandle&, const AppContext& c, const Json&, Reply r) {
+                u.check(c, std::move(r));
+              };
+            else if (command == "download_and_install")
+              step = [](Updater& u, AppHandle& a, const AppContext& c, const Json& j, Reply r) {
+                u.download_and_install(a, c, j, std::move(r));
+              };
+            else if (command == "download")
+              step = [](Updater& u, AppHandle& a, const AppContext& c, const Json& j, Reply r) {
+                u.download(a, c, j, std::move(r));
+              };
+            else if (command == "install")
+              step = [](Updater& u, AppHandle&, const AppContext&, const Json& j, Reply r) {
+                u.install(j, std::move(r));
+              };
+            if (!step) return not_found("updater", command, call.reply);
+            // Each step fetches or writes files: off the runtime's workers.
+            app.runtime().spawn_blocking([updater, context, &app, step, args = object_args(call),
+                                          reply = std::make_shared<Reply>(std::move(call.reply))] {
+              step(*updater, app, *context, args, std::move(*reply));
+            });
+          }};
+}
+
+// Resources the page holds handles on: the update offers.
+ShellFeature resources_feature(std::shared_ptr<Updater> updater) {
+  return {"resources", [updater](AppHandle&, const std::string& command, CommandCall call) {
+            if (command != "close") return not_found("resources", command, call.reply);
+            const Json& args = object_args(call);
+            auto rid = args.find("rid");
+            if (rid == args.end() || !rid->is_number_integer())
+              return call.reply.reject("invalid args `rid` for command `close`: expected a number");
+            if (!updater->close(rid->get<std::int64_t>()))
+              return call.reply.reject("resource id " + rid->dump() + " is invalid");
+            call.reply.resolve_null();
+          }};
 }
 
 ShellFeature open_feature() {
@@ -91,7 +114,9 @@ ShellFeature app_feature() {
   return {"app", [](AppHandle& app, const std::string& command, CommandCall call) {
             const AppContext* context = app.context();
             if (!context) return call.reply.reject("the application is still starting");
-            if (command == "version") return call.reply.resolve_text(context->version);
+            // The shell is part of the program, so its version is the program's.
+            if (command == "version" || command == "shell_version")
+              return call.reply.resolve_text(context->version);
             if (command == "name") return call.reply.resolve_text(context->product_name);
             if (command == "identifier") return call.reply.resolve_text(context->identifier);
             if (command == "api_base_url") {
@@ -155,11 +180,13 @@ ShellFeature secure_storage_feature() {
 
 void register_shell_features(Shell& shell) {
   platform::executable_path();  // resolved now, before an update can replace the file
-  shell.add_feature(updater_feature());
+  auto updater = std::make_shared<Updater>(platform::executable_path());
+  shell.add_feature(updater_feature(updater));
   shell.add_feature(open_feature());
   shell.add_feature(process_feature());
   shell.add_feature(app_feature());
   shell.add_feature(secure_storage_feature());
+  shell.add_feature(resources_feature(updater));
 }
 
 }  // namespace quorvelin

@@ -72,7 +72,7 @@ void PageBridge::receive(std::string_view frame_text) {
     if (feature == "event") return handle_event_feature(command, call->args, std::move(reply));
     if (feature == "window") {
       if (window_) return window_(command, call->args, std::move(reply));
-      return reply.reject("Command " + call->command + " not found");
+      return reject_unanswered(reply, call->command);
     }
   }
   shell_.deliver(CommandCall{std::move(call->command), std::move(call->args), std::move(reply)});
@@ -111,7 +111,7 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
     shell_.app().emit(*name, payload_json);
     return;
   }
-  reply.reject("Command plugin:event|" + command + " not found");
+  reject_unanswered(reply, "plugin:event|" + command);
 }
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "config/permissions.h"
+
 namespace quorvelin {
 
 Shell::Shell() : runtime_(std::make_unique<Runtime>()), app_(*runtime_, state_) {}
@@ -22,6 +24,12 @@ void Shell::set_command_handler(CommandHandler handler) {
   handler_ = std::move(handler);
 }
 
+void reject_unanswered(Reply& reply, std::string_view command_key) {
+  if (config::is_permitted(command_key))
+    return reply.reject("Command " + std::string(command_key) + " is not available on Linux");
+  reply.reject("Command " + std::string(command_key) + " not found");
+}
+
 void Shell::deliver(CommandCall call) {
   constexpr std::string_view kFeaturePrefix = "plugin:";
   std::string_view name = call.name;
@@ -37,9 +45,9 @@ void Shell::deliver(CommandCall call) {
         }
       }
     }
-  } else if (handler_ && handler_(app_, call)) {
-    return;
+    return reject_unanswered(call.reply, call.name);
   }
+  if (handler_ && handler_(app_, call)) return;
   call.reply.reject("Command " + call.name + " not found");
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/expected.h"
@@ -25,6 +26,10 @@ struct ShellFeature {
   std::string name;
   std::function<void(AppHandle& app, const std::string& command, CommandCall call)> handle;
 };
+
+// Rejects a "plugin:<feature>|<command>" call that no feature answers. A name the permission
+// table grants has no meaning in this shell, and the answer says so; any other name was not found.
+void reject_unanswered(Reply& reply, std::string_view command_key);
 
 class Shell {
  public:

@@ -169,7 +169,7 @@ void Updater::check(const AppContext& context, Reply reply) {
   if (!is_newer_version(*version, context.version)) return reply.resolve_null();
 
   Offer offer{*version, text_member(*description, "url").value_or(""),
-              text_member(*description, "signature").value_or("")};
+              text_member(*description, "signature").value_or(""), std::nullopt};
   if (auto platforms = description->find("platforms");
       platforms != description->end() && platforms->is_object()) {
     if (auto mine = platforms->find(platform_key());
@@ -206,45 +206,52 @@ void Updater::check(const AppContext& context, Reply reply) {
   reply.resolve(std::move(out));
 }
 
-void Updater::download_and_install(AppHandle& app, const AppContext& context, const Json& args,
-                                   Reply reply) {
+namespace {
+
+Expected<std::int64_t> rid_arg(const Json& args, const std::string& command) {
   auto rid = args.find("rid");
   if (rid == args.end() || !rid->is_number_integer())
-    return reply.reject("invalid args `rid` for command `download_and_install`: expected a number");
-  std::optional<std::int64_t> channel;
-  if (auto on_event = args.find("onEvent"); on_event != args.end()) {
-    if (on_event->is_number_integer()) {
-      channel = on_event->get<std::int64_t>();
-    } else if (on_event->is_string()) {
-      std::string text = on_event->get<std::string>();
-      std::string_view digits = text;
-      if (digits.starts_with("__CHANNEL__:")) digits.remove_prefix(12);
-      std::int64_t value = 0;
-      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      if (error == std::errc() && end == digits.data() + digits.size()) channel = value;
-    }
-    if (!channel)
-      return reply.reject(
-          "invalid args `onEvent` for command `download_and_install`: expected a channel");
-  }
+    return fail("invalid args `rid` for command `" + command + "`: expected a number");
+  return rid->get<std::int64_t>();
+}
 
-  Offer offer;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = offers_.find(rid->get<std::int64_t>());
-    if (found == offers_.end()) return reply.reject("the update offer is no longer available");
-    if (installing_) return reply.reject("An update is already being installed.");
-    installing_ = true;
-    offer = found->second;
+// The ordered channel named by `onEvent` (a number or "__CHANNEL__:N"); none when absent.
+Expected<std::optional<std::int64_t>> channel_arg(const Json& args, const std::string& command) {
+  auto on_event = args.find("onEvent");
+  if (on_event == args.end() || on_event->is_null()) return std::optional<std::int64_t>();
+  if (on_event->is_number_integer()) return std::optional(on_event->get<std::int64_t>());
+  if (on_event->is_string()) {
+    std::string_view digits = on_event->get_ref<const std::string&>();
+    if (digits.starts_with("__CHANNEL__:")) digits.remove_prefix(12);
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+      return std::optional(value);
   }
-  struct Done {
-    Updater& updater;
-    ~Done() {
-      std::lock_guard lock(updater.mutex_);
-      updater.installing_ = false;
-    }
-  } done{*this};
+  return fail("invalid args `onEvent` for command `" + command + "`: expected a channel");
+}
 
+}  // namespace
+
+Expected<Updater::Offer> Updater::begin(const Json& args, const std::string& command) {
+  auto rid = rid_arg(args, command);
+  if (!rid) return rid.failure();
+  std::lock_guard lock(mutex_);
+  auto found = offers_.find(*rid);
+  if (found == offers_.end()) return fail("the update offer is no longer available");
+  if (installing_) return fail("An update is already being installed.");
+  installing_ = true;
+  return found->second;
+}
+
+void Updater::finish() {
+  std::lock_guard lock(mutex_);
+  installing_ = false;
+}
+
+Expected<std::string> Updater::download_verified(AppHandle& app, const AppContext& context,
+                                                 const Offer& offer,
+                                                 std::optional<std::int64_t> channel) {
   std::uint64_t index = 0;
   auto send = [&](std::string message) {
     if (channel) app.send_channel(*channel, index++, std::move(message));
@@ -261,19 +268,61 @@ void Updater::download_and_install(AppHandle& app, const AppContext& context, co
     }
     send(R"({"event":"Progress","data":{"chunkLength":)" + std::to_string(chunk) + "}}");
   });
-  if (!package) return reply.reject(package.error());
+  if (!package) return package.failure();
   if (status != 200)
-    return reply.reject("the update download answered with status " + std::to_string(status));
+    return fail("the update download answered with status " + std::to_string(status));
   if (!started) send(R"({"event":"Started","data":{"contentLength":0}})");
   send(R"({"event":"Finished"})");
   if (channel) app.send_channel(*channel, index, std::nullopt);
-
   if (auto verified = verify_update_signature(*package, offer.signature, context.updater.pubkey);
       !verified)
-    return reply.reject(verified.error());
-  if (auto installed = install_package(install_target_, *package); !installed)
-    return reply.reject(installed.error());
+    return verified.failure();
+  return std::move(*package);
+}
+
+void Updater::download_and_install(AppHandle& app, const AppContext& context, const Json& args,
+                                   Reply reply) {
+  const std::string command = "download_and_install";
+  auto channel = channel_arg(args, command);
+  if (!channel) return reply.reject(channel.error());
+  auto offer = begin(args, command);
+  if (!offer) return reply.reject(offer.error());
+  auto package = download_verified(app, context, *offer, *channel);
+  auto installed = package ? install_package(install_target_, *package) : package.failure();
+  finish();
+  if (!installed) return reply.reject(installed.error());
   reply.resolve_null();
+}
+
+void Updater::download(AppHandle& app, const AppContext& context, const Json& args, Reply reply) {
+  auto channel = channel_arg(args, "download");
+  if (!channel) return reply.reject(channel.error());
+  auto offer = begin(args, "download");
+  if (!offer) return reply.reject(offer.error());
+  auto package = download_verified(app, context, *offer, *channel);
+  {
+    std::lock_guard lock(mutex_);
+    installing_ = false;
+    if (auto kept = offers_.find(args["rid"].get<std::int64_t>()); package && kept != offers_.end())
+      kept->second.package = std::move(*package);
+  }
+  if (!package) return reply.reject(package.error());
+  reply.resolve_null();
+}
+
+void Updater::install(const Json& args, Reply reply) {
+  auto offer = begin(args, "install");
+  if (!offer) return reply.reject(offer.error());
+  auto installed = offer->package ? install_package(install_target_, *offer->package)
+                                  : Expected<void>(fail("the update has not been downloaded"));
+  finish();
+  if (!installed) return reply.reject(installed.error());
+  reply.resolve_null();
+}
+
+bool Updater::close(std::int64_t rid) {
+  std::lock_guard lock(mutex_);
+  return offers_.erase(rid) > 0;
 }
 
 }  // namespace quorvelin

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <tuple>
 
+#include "config/permissions.h"
 #include "embedded_worker.h"
 #include "json/json.h"
 #include "serve_process.h"
@@ -107,6 +109,53 @@ TEST_F(BrowserCarrier, PermissionTableRefusesShellCommandsOutsideIt) {
   }
   page.send(R"({"id":2,"cmd":"plugin:window|minimize","args":{"label":"main"}})");
   EXPECT_EQ(page.receive(), R"({"id":2,"ok":null})");
+}
+
+// Every name the table grants reaches a feature or a refusal that says why; none is "not found".
+TEST(BrowserCarrierPermissions, EveryPermittedNameIsAnswered) {
+  ServeProcess server({"--serve"}, {"QUORVELIN_UPDATE_ENDPOINT=http://127.0.0.1:1/latest.json"});
+  ASSERT_TRUE(server.read_address());
+  TestSocket page;
+  ASSERT_EQ(page.open(server.port()), 101);
+  ASSERT_TRUE(page.admit(server.token()));
+  // These end, restart or reach out; their own tests cover them.
+  const std::string_view kSkipped[] = {"plugin:process|exit", "plugin:process|restart",
+                                       "plugin:window|close", "plugin:updater|check"};
+  int id = 0;
+  for (std::string_view name : config::permitted_commands()) {
+    if (std::ranges::find(kSkipped, name) != std::end(kSkipped)) continue;
+    page.send(Json{{"id", ++id}, {"cmd", name}, {"args", Json::object()}}.dump());
+    Json answer = parsed(page.receive());
+    ASSERT_EQ(answer.value("id", 0), id) << name << ": " << answer.dump();
+    if (answer.contains("err")) {
+      std::string error = answer["err"];
+      EXPECT_FALSE(error.ends_with("not found")) << name << ": " << error;
+      EXPECT_EQ(error.find("not allowed"), std::string::npos) << name << ": " << error;
+    }
+  }
+
+  const std::tuple<const char*, Json, const char*> cases[] = {
+      {"plugin:tray|new", Json::object(),
+       R"({"err":"Command plugin:tray|new is not available on Linux"})"},
+      {"plugin:menu|popup", Json::object(),
+       R"({"err":"Command plugin:menu|popup is not available on Linux"})"},
+      {"plugin:app|register_listener", Json::object(),
+       R"({"err":"Command plugin:app|register_listener is not available on Linux"})"},
+      {"plugin:app|shell_version", Json::object(), R"({"ok":"1.4.4"})"},
+      {"plugin:window|get_all_windows", Json::object(), R"({"ok":["main"]})"},
+      {"plugin:window|is_maximized", Json::object(), R"({"ok":true})"},
+      {"plugin:resources|close", Json{{"rid", 99}}, R"({"err":"resource id 99 is invalid"})"},
+      {"plugin:updater|install", Json{{"rid", 5}},
+       R"({"err":"the update offer is no longer available"})"},
+      {"plugin:updater|download", Json{{"rid", 5}, {"onEvent", "__CHANNEL__:x"}},
+       R"({"err":"invalid args `onEvent` for command `download`: expected a channel"})"},
+  };
+  for (const auto& [name, args, expected] : cases) {
+    page.send(Json{{"id", ++id}, {"cmd", name}, {"args", args}}.dump());
+    Json answer = parsed(page.receive());
+    answer.erase("id");
+    EXPECT_EQ(answer, Json::parse(expected)) << name;
+  }
 }
 
 TEST_F(BrowserCarrier, EventsFollowTheAnswerTheyCameAfter) {

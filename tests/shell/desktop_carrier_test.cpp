@@ -46,6 +46,7 @@ void run_window_in_this_process() {
   // the embedded interface has no worker.
   std::string worker = testing::embedded_script_worker();
   std::optional<std::string> seen_policy;
+  std::string decorated_answer, tray_answer;
   std::atomic<bool> asked{false};
   std::thread prober;
   std::string wanted_path = embeds_the_interface() ? "/login" : "/";
@@ -60,6 +61,8 @@ void run_window_in_this_process() {
     // The page may ask before the carrier is ready to answer; the prober asks again.
     if (id == "version" && value.contains("ok")) version_answer = frame;
     if (id.starts_with("policy:")) seen_policy = id.substr(7);
+    if (id == "decorated") decorated_answer = frame;
+    if (id == "tray") tray_answer = frame;
   };
   observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
     EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
@@ -71,12 +74,16 @@ void run_window_in_this_process() {
       evaluate("fetch('" + (worker.empty() ? std::string("/") : worker) + "').then(r => " + post +
                "{id: 'policy:' + r.headers.get('Content-Security-Policy'), "
                "cmd: 'plugin:app|version'})))");
+      evaluate(post + R"({id: "decorated", cmd: "plugin:window|is_decorated", args: {}})))");
+      evaluate(post + R"({id: "tray", cmd: "plugin:tray|new", args: {}})))");
       for (int i = 0; i < 300; ++i) {
         evaluate(post + R"({id: "path:" + location.pathname, cmd: "plugin:app|version"})))");
         evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard lock(mutex);
-        if (seen_path == wanted_path && !version_answer.empty() && seen_policy) break;
+        if (seen_path == wanted_path && !version_answer.empty() && seen_policy &&
+            !decorated_answer.empty() && !tray_answer.empty())
+          break;
       }
       evaluate(post + R"({id: 1, cmd: "plugin:window|close", args: {label: "main"}})))");
     });
@@ -86,6 +93,9 @@ void run_window_in_this_process() {
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(seen_path, wanted_path);
   EXPECT_EQ(version_answer, R"({"id":"version","ok":"1.4.4"})");
+  EXPECT_EQ(decorated_answer, R"({"id":"decorated","ok":false})");
+  EXPECT_EQ(tray_answer,
+            R"({"id":"tray","err":"Command plugin:tray|new is not available on Linux"})");
   EXPECT_EQ(seen_policy, worker.empty() ? "null" : std::string(kScriptWorkerPolicy));
 }
 

@@ -287,6 +287,25 @@ TEST_F(Updater, RefusesATamperedPackageBeforeWritingAnything) {
   EXPECT_EQ(install_.inode(), before);
 }
 
+TEST_F(Updater, DownloadThenInstallInTwoSteps) {
+  start();
+  Json offer = call(1, "plugin:updater|check");
+  ASSERT_TRUE(offer.contains("ok")) << offer.dump();
+  Json rid = {{"rid", offer["ok"]["rid"]}};
+  EXPECT_EQ(call(2, "plugin:updater|install", rid),
+            Json::parse(R"({"id":2,"err":"the update has not been downloaded"})"));
+  EXPECT_EQ(call(3, "plugin:updater|download", install_args(offer["ok"])),
+            Json::parse(R"({"id":3,"ok":null})"));
+  EXPECT_EQ(install_.files(), std::vector<std::string>{"quorvelin"});
+  EXPECT_NE(fs::file_size(install_.program()), package_.size());  // nothing written yet
+  EXPECT_EQ(call(4, "plugin:updater|install", rid), Json::parse(R"({"id":4,"ok":null})"));
+  EXPECT_EQ(fs::file_size(install_.program()), package_.size());
+  // Closing the offer forgets it.
+  EXPECT_EQ(call(5, "plugin:resources|close", rid), Json::parse(R"({"id":5,"ok":null})"));
+  EXPECT_EQ(call(6, "plugin:updater|install", rid),
+            Json::parse(R"({"id":6,"err":"the update offer is no longer available"})"));
+}
+
 TEST_F(Updater, OneInstallAtATime) {
   server_.put("/latest.json", description("1.5.0", package_, key_.sign(package_)));
   server_.put("/quorvelin-1.5.0", package_, /*held=*/true);
