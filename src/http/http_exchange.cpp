@@ -291,7 +291,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     curl_off_t length = -1;
     curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     compressed_ = header_map_.contains("content-encoding");
-    if (length > 0) {
+    if (length > 0 && !streaming_) {
       if (compressed_)
         compressed_body_.reserve(std::size_t(std::min(length, kLargestReservation)));
       else
