@@ -110,6 +110,37 @@ TEST(HttpCompressed, WholeBodiesAreDecoded) {
   }
 }
 
+TEST(HttpCompressed, ABodyThatCannotBeDecodedIsShownAsItCame) {
+  const std::string truncated = Compressor::whole(Compressor::Format::Gzip, "hello").substr(0, 12);
+  struct Case {
+    const char* coding;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"gzip", "not gzip at all"},
+      {"br", "not brotli either"},
+      {"identity", "plain"},
+  };
+  for (const auto& c : cases) {
+    TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+      connection.write(http_response(200, {{"Content-Encoding", c.coding}}, c.body));
+    });
+    HeadlessBackend backend;
+    auto response = execute(backend, request_json(server.url()));
+    EXPECT_EQ(response["status"], 200) << c.coding;
+    EXPECT_EQ(response["body"], c.body) << c.coding;
+    EXPECT_EQ(response["error"], nullptr) << c.coding;
+  }
+  TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+    connection.write(http_response(200, {{"Content-Encoding", "gzip"}}, truncated));
+  });
+  HeadlessBackend backend;
+  auto response = execute(backend, request_json(server.url()));
+  EXPECT_EQ(response["status"], 200);
+  EXPECT_EQ(response["size"], truncated.size());
+  EXPECT_FALSE(response["body"].get<std::string>().empty());  // the received bytes, as text
+}
+
 TEST(HttpCompressed, EventStreamsAreDecodedPieceByPiece) {
   // "€" is cut between the first and the second compressed write.
   const std::vector<std::string> pieces = {"data: a\xE2\x82", "\xAC\n\n", "data: b\n\n", ""};
