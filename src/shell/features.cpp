@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/restart.h"
@@ -38,29 +39,18 @@ ShellFeature updater_feature(std::shared_ptr<Updater> updater) {
   return {"updater", [updater](AppHandle& app, const std::string& command, CommandCall call) {
             const AppContext* context = app.context();
             if (!context) return call.reply.reject("the application is still starting");
-            using Step = void (*)(Updater&, AppHandle&, const AppContext&, const Json&, Reply);
-            Step step = nullptr;
-            if (command == "check")
-              step = [](Updater& u, AppHandle&, const AppContext& c, const Json&, Reply r) {
-                u.check(c, std::move(r));
-              };
-            else if (command == "download_and_install")
-              step = [](Updater& u, AppHandle& a, const AppContext& c, const Json& j, Reply r) {
-                u.download_and_install(a, c, j, std::move(r));
-              };
-            else if (command == "download")
-              step = [](Updater& u, AppHandle& a, const AppContext& c, const Json& j, Reply r) {
-                u.download(a, c, j, std::move(r));
-              };
-            else if (command == "install")
-              step = [](Updater& u, AppHandle&, const AppContext&, const Json& j, Reply r) {
-                u.install(j, std::move(r));
-              };
-            if (!step) return not_found("updater", command, call.reply);
-            // Each step fetches or writes files: off the runtime's workers.
-            app.runtime().spawn_blocking([updater, context, &app, step, args = object_args(call),
+            static constexpr std::string_view kCommands[] = {"check", "download_and_install",
+                                                             "download", "install"};
+            if (std::ranges::find(kCommands, command) == std::end(kCommands))
+              return not_found("updater", command, call.reply);
+            // Each command fetches or writes files: off the runtime's workers.
+            app.runtime().spawn_blocking([updater, context, &app, command, args = object_args(call),
                                           reply = std::make_shared<Reply>(std::move(call.reply))] {
-              step(*updater, app, *context, args, std::move(*reply));
+              if (command == "check") return updater->check(*context, std::move(*reply));
+              if (command == "download")
+                return updater->download(app, *context, args, std::move(*reply));
+              if (command == "install") return updater->install(args, std::move(*reply));
+              updater->download_and_install(app, *context, args, std::move(*reply));
             });
           }};
 }
