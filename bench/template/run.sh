@@ -45,7 +45,7 @@ for round in 1 2 3; do
 done
 
 echo "template: $(wc -c <"$here/response.tmpl") bytes; output: ours $our_bytes bytes, handlebars $hb_bytes bytes"
-echo "ours:                              $ours renders/s (parsed on every render)"
+echo "ours:                              $ours renders/s (compiled once, kept by its text)"
 echo "handlebars, compiled once:         $hb_compiled renders/s"
 echo "handlebars, compiled every render: $hb_parsed renders/s"
 awk -v a="$ours" -v b="$hb_compiled" -v c="$hb_parsed" 'BEGIN {

@@ -1,6 +1,7 @@
 #include "mock/template/values.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -43,16 +44,25 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
 
 // The member named exactly `name`, else the first in key order whose name matches it with ASCII
 // letters folded.
-const Json* object_member(const Json::object_t& members, std::string_view name) {
+[[gnu::always_inline]] inline const Json* object_member(const Json::object_t& members,
+                                                        std::string_view name) {
   if (members.size() > kLinearSearchLimit) {
     if (auto exact = members.find(name); exact != members.end()) return &exact->second;
   }
-  // Small objects, the usual case, are walked once for both kinds of match.
+  // Small objects, the usual case, are walked once for both kinds of match, each key compared
+  // in one pass: names are short, and calling out to compare them costs more than the compare.
   const Json* folded = nullptr;
   for (const auto& [key, member] : members) {
     if (key.size() != name.size()) continue;
-    if (std::string_view(key) == name) return &member;
-    if (!folded && equals_ascii_folded(key, name)) folded = &member;
+    bool exact = true;
+    bool folds = true;
+    for (std::size_t i = 0; i < name.size() && folds; ++i) {
+      if (key[i] == name[i]) continue;
+      exact = false;
+      folds = ascii_lower(key[i]) == ascii_lower(name[i]);
+    }
+    if (exact) return &member;
+    if (folds && !folded) folded = &member;
   }
   return folded;
 }
@@ -71,7 +81,7 @@ std::optional<std::uint64_t> array_index(std::string_view segment) {
   return index;
 }
 
-const Json* step(const Json& value, std::string_view segment) {
+[[gnu::always_inline]] inline const Json* step(const Json& value, std::string_view segment) {
   if (const auto* members = value.get_ptr<const Json::object_t*>())
     return object_member(*members, segment);
   if (const auto* elements = value.get_ptr<const Json::array_t*>()) {
@@ -124,19 +134,24 @@ bool append_short_decimal(std::string& out, double value) {
     if (scaled != std::trunc(scaled) || scaled / scale != magnitude) continue;
     auto digits = static_cast<std::uint64_t>(scaled);
     while (decimals > 0 && digits % 10 == 0) digits /= 10, --decimals;
-    if (std::signbit(value)) out.push_back('-');
+    // Written on the stack and appended once: this runs for every float in a response.
+    char buffer[40];
+    char* end = buffer;
+    if (std::signbit(value)) *end++ = '-';
     const std::uint64_t unit = kPowersOfTen[decimals];
-    json::append_unsigned(out, digits / unit);
-    out.push_back('.');
+    end = std::to_chars(end, buffer + sizeof buffer, digits / unit).ptr;
+    *end++ = '.';
     if (decimals == 0) {
-      out.push_back('0');
-      return true;
+      *end++ = '0';
+    } else {
+      char fraction[16];
+      char* const fraction_end =
+          std::to_chars(fraction, fraction + sizeof fraction, digits % unit).ptr;
+      const auto written = static_cast<std::size_t>(fraction_end - fraction);
+      if (written < decimals) end = std::fill_n(end, decimals - written, '0');
+      end = std::copy(fraction, fraction_end, end);
     }
-    char fraction[16];
-    auto [end, ec] = std::to_chars(fraction, fraction + sizeof fraction, digits % unit);
-    const auto written = static_cast<std::size_t>(end - fraction);
-    out.append(decimals - written, '0');
-    out.append(fraction, written);
+    out.append(buffer, end);
     return true;
   }
   return false;
