@@ -16,7 +16,24 @@ void close_lowest(Stream& stream) {
   beast::get_lowest_layer(stream).socket().close(ignored);
 }
 
-// Copies `from` to `to` until `from` ends; an ending half-closes `to`, a failure closes both.
+template <class Stream>
+inline constexpr bool is_tls_stream = false;
+template <class Next>
+inline constexpr bool is_tls_stream<asio::ssl::stream<Next>> = true;
+
+// Passes an orderly ending on: TLS says close_notify (a bare TCP close reads as a truncation
+// attack to the peer), plain TCP half-closes.
+template <class Stream>
+awaitable<> end_sending(Stream& stream) {
+  if constexpr (is_tls_stream<Stream>) {
+    co_await stream.async_shutdown(use_nothrow);
+  } else {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+}
+
+// Copies `from` to `to` until `from` ends; an ending is passed on to `to`, a failure closes both.
 template <class From, class To>
 awaitable<> pump(From& from, To& to) {
   std::array<char, 64 * 1024> chunk;
@@ -28,8 +45,7 @@ awaitable<> pump(From& from, To& to) {
       if (write_error) break;
     }
     if (read_error == asio::error::eof) {
-      beast::error_code ignored;
-      beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_send, ignored);
+      co_await end_sending(to);
       co_return;
     }
     if (read_error) break;

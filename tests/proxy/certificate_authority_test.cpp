@@ -119,9 +119,12 @@ TEST(CertificateAuthority, FirstUseGeneratesTheSpecifiedCertificate) {
   EXPECT_TRUE(constraints->ca);
   EXPECT_EQ(constraints->pathlen, nullptr);
   BASIC_CONSTRAINTS_free(constraints);
-  X509_get_ext_d2i(cert.get(), NID_subject_key_identifier, &critical, nullptr)
-      ? void()
-      : void(ADD_FAILURE());
+  std::unique_ptr<ASN1_OCTET_STRING, OpenSslFree<ASN1_OCTET_STRING_free>> key_id(
+      static_cast<ASN1_OCTET_STRING*>(
+          X509_get_ext_d2i(cert.get(), NID_subject_key_identifier, &critical, nullptr)));
+  ASSERT_TRUE(key_id);
+  EXPECT_EQ(critical, 0);
+  EXPECT_EQ(bytes_of(key_id.get()), expected_id);
   int days = 0, seconds = 0;
   ASSERT_EQ(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(cert.get()),
                            X509_get0_notAfter(cert.get())),

@@ -1,4 +1,4 @@
-#include "integration/proxy_client.h"
+#include "proxy_client.h"
 
 #include <curl/curl.h>
 

@@ -7,17 +7,20 @@
 #include <openssl/x509v3.h>
 #include <stdlib.h>
 
+#include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <future>
 
+#include "../temp_dir.h"
 #include "proxy/certificate_authority.h"
-#include "integration/proxy_client.h"
+#include "proxy_client.h"
 #include "support/headless_backend.h"
-#include "temp_dir.h"
-#include "integration/upstream_server.h"
+#include "upstream_server.h"
 
 namespace quorvelin::testing {
 namespace {
