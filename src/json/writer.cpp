@@ -116,24 +116,35 @@ void write_value(std::string& out, const Json& value, Style style, int depth) {
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
+  // Bytes that need no escape are copied in runs: long bodies are mostly such runs.
+  out.reserve(out.size() + text.size() + 2);
   out.push_back('"');
+  std::size_t run_start = 0;
   std::size_t i = 0;
+  auto flush_run = [&] { out.append(text.data() + run_start, i - run_start); };
   while (i < text.size()) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      append_escaped_ascii(out, text[i]);
+    if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
       ++i;
       continue;
     }
-    std::string_view rest = text.substr(i);
-    if (std::size_t n = text::utf8_sequence_length(rest)) {
-      out.append(rest.substr(0, n));
-      i += n;
-    } else {
+    if (byte >= 0x80) {
+      std::string_view rest = text.substr(i);
+      if (std::size_t n = text::utf8_sequence_length(rest)) {
+        i += n;
+        continue;
+      }
+      flush_run();
       out.append(text::kReplacementCharacter);
       i += text::invalid_sequence_length(rest);
+    } else {
+      flush_run();
+      append_escaped_ascii(out, text[i]);
+      ++i;
     }
+    run_start = i;
   }
+  flush_run();
   out.push_back('"');
 }
 
