@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "mock/template/clock.h"
 #include "mock/template/random.h"
 #include "mock/template/template.h"
 
@@ -257,6 +258,21 @@ TEST(Helpers, NowFormats) {
   EXPECT_EQ(render_template(&context, "[{{now 'x%'}}]"), "[]");
   EXPECT_EQ(render_template(&context, "[{{now '%999999Y'}}]"), "[]");
   EXPECT_EQ(render_template(&context, "[{{now 'plain'}}]"), "[plain]");
+}
+
+}  // namespace
+}  // namespace quorvelin::templates
+
+namespace quorvelin::templates {
+namespace {
+
+TEST(Clock, Rfc3339FieldsAtTheirEdges) {
+  using namespace std::chrono;
+  const Clock::time_point leap_day = sys_days{2024y / February / 29} + 23h + 59min + 58s + 7ms;
+  EXPECT_EQ(rfc3339_millis(leap_day), "2024-02-29T23:59:58.007Z");
+  EXPECT_EQ(rfc3339_seconds(leap_day), "2024-02-29T23:59:58Z");
+  EXPECT_EQ(rfc3339_millis(Clock::time_point{}), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(rfc3339_seconds(sys_days{1969y / December / 31} + 999ms), "1969-12-31T00:00:00Z");
 }
 
 }  // namespace

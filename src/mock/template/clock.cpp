@@ -1,6 +1,5 @@
 #include "mock/template/clock.h"
 
-#include <fmt/format.h>
 #include <locale.h>
 
 #include <ctime>
@@ -25,15 +24,34 @@ Civil civil(Clock::time_point time) {
   return {std::chrono::year_month_day(day), std::chrono::hh_mm_ss(millis - day)};
 }
 
+// Writes `value` as exactly `width` decimal digits.
+char* put_digits(char* at, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  return at + width;
+}
+
 std::string rfc3339(Clock::time_point time, bool with_millis) {
   const Civil c = civil(time);
-  std::string out =
-      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(c.date.year()),
-                  unsigned(c.date.month()), unsigned(c.date.day()), c.time.hours().count(),
-                  c.time.minutes().count(), c.time.seconds().count());
-  if (with_millis) out += fmt::format(".{:03}", c.time.subseconds().count());
-  out.push_back('Z');
-  return out;
+  // Every response with a time in it asks for this: written by hand rather than formatted. The
+  // clock's nanoseconds keep its years within 1677 and 2262, always four digits.
+  char buffer[32];
+  char* at = put_digits(buffer, static_cast<unsigned>(int(c.date.year())), 4);
+  *at++ = '-';
+  at = put_digits(at, unsigned(c.date.month()), 2);
+  *at++ = '-';
+  at = put_digits(at, unsigned(c.date.day()), 2);
+  *at++ = 'T';
+  at = put_digits(at, static_cast<unsigned>(c.time.hours().count()), 2);
+  *at++ = ':';
+  at = put_digits(at, static_cast<unsigned>(c.time.minutes().count()), 2);
+  *at++ = ':';
+  at = put_digits(at, static_cast<unsigned>(c.time.seconds().count()), 2);
+  if (with_millis) {
+    *at++ = '.';
+    at = put_digits(at, static_cast<unsigned>(c.time.subseconds().count()), 3);
+  }
+  *at++ = 'Z';
+  return std::string(buffer, at);
 }
 
 locale_t c_locale() {

@@ -18,6 +18,8 @@
 namespace quorvelin::templates {
 namespace {
 
+const Json kNull;
+
 // The evaluated arguments of one call, with the shared coercions.
 class Arguments {
  public:
@@ -28,7 +30,7 @@ class Arguments {
   RenderContext& context() { return context_; }
   std::size_t size() const { return values_.size(); }
   bool has(std::size_t i) const { return i < values_.size(); }
-  const Json& operator[](std::size_t i) const { return has(i) ? values_[i].get() : null_; }
+  const Json& operator[](std::size_t i) const { return has(i) ? values_[i].get() : kNull; }
   Value take(std::size_t i) { return has(i) ? std::move(values_[i]) : Value(); }
 
   std::string text(std::size_t i) const { return has(i) ? value_to_string(values_[i].get()) : ""; }
@@ -38,7 +40,6 @@ class Arguments {
  private:
   RenderContext& context_;
   ValueList values_;
-  const Json null_;
 };
 
 using Helper = Value (*)(Arguments&);
