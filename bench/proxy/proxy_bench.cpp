@@ -1,6 +1,7 @@
 // Requests per second and added latency through the intercepting proxy, beside direct requests
-// to the same local server and, when its port is given, beside mitmproxy.
-//   proxy_bench [--mitm PORT] [--seconds N] [--clients N]
+// to the same local server and, when its port is given, beside mitmproxy; and the time to issue
+// a new host's leaf certificate.
+//   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
 
 #include <atomic>
 #include <boost/asio.hpp>
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,12 +84,21 @@ Result measure(int clients, double seconds, const std::function<std::function<bo
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i)
     threads.emplace_back([&] {
-      auto one = make();
+      // A refused connection throws; it counts as a failed request and a new one is made.
+      auto attempt = [](auto&& step) {
+        try {
+          return step();
+        } catch (const std::exception&) {
+          return decltype(step())();
+        }
+      };
+      std::function<bool()> one;
       while (Clock::now() < until) {
+        if (!one) one = attempt(make);
         auto started = Clock::now();
-        if (!one()) {
+        if (!one || !attempt(one)) {
           ++failed;
-          one = make();
+          one = nullptr;
           continue;
         }
         latency_ns += (Clock::now() - started).count();
@@ -164,110 +176,165 @@ std::shared_ptr<TlsStream> open_tls(asio::io_context& io, asio::ssl::context& co
   return error ? nullptr : stream;
 }
 
-void report(const char* name, Result result, const Result* baseline, const char* baseline_name) {
-  std::printf("%-44s %10.0f req/s  %8.1f us", name, result.rate, result.mean_latency_us);
-  if (baseline)
-    std::printf("   %.2fx of %s (+%.1f us)", result.rate / baseline->rate, baseline_name,
-                result.mean_latency_us - baseline->mean_latency_us);
-  std::printf("\n");
+struct Figures {
+  Result direct, ours;
+  std::optional<Result> mitm;
+};
+
+void print_row(const char* name, const Result& result) {
+  std::printf("  %-30s %10.0f req/s  %9.1f us mean\n", name, result.rate, result.mean_latency_us);
+}
+
+// One mode measured directly, through our proxy and through mitmproxy, with the ratios.
+Figures compare(const char* title, int clients, double seconds,
+                const std::function<std::function<std::function<bool()>()>(int)>& make) {
+  enum { kDirect, kOurs, kMitm };
+  std::printf("%s\n", title);
+  Figures figures;
+  figures.direct = measure(clients, seconds, make(kDirect));
+  print_row("direct", figures.direct);
+  figures.ours = measure(clients, seconds, make(kOurs));
+  print_row("through the proxy", figures.ours);
+  if (auto theirs = make(kMitm)) {
+    figures.mitm = measure(clients, seconds, theirs);
+    print_row("through mitmproxy", *figures.mitm);
+  }
+  std::printf("  proxy / direct rate: %.2f, added latency %.1f us\n",
+              figures.ours.rate / figures.direct.rate,
+              figures.ours.mean_latency_us - figures.direct.mean_latency_us);
+  if (figures.mitm)
+    std::printf("  proxy / mitmproxy rate: %.1f (mitmproxy adds %.1f us)\n",
+                figures.ours.rate / figures.mitm->rate,
+                figures.mitm->mean_latency_us - figures.direct.mean_latency_us);
+  return figures;
+}
+
+const char* verdict(bool met) {
+  return met ? "met" : "MISSED";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<std::uint16_t> mitm;
+  std::string mitm_ca;
   double seconds = 3;
   int clients = 8;
+  unsigned threads = std::max(2u, std::thread::hardware_concurrency());
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--mitm") mitm = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
+    if (flag == "--mitm-ca") mitm_ca = argv[i + 1];
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     if (flag == "--clients") clients = std::atoi(argv[i + 1]);
+    if (flag == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
   }
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
 
   auto upstream_ca = *proxy::load_or_generate_ca(folder + "/upstream");
   setenv("SSL_CERT_FILE", (folder + "/upstream/proxy/ca.pem").c_str(), 1);
-  asio::ssl::context upstream_context(asio::ssl::context::tls_server);
-  SSL_CTX_use_certificate(upstream_context.native_handle(),
+  asio::ssl::context upstream_tls(asio::ssl::context::tls_server);
+  SSL_CTX_use_certificate(upstream_tls.native_handle(),
                           upstream_ca->leaf_certificate("127.0.0.1")->get());
-  SSL_CTX_use_PrivateKey(upstream_context.native_handle(), upstream_ca->leaf_key());
-  auto* upstream_tls = &upstream_context;
+  SSL_CTX_use_PrivateKey(upstream_tls.native_handle(), upstream_ca->leaf_key());
 
   asio::io_context blocking_io;
   std::uint16_t plain_port = start_upstream(blocking_io, nullptr);
-  std::uint16_t tls_port = start_upstream(blocking_io, upstream_tls);
+  std::uint16_t tls_port = start_upstream(blocking_io, &upstream_tls);
 
+  // The proxy as the application runs it: every exchange captured, stored and sent as events.
   asio::io_context proxy_io;
   auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
-  auto events = std::make_shared<proxy::EventOutlet>(nullptr);
+  std::atomic<std::size_t> event_bytes{0};
+  auto events = std::make_shared<proxy::EventOutlet>(
+      [&](std::string_view, const std::string& payload) { event_bytes += payload.size(); });
   proxy::CaptureHandler hooks(events, std::make_shared<proxy::SessionStore>(),
                               std::make_shared<proxy::SequenceCounter>());
   auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks});
   server->start();
   std::vector<std::thread> workers;
   auto guard = asio::make_work_guard(proxy_io);
-  for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-    workers.emplace_back([&] { proxy_io.run(); });
+  for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&] { proxy_io.run(); });
   std::uint16_t proxy_port = server->port();
+  std::printf("%d clients, %u proxy threads, %.1f s per figure\n", clients, threads, seconds);
 
   std::string plain_url = "http://127.0.0.1:" + std::to_string(plain_port) + "/";
-  std::printf("%d clients, %.0f s each\n", clients, seconds);
-  Result direct =
-      measure(clients, seconds, [&] { return plain_client(blocking_io, plain_port, "/"); });
-  report("plain HTTP, direct", direct, nullptr, "");
-  Result ours =
-      measure(clients, seconds, [&] { return plain_client(blocking_io, proxy_port, plain_url); });
-  report("plain HTTP, through the proxy", ours, &direct, "direct");
-  if (mitm) {
-    Result theirs =
-        measure(clients, seconds, [&] { return plain_client(blocking_io, *mitm, plain_url); });
-    report("plain HTTP, through mitmproxy", theirs, &direct, "direct");
-    std::printf("%-44s %.1fx mitmproxy's rate\n", "  proxy / mitmproxy", ours.rate / theirs.rate);
-  }
+  Figures plain = compare("plain HTTP, keep-alive", clients, seconds, [&](int via) {
+    std::function<std::function<bool()>()> make;
+    if (via == 0) make = [&] { return plain_client(blocking_io, plain_port, "/"); };
+    if (via == 1) make = [&] { return plain_client(blocking_io, proxy_port, plain_url); };
+    if (via == 2 && mitm) make = [&] { return plain_client(blocking_io, *mitm, plain_url); };
+    return make;
+  });
 
   asio::ssl::context direct_trust(asio::ssl::context::tls_client);
   direct_trust.load_verify_file(folder + "/upstream/proxy/ca.pem");
   asio::ssl::context proxy_trust(asio::ssl::context::tls_client);
   proxy_trust.load_verify_file(folder + "/proxy/proxy/ca.pem");
-  auto keep_alive = [&](asio::ssl::context& trust, std::optional<std::uint16_t> via) {
-    return [&, via]() -> std::function<bool()> {
-      auto stream = open_tls(blocking_io, trust, via, tls_port);
+  asio::ssl::context mitm_trust(asio::ssl::context::tls_client);
+  bool with_mitm_tls = mitm && !mitm_ca.empty();
+  if (with_mitm_tls) mitm_trust.load_verify_file(mitm_ca);
+  auto tls_route = [&](int via) -> std::pair<asio::ssl::context*, std::optional<std::uint16_t>> {
+    if (via == 0) return {&direct_trust, std::nullopt};
+    if (via == 1) return {&proxy_trust, proxy_port};
+    return {&mitm_trust, mitm};
+  };
+
+  Figures kept = compare("HTTPS, keep-alive inside one tunnel", clients, seconds, [&](int via) {
+    std::function<std::function<bool()>()> make;
+    if (via == 2 && !with_mitm_tls) return make;
+    auto [trust, proxy_at] = tls_route(via);
+    make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
+      auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
       auto buffer = std::make_shared<beast::flat_buffer>();
       return [stream, buffer] { return stream && tls_get(*stream, *buffer); };
     };
-  };
-  Result tls_direct = measure(clients, seconds, keep_alive(direct_trust, std::nullopt));
-  report("HTTPS keep-alive, direct", tls_direct, nullptr, "");
-  Result tls_ours = measure(clients, seconds, keep_alive(proxy_trust, proxy_port));
-  report("HTTPS keep-alive in one tunnel, proxy", tls_ours, &tls_direct, "direct");
-  auto fresh = [&](asio::ssl::context& trust, std::optional<std::uint16_t> via) {
-    return [&, via]() -> std::function<bool()> {
-      return [&, via] {
-        auto stream = open_tls(blocking_io, trust, via, tls_port);
+    return make;
+  });
+
+  Figures fresh = compare("HTTPS, a new tunnel per request", clients, seconds, [&](int via) {
+    std::function<std::function<bool()>()> make;
+    if (via == 2 && !with_mitm_tls) return make;
+    auto [trust, proxy_at] = tls_route(via);
+    make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
+      return [&blocking_io, trust, proxy_at, tls_port] {
+        auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
         beast::flat_buffer buffer;
         return stream && tls_get(*stream, buffer);
       };
     };
-  };
-  Result fresh_direct = measure(clients, seconds, fresh(direct_trust, std::nullopt));
-  report("HTTPS new connection per request, direct", fresh_direct, nullptr, "");
-  Result fresh_ours = measure(clients, seconds, fresh(proxy_trust, proxy_port));
-  report("HTTPS new tunnel per request, proxy", fresh_ours, &fresh_direct, "direct");
+    return make;
+  });
 
-  constexpr int kHosts = 500;
+  // New hosts only: every call issues and signs a certificate.
+  constexpr int kHosts = 2000;
   auto started = Clock::now();
   for (int i = 0; i < kHosts; ++i)
-    (void)authority->leaf_certificate("host" + std::to_string(i) + ".bench");
+    (void)authority->leaf_certificate("host" + std::to_string(i) + ".bench.example");
   double per_host_ms =
       std::chrono::duration<double, std::milli>(Clock::now() - started).count() / kHosts;
-  std::printf("%-44s %10.3f ms (goal: under 2 ms)\n", "leaf certificate for a new host",
-              per_host_ms);
+  std::printf("leaf certificate for a new host: %.3f ms\n", per_host_ms);
+
+  std::printf("\ngoals\n");
+  std::printf("  plain HTTP at least 50%% of direct: %.2f, %s\n",
+              plain.ours.rate / plain.direct.rate,
+              verdict(plain.ours.rate >= 0.5 * plain.direct.rate));
+  for (auto [name, figures] : {std::pair<const char*, Figures*>{"plain HTTP", &plain},
+                               {"HTTPS keep-alive", &kept},
+                               {"HTTPS new tunnels", &fresh}}) {
+    if (!figures->mitm) continue;
+    double ratio = figures->ours.rate / figures->mitm->rate;
+    std::printf("  %s at least 20x mitmproxy: %.1fx, %s\n", name, ratio, verdict(ratio >= 20));
+  }
+  std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", per_host_ms, verdict(per_host_ms < 2));
+  std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();
   guard.reset();
   proxy_io.stop();
   for (auto& worker : workers) worker.join();
+  std::filesystem::remove_all(folder);
+  std::fflush(stdout);
   std::_Exit(0);  // upstream threads are detached and blocked in accept
 }
