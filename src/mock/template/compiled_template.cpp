@@ -49,6 +49,7 @@ class Parser {
   }
 
   std::size_t weight() const { return weight_; }
+  std::size_t path_count() const { return path_count_; }
 
  private:
   NodeList& current() {
@@ -86,6 +87,7 @@ class Parser {
       add_text(whole_tag);  // nested too deeply to evaluate safely
       return;
     }
+    number_paths(*tokens);
     if (opens_block) {
       open_block(std::move(*tokens));
       return;
@@ -94,6 +96,13 @@ class Parser {
     node.kind = TemplateNode::Kind::Expression;
     node.tokens = std::move(*tokens);
     add_node(std::move(node));
+  }
+
+  void number_paths(TokenList& tokens) {
+    for (TemplateToken& token : tokens) {
+      if (token.kind == TemplateToken::Kind::Path) token.path.slot = path_count_++;
+      number_paths(token.children);
+    }
   }
 
   void open_block(TokenList tokens) {
@@ -123,6 +132,7 @@ class Parser {
   NodeList root_;
   std::vector<OpenBlock> open_;
   std::size_t weight_ = 0;
+  std::uint32_t path_count_ = 0;
 };
 
 }  // namespace
@@ -133,6 +143,7 @@ std::shared_ptr<const CompiledTemplate> compile_template(std::string_view text) 
   Parser parser;
   compiled->nodes = parser.parse(compiled->text);
   compiled->weight = sizeof(CompiledTemplate) + compiled->text.size() + parser.weight();
+  compiled->path_count = parser.path_count();
   return compiled;
 }
 

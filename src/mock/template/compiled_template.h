@@ -31,7 +31,8 @@ struct TemplateNode {
 struct CompiledTemplate {
   std::string text;  // what the nodes view into; never moved once they exist
   NodeList nodes;
-  std::size_t weight = 0;  // an estimate of the bytes held, for the cache's budget
+  std::size_t weight = 0;      // an estimate of the bytes held, for the cache's budget
+  std::size_t path_count = 0;  // the paths in its tokens, numbered by their slots
   // The size of the last rendering, so that the next one reserves its output once.
   mutable std::atomic<std::size_t> output_size_hint = 0;
 };

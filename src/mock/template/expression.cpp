@@ -67,27 +67,35 @@ const Json& Value::null_value() {
   return null;
 }
 
-std::optional<PathTarget> find_path(const RenderContext& context, const PathWords& path) {
+std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path) {
   const std::span<const std::string_view> segments(path.segments);
-  for (auto scope = context.scopes.rbegin(); scope != context.scopes.rend(); ++scope) {
+  PathMemo& memo = context.memos[path.slot];
+  for (auto scope = context.scopes.rbegin();
+       path.scope_word != ScopeWord::None && scope != context.scopes.rend(); ++scope) {
     if (!scope_has(*scope, path.scope_word)) continue;
     if (!path.has_rest) {
-      if (path.scope_word == ScopeWord::This) return PathTarget{scope->item};
+      if (path.scope_word == ScopeWord::This) return PathTarget{&scope->item.value()};
       return PathTarget{nullptr, &*scope, path.scope_word};
     }
     // Only "this" can hold anything below it; the other members are scalars.
     if (path.scope_word != ScopeWord::This) return std::nullopt;
-    if (const Json* found = lookup_segments(*scope->item, segments.subspan(1)))
+    if (const Json* found = scope->item.lookup(segments.subspan(1), memo.member_position))
       return PathTarget{found};
     return std::nullopt;
   }
-  if (const Json* found = lookup_segments(context.root, segments)) return PathTarget{found};
+  if (!memo.root_known) {
+    std::uint8_t position = 0;
+    memo.in_root = context.root.lookup(segments, position);
+    memo.root_known = true;
+  }
+  if (memo.in_root) return PathTarget{memo.in_root};
   for (auto scope = context.scopes.rbegin(); scope != context.scopes.rend(); ++scope)
-    if (const Json* found = lookup_segments(*scope->item, segments)) return PathTarget{found};
+    if (const Json* found = scope->item.lookup(segments, memo.member_position))
+      return PathTarget{found};
   return std::nullopt;
 }
 
-std::optional<Value> resolve_path(const RenderContext& context, const PathWords& path) {
+std::optional<Value> resolve_path(RenderContext& context, const PathWords& path) {
   if (std::optional<PathTarget> target = find_path(context, path)) return value_of(*target);
   return std::nullopt;
 }
@@ -100,7 +108,7 @@ void append_expression_text(std::string& out, RenderContext& context,
     if (std::optional<PathTarget> target = find_path(context, first.path))
       append_target_text(out, *target);
     else if (first.path.helper != kNoHelper)
-      append_value_text(out, call_helper(first.path.helper, context, tokens.subspan(1)).get());
+      append_helper_text(out, first.path.helper, context, tokens.subspan(1));
     return;
   }
   append_value_text(out, evaluate_token(context, first).get());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "mock/template/member_table.h"
 #include "mock/template/tokens.h"
 
 namespace quorvelin::templates {
@@ -65,16 +66,28 @@ class ValueList {
 // One iteration of "each" or "repeat": "this", "@index", "@first", "@last" and, for object
 // entries, "@key".
 struct Scope {
-  const Json* item;
+  TabledValue item;
   std::uint64_t index;
   bool first;
   bool last;
   const std::string* key;  // null when the item has none
 };
 
+// What a render learns of a path as it goes: where it leads from the root, which stays the same
+// all through the render, and where it was last found in an item's members.
+struct PathMemo {
+  const Json* in_root = nullptr;
+  bool root_known = false;
+  std::uint8_t member_position = 0;
+};
+
 struct RenderContext {
-  const Json& root;
-  std::vector<Scope> scopes;  // innermost last
+  RenderContext(const Json& root_value, std::size_t path_count)
+      : root(root_value), memos(path_count) {}
+
+  TabledValue root;
+  std::vector<Scope> scopes;    // innermost last
+  std::vector<PathMemo> memos;  // by path slot; one for each path of the template rendered
 };
 
 // Where a path leads: a value inside the context, or a member of a block's scope.
@@ -86,8 +99,8 @@ struct PathTarget {
 
 Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens);
 Value evaluate_token(RenderContext& context, const TemplateToken& token);
-std::optional<PathTarget> find_path(const RenderContext& context, const PathWords& path);
-std::optional<Value> resolve_path(const RenderContext& context, const PathWords& path);
+std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path);
+std::optional<Value> resolve_path(RenderContext& context, const PathWords& path);
 
 // Appends the text of the tag's value; a plain path is written without building a value.
 void append_expression_text(std::string& out, RenderContext& context,

@@ -34,6 +34,14 @@ class Arguments {
   Value take(std::size_t i) { return has(i) ? std::move(values_[i]) : Value(); }
 
   std::string text(std::size_t i) const { return has(i) ? value_to_string(values_[i].get()) : ""; }
+  // The text of argument `i`, viewed in place when it is a string, else written to `scratch`.
+  std::string_view text_view(std::size_t i, std::string& scratch) const {
+    if (has(i)) {
+      if (const auto* text = values_[i].get().get_ptr<const std::string*>()) return *text;
+    }
+    scratch = text(i);
+    return scratch;
+  }
   double number(std::size_t i) const { return has(i) ? numeric_value(values_[i].get()) : 0; }
   bool truthy(std::size_t i) const { return has(i) && is_truthy(values_[i].get()); }
 
@@ -43,6 +51,8 @@ class Arguments {
 };
 
 using Helper = Value (*)(Arguments&);
+// A helper whose value is a text, written where it is wanted.
+using TextWriter = void (*)(Arguments&, std::string& out);
 
 Value number(double x) {
   return Value(number_value(x));
@@ -52,6 +62,23 @@ Value boolean(bool b) {
 }
 Value text(std::string s) {
   return Value(Json(std::move(s)));
+}
+
+template <TextWriter write>
+Value written_text(Arguments& args) {
+  std::string out;
+  write(args, out);
+  return text(std::move(out));
+}
+
+void write_upper(Arguments& args, std::string& out) {
+  std::string scratch;
+  append_upper(out, args.text_view(0, scratch));
+}
+
+void write_lower(Arguments& args, std::string& out) {
+  std::string scratch;
+  append_lower(out, args.text_view(0, scratch));
 }
 
 // The number of the argument cut to a whole count: fraction dropped, negatives and NaN 0.
@@ -179,7 +206,7 @@ Value request_field(Arguments& args, std::string_view field) {
   if (args.has(0)) {
     if (std::string name = args.text(0); !name.empty()) path += "." + name;
   }
-  const Json* found = lookup_path(args.context().root, path);
+  const Json* found = lookup_path(args.context().root.value(), path);
   if (found && !found->is_null()) return Value::borrow(*found);
   return args.take(1);
 }
@@ -242,7 +269,8 @@ double sum(Arguments& args) {
 struct HelperEntry {
   std::string_view name;
   Helper run;
-  bool bare_word = false;  // also called as a lone argument word
+  bool bare_word = false;      // also called as a lone argument word
+  TextWriter write = nullptr;  // for a helper that makes text, `run` as a writer
 };
 
 constexpr HelperEntry kHelpers[] = {
@@ -281,8 +309,8 @@ constexpr HelperEntry kHelpers[] = {
     {"toInt", [](Arguments& a) { return Value(Json(clamp_to_int64(a.number(0)))); }},
     {"toNumber", [](Arguments& a) { return number(a.number(0)); }},
     {"toString", [](Arguments& a) { return text(a.text(0)); }},
-    {"upper", [](Arguments& a) { return text(to_upper(a.text(0))); }},
-    {"lower", [](Arguments& a) { return text(to_lower(a.text(0))); }},
+    {"upper", written_text<write_upper>, false, write_upper},
+    {"lower", written_text<write_lower>, false, write_lower},
     {"capitalize", [](Arguments& a) { return text(capitalize_first(a.text(0))); }},
     {"trim", [](Arguments& a) { return text(std::string(trim_white_space(a.text(0)))); }},
     {"length", length},
@@ -343,6 +371,17 @@ Value call_helper(HelperId helper, RenderContext& context,
                   std::span<const TemplateToken> arguments) {
   Arguments args(context, arguments);
   return kHelpers[helper].run(args);
+}
+
+void append_helper_text(std::string& out, HelperId helper, RenderContext& context,
+                        std::span<const TemplateToken> arguments) {
+  Arguments args(context, arguments);
+  const HelperEntry& entry = kHelpers[helper];
+  if (entry.write) {
+    entry.write(args, out);
+    return;
+  }
+  append_value_text(out, entry.run(args).get());
 }
 
 }  // namespace quorvelin::templates

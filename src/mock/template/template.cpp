@@ -25,7 +25,7 @@ void render_items(RenderContext& context, const NodeList& body, std::uint64_t co
   for (std::uint64_t i = 0; i < count; ++i) {
     if (i > 0) out += separator;
     auto [item, key] = item_at(i);
-    context.scopes.push_back(Scope{item, i, i == 0, i + 1 == count, key});
+    context.scopes.push_back(Scope{TabledValue(*item), i, i == 0, i + 1 == count, key});
     render_nodes(context, body, out);
     context.scopes.pop_back();
   }
@@ -146,7 +146,7 @@ std::string render_template(const Json* context, std::string_view text) {
   // server's request down, so the template then comes back as written.
   try {
     const std::shared_ptr<const CompiledTemplate> compiled = shared_template_cache().get(text);
-    RenderContext render_context{*context, {}};
+    RenderContext render_context(*context, compiled->path_count);
     std::string out;
     const std::size_t hint = compiled->output_size_hint.load(std::memory_order_relaxed);
     out.reserve(std::max(text.size(), std::min(hint, kMaxReservedOutput)));

@@ -29,6 +29,7 @@ struct PathWords {
   bool has_rest = false;                   // something follows the first "."
   bool fake = false;                       // "faker.<kind>"
   HelperId helper = kNoHelper;             // the helper the whole word names
+  std::uint32_t slot = 0;  // its number among the paths of its template, for a render's memos
 };
 
 struct TemplateToken;

@@ -31,12 +31,7 @@ UCaseMap* root_case_map() {
 using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
                                  UErrorCode*);
 
-std::string map_case(std::string_view text, CaseFunction function, char (*ascii)(char)) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) c = ascii(c);
-    return out;
-  }
+std::string icu_case_mapped(std::string_view text, CaseFunction function) {
   const std::string valid = text::to_valid_utf8(text);
   UCaseMap* map = root_case_map();
   if (!map) return valid;
@@ -55,6 +50,17 @@ std::string map_case(std::string_view text, CaseFunction function, char (*ascii)
     return out;
   }
   return valid;
+}
+
+void append_case_mapped(std::string& out, std::string_view text, CaseFunction function,
+                        char (*ascii)(char)) {
+  if (!is_ascii(text)) {
+    out += icu_case_mapped(text, function);
+    return;
+  }
+  const std::size_t start = out.size();
+  out += text;
+  for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii(out[i]);
 }
 
 char ascii_upper(char c) {
@@ -128,12 +134,24 @@ std::size_t byte_offset_of(std::string_view text, std::size_t count) {
   return offset;
 }
 
+void append_upper(std::string& out, std::string_view text) {
+  append_case_mapped(out, text, ucasemap_utf8ToUpper, ascii_upper);
+}
+
+void append_lower(std::string& out, std::string_view text) {
+  append_case_mapped(out, text, ucasemap_utf8ToLower, ascii_lower);
+}
+
 std::string to_upper(std::string_view text) {
-  return map_case(text, ucasemap_utf8ToUpper, ascii_upper);
+  std::string out;
+  append_upper(out, text);
+  return out;
 }
 
 std::string to_lower(std::string_view text) {
-  return map_case(text, ucasemap_utf8ToLower, ascii_lower);
+  std::string out;
+  append_lower(out, text);
+  return out;
 }
 
 std::string capitalize_first(std::string_view text) {

@@ -40,6 +40,8 @@ std::size_t byte_offset_of(std::string_view text, std::size_t count);
 
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+void append_upper(std::string& out, std::string_view text);
+void append_lower(std::string& out, std::string_view text);
 
 // `text` with its first code point mapped to upper case, the rest unchanged.
 std::string capitalize_first(std::string_view text);

@@ -12,13 +12,12 @@
 
 #include "json/number_form.h"
 #include "json/writer.h"
+#include "mock/template/member_table.h"
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
 
 namespace quorvelin::templates {
 namespace {
-
-constexpr std::size_t kLinearSearchLimit = 8;
 
 constexpr auto kPowersOfTen = [] {
   std::array<std::uint64_t, 16> powers{};
@@ -40,31 +39,6 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
-}
-
-// The member named exactly `name`, else the first in key order whose name matches it with ASCII
-// letters folded.
-[[gnu::always_inline]] inline const Json* object_member(const Json::object_t& members,
-                                                        std::string_view name) {
-  if (members.size() > kLinearSearchLimit) {
-    if (auto exact = members.find(name); exact != members.end()) return &exact->second;
-  }
-  // Small objects, the usual case, are walked once for both kinds of match, each key compared
-  // in one pass: names are short, and calling out to compare them costs more than the compare.
-  const Json* folded = nullptr;
-  for (const auto& [key, member] : members) {
-    if (key.size() != name.size()) continue;
-    bool exact = true;
-    bool folds = true;
-    for (std::size_t i = 0; i < name.size() && folds; ++i) {
-      if (key[i] == name[i]) continue;
-      exact = false;
-      folds = ascii_lower(key[i]) == ascii_lower(name[i]);
-    }
-    if (exact) return &member;
-    if (folds && !folded) folded = &member;
-  }
-  return folded;
 }
 
 // An index written as one optional "+" and at least one ASCII digit, within 64 bits.

@@ -1,0 +1,106 @@
+#pragma once
+// The members of a small object laid out flat, so that the many lookups of one render into the
+// same object (the root, the item of an "each") compare keys without walking the object's tree.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "json/json.h"
+
+namespace quorvelin::templates {
+
+// How a member's key answers to a name: not at all, with ASCII letters folded, or byte for byte.
+enum class KeyMatch : std::uint8_t { None, Folded, Exact };
+
+inline KeyMatch match_key(std::string_view key, std::string_view name) {
+  if (key.size() != name.size()) return KeyMatch::None;
+  // Names are short: comparing in line costs less than calling out to compare them.
+  KeyMatch match = KeyMatch::Exact;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char a = key[i];
+    const char b = name[i];
+    if (a == b) continue;
+    const char folded_a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a + 32) : a;
+    const char folded_b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : b;
+    if (folded_a != folded_b) return KeyMatch::None;
+    match = KeyMatch::Folded;
+  }
+  return match;
+}
+
+// The member named exactly `name`, else the first in key order whose name matches it with ASCII
+// letters folded.
+const Json* object_member(const Json::object_t& members, std::string_view name);
+
+class MemberTable {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  MemberTable() {}  // NOLINT: the entries are written before they are read
+
+  // Whether `value` was laid out: objects of at most kCapacity members are.
+  bool fill(const Json& value);
+
+  // As object_member, over the members laid out. `position` is where an exact match is tried
+  // first, and where one is found: objects alike, such as the items of an array, keep a name in
+  // the same place.
+  const Json* find(std::string_view name, std::uint8_t& position) const {
+    if (position < size_) {
+      const Entry& guess = entries_[position];
+      if (guess.key_size == name.size() && match_key(guess.name(), name) == KeyMatch::Exact)
+        return guess.value;
+    }
+    const Json* folded = nullptr;
+    for (std::size_t i = 0; i < size_; ++i) {
+      const Entry& entry = entries_[i];
+      if (entry.key_size != name.size()) continue;
+      const KeyMatch match = match_key(entry.name(), name);
+      if (match == KeyMatch::Exact) {
+        position = static_cast<std::uint8_t>(i);
+        return entry.value;
+      }
+      if (match == KeyMatch::Folded && !folded) folded = entry.value;
+    }
+    return folded;
+  }
+
+ private:
+  struct Entry {
+    const char* key;
+    std::size_t key_size;
+    const Json* value;
+    std::string_view name() const { return {key, key_size}; }
+  };
+  Entry entries_[kCapacity];
+  std::size_t size_ = 0;
+};
+
+// A value with its members laid out when first looked into; for values that stay the same while
+// many lookups go through them.
+class TabledValue {
+ public:
+  explicit TabledValue(const Json& value) : value_(&value) {}
+
+  const Json& value() const { return *value_; }
+
+  // The value reached through `segments` (see lookup_segments in values.h); `position` as in
+  // MemberTable::find, for the first segment.
+  const Json* lookup(std::span<const std::string_view> segments, std::uint8_t& position) const {
+    // The usual case, one name looked up in a value already laid out, without a call.
+    if (state_ == State::Tabled && segments.size() == 1) return table_.find(segments[0], position);
+    return lookup_through(segments, position);
+  }
+
+ private:
+  const Json* lookup_through(std::span<const std::string_view> segments,
+                             std::uint8_t& position) const;
+
+  enum class State : std::uint8_t { Unknown, Tabled, Untabled };
+  const Json* value_;
+  mutable State state_ = State::Unknown;
+  mutable MemberTable table_;
+};
+
+}  // namespace quorvelin::templates
