@@ -49,8 +49,7 @@ class MemberTable {
   const Json* find(std::string_view name, std::uint8_t& position) const {
     if (position < size_) {
       const Entry& guess = entries_[position];
-      if (guess.key_size == name.size() && match_key(guess.name(), name) == KeyMatch::Exact)
-        return guess.value;
+      if (guess.name() == name) return guess.value;
     }
     const Json* folded = nullptr;
     for (std::size_t i = 0; i < size_; ++i) {

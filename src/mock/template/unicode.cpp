@@ -52,22 +52,24 @@ std::string icu_case_mapped(std::string_view text, CaseFunction function) {
   return valid;
 }
 
-void append_case_mapped(std::string& out, std::string_view text, CaseFunction function,
-                        char (*ascii)(char)) {
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// The ASCII mapping is a template argument so that it is made in line, a letter at a time.
+template <char (*ascii)(char)>
+void append_case_mapped(std::string& out, std::string_view text, CaseFunction function) {
   if (!is_ascii(text)) {
     out += icu_case_mapped(text, function);
     return;
   }
   const std::size_t start = out.size();
   out += text;
-  for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii(out[i]);
-}
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  char* const mapped = out.data() + start;
+  for (std::size_t i = 0; i < text.size(); ++i) mapped[i] = ascii(mapped[i]);
 }
 
 }  // namespace
@@ -135,11 +137,11 @@ std::size_t byte_offset_of(std::string_view text, std::size_t count) {
 }
 
 void append_upper(std::string& out, std::string_view text) {
-  append_case_mapped(out, text, ucasemap_utf8ToUpper, ascii_upper);
+  append_case_mapped<ascii_upper>(out, text, ucasemap_utf8ToUpper);
 }
 
 void append_lower(std::string& out, std::string_view text) {
-  append_case_mapped(out, text, ucasemap_utf8ToLower, ascii_lower);
+  append_case_mapped<ascii_lower>(out, text, ucasemap_utf8ToLower);
 }
 
 std::string to_upper(std::string_view text) {
