@@ -203,6 +203,31 @@ TEST(RenderTemplate, LiteralsQuotingAndEscapes) {
                  });
 }
 
+// Items of one loop that differ in their keys, so that what a render remembers of one item (where
+// a name sat, what the root held) never leaks into the next.
+TEST(RenderTemplate, ItemsOfDifferentShapesInOneLoop) {
+  const Json context = Json::parse(R"({"request": {"body": {"rows": [
+    {"a": 1, "b": 2, "name": "x"}, {"name": "y"}, {"NAME": "z"}, {"Name": "w", "name": "v"}, 5,
+    {"b": {"c": "deep"}},
+    {"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "Name": "big"},
+    {"lower": "own helper name"}
+  ]}}, "shadow": "root"})");
+  expect_renders(
+      context,
+      {
+          {"names by position, fold and size",
+           "{{#each request.body.rows}}[{{name}}|{{this.name}}|{{b.c}}]{{/each}}",
+           "[x|x|][y|y|][z|z|][v|v|][||][||deep][big|big|][||]"},
+          {"a field named like a helper wins in its item only",
+           "{{#each request.body.rows}}{{lower 'A'}}{{/each}}", "aaaaaaaown helper name"},
+          {"root before items, every time", "{{#each request.body.rows}}{{shadow}}{{/each}}",
+           "rootrootrootrootrootrootrootroot"},
+          {"an inner item without the name falls back to the outer item",
+           "{{#each request.body.rows}}{{#each request.body.rows}}{{name}}{{/each}};{{/each}}",
+           "xyzvxxbigx;xyzvyybigy;xyzvzzbigz;xyzvvvbigv;xyzvbig;xyzvbig;xyzvbigbigbigbig;xyzvbig;"},
+      });
+}
+
 TEST(RenderTemplate, DeepNestingStaysText) {
   const Json context = request_context();
   std::string parens(300, '(');
