@@ -1,7 +1,6 @@
 // File bodies, pass-through to a recording upstream, and the mock store.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "mock_test_support.h"
+#include "support/temp_folder.h"
 
 namespace quorvelin::testing {
 namespace {
@@ -21,26 +21,6 @@ std::string base_url(std::uint16_t port) {
   return "http://127.0.0.1:" + std::to_string(port);
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "mock-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return path_ / name;
-  }
-
- private:
-  fs::path path_;
-};
-
 Json file_response(const std::string& id, const std::string& path, bool templating = false) {
   Json reply = response(id, 200, "");
   reply["bodyType"] = "file";
@@ -50,7 +30,7 @@ Json file_response(const std::string& id, const std::string& path, bool templati
 }
 
 TEST(MockFiles, BodiesFromFiles) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("data.json", "{{not rendered}}");
   folder.write("empty.txt", "");
   fs::create_directory(folder.path() / "sub");
@@ -156,7 +136,7 @@ TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
 
 TEST(MockPassThrough, SlowTargetsHoldNoWorkers) {
   SilentUpstream silent;
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("data.json", "{}");
   HeadlessBackend backend;
   std::uint16_t port = start_server(
@@ -207,7 +187,7 @@ class StandInInternetSettings {
   }
 
  private:
-  TemporaryFolder folder_;
+  TempFolder folder_;
 };
 
 constexpr const char* kProxyAnswer =
@@ -285,7 +265,7 @@ class MockStore : public ::testing::Test {
   }
   fs::path data_dir() const { return folder_.path() / "invalid.tolvaro.quorvelin"; }
 
-  TemporaryFolder folder_;
+  TempFolder folder_;
   std::optional<std::string> previous_;
 };
 

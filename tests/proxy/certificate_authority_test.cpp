@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorvelin::proxy {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,7 +48,7 @@ std::string bytes_of(const ASN1_STRING* value) {
 }
 
 TEST(CertificateAuthority, FirstUseGeneratesTheSpecifiedCertificate) {
-  TempDir data;
+  TempFolder data;
   auto base = data.path() / "nested" / "app";
   time_t before = time(nullptr);
   auto authority = load_or_generate_ca(base);
@@ -136,7 +136,7 @@ TEST(CertificateAuthority, FirstUseGeneratesTheSpecifiedCertificate) {
 }
 
 TEST(CertificateAuthority, SecondLoadReadsTheSameFilesWithoutRewriting) {
-  TempDir data;
+  TempFolder data;
   ASSERT_TRUE(load_or_generate_ca(data.path()));
   CaPaths paths = ca_paths(data.path());
   std::string pem = read_file(paths.certificate);
@@ -152,7 +152,7 @@ TEST(CertificateAuthority, SecondLoadReadsTheSameFilesWithoutRewriting) {
 TEST(CertificateAuthority, HalfAPairIsReplacedByANewPair) {
   for (bool keep_certificate : {true, false}) {
     SCOPED_TRACE(keep_certificate ? "only ca.pem" : "only ca.key");
-    TempDir data;
+    TempFolder data;
     ASSERT_TRUE(load_or_generate_ca(data.path()));
     CaPaths paths = ca_paths(data.path());
     std::string pem = read_file(paths.certificate);
@@ -184,12 +184,12 @@ TEST(CertificateAuthority, BadFilesAreRefusedAndLeftAlone) {
        [](const CaPaths& p, const std::string& other) { write_file(p.key, other); },
        "Failed to create issuer: "},
   };
-  TempDir elsewhere;
+  TempFolder elsewhere;
   ASSERT_TRUE(load_or_generate_ca(elsewhere.path()));
   std::string other_key = read_file(ca_paths(elsewhere.path()).key);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir data;
+    TempFolder data;
     ASSERT_TRUE(load_or_generate_ca(data.path()));
     CaPaths paths = ca_paths(data.path());
     c.spoil(paths, other_key);
@@ -205,7 +205,7 @@ TEST(CertificateAuthority, BadFilesAreRefusedAndLeftAlone) {
 }
 
 TEST(CertificateAuthority, UncreatableFolderIsReported) {
-  TempDir data;
+  TempFolder data;
   write_file(data.path() / "file", "x");
   auto loaded = load_or_generate_ca(data.path() / "file");
   ASSERT_FALSE(loaded);
@@ -213,7 +213,7 @@ TEST(CertificateAuthority, UncreatableFolderIsReported) {
 }
 
 TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
-  TempDir data;
+  TempFolder data;
   auto authority = load_or_generate_ca(data.path());
   ASSERT_TRUE(authority);
   X509* ca = (*authority)->certificate();
@@ -248,7 +248,7 @@ TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
 }
 
 TEST(LeafCertificates, OneCertificatePerHostAndOneKeyPerRun) {
-  TempDir data;
+  TempFolder data;
   auto authority = load_or_generate_ca(data.path());
   ASSERT_TRUE(authority);
   auto first = (*authority)->leaf_certificate("a.test");
@@ -261,7 +261,7 @@ TEST(LeafCertificates, OneCertificatePerHostAndOneKeyPerRun) {
 }
 
 TEST(LeafCertificates, LeastRecentlyUsedHostLeavesTheCache) {
-  TempDir data;
+  TempFolder data;
   auto authority = load_or_generate_ca(data.path());
   ASSERT_TRUE(authority);
   auto oldest = *(*authority)->leaf_certificate("host0.test");

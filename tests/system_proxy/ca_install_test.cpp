@@ -122,7 +122,7 @@ TEST_F(CaInstall, UninstallWithoutACertificateFileOrAThumbprint) {
   EXPECT_EQ(answer.error(), no_thumbprint);
 
   // Whatever else PowerShell prints never reaches the elevated command line.
-  testing::Scratch scratch;
+  testing::TempFolder scratch;
   standin_.point_at(scratch.program("ps", "#!/bin/sh\necho \"AB'; rm -rf x; '\"\n").string());
   answer = backend.invoke("uninstall_ca_certificate");
   EXPECT_EQ(answer.error(), no_thumbprint);

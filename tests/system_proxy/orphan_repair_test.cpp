@@ -133,7 +133,7 @@ TEST(OrphanRepair, FailuresCarryTheirTexts) {
   EXPECT_EQ(missing.error().rfind("Failed to run PowerShell: ", 0), 0u) << missing.error();
 
   // The probe works; the cleanup fails with bytes that are not UTF-8.
-  testing::Scratch scratch;
+  testing::TempFolder scratch;
   standin.point_at(
       scratch
           .program("ps",

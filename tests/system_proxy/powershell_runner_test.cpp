@@ -10,7 +10,7 @@ namespace quorvelin::platform {
 namespace {
 
 using testing::ScopedEnv;
-using testing::Scratch;
+using testing::TempFolder;
 
 class PowerShellRunner : public ::testing::Test {
  protected:
@@ -19,7 +19,7 @@ class PowerShellRunner : public ::testing::Test {
     program_env_.set(scratch_.program("fake-powershell", "#!/bin/sh\n" + body).string());
   }
 
-  Scratch scratch_;
+  TempFolder scratch_;
   ScopedEnv program_env_{"QUORVELIN_POWERSHELL"};
 };
 

@@ -1,43 +1,13 @@
 #pragma once
 // Test helpers: a temporary folder removed afterwards, and an environment setting restored.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace quorvelin::testing {
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qsp-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
-  // An executable file holding `text`.
-  std::filesystem::path program(const std::string& name, const std::string& text) const {
-    auto file = path_ / name;
-    std::ofstream(file) << text;
-    ::chmod(file.c_str(), 0700);
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets an environment variable for the test's lifetime. Tests of one program run one after
 // another, and each sets its variables before any back end thread starts.

@@ -61,7 +61,7 @@ class StandIn {
  private:
   static void set_knob(ScopedEnv& knob, bool on) { on ? knob.set("1") : knob.unset(); }
 
-  Scratch scratch_;
+  TempFolder scratch_;
   ScopedEnv program_{"QUORVELIN_POWERSHELL"};
   ScopedEnv state_dir_{"QUORVELIN_STANDIN_STATE"};
   ScopedEnv admin_{"QUORVELIN_STANDIN_ADMIN"};

@@ -64,7 +64,7 @@ std::string run_until(const std::vector<std::string>& extra,
 }
 
 TEST(StartupRepair, AFailingRepairWritesOneLineAndTheProgramStarts) {
-  quorvelin::testing::Scratch scratch;
+  quorvelin::testing::TempFolder scratch;
   const std::string line = "Failed to reconcile orphaned system proxy: Failed to run PowerShell: ";
   std::string output = run_until({"XDG_DATA_HOME=" + scratch.path().string(),
                                   "QUORVELIN_POWERSHELL=" + (scratch.path() / "absent").string()},
