@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
   std::string mitm_ca;
   double seconds = 3;
   int clients = 8;
-  unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+  unsigned threads = 0;  // the proxy's own default
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--mitm") mitm = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
@@ -244,19 +244,17 @@ int main(int argc, char** argv) {
   std::uint16_t tls_port = start_upstream(blocking_io, &upstream_tls);
 
   // The proxy as the application runs it: every exchange captured, stored and sent as events.
-  asio::io_context proxy_io;
+  asio::io_context proxy_io;  // keeps the proxy's event loops, as the runtime does
   auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
   std::atomic<std::size_t> event_bytes{0};
   auto events = std::make_shared<proxy::EventOutlet>(
       [&](std::string_view, const std::string& payload) { event_bytes += payload.size(); });
   proxy::CaptureHandler hooks(events, std::make_shared<proxy::SessionStore>(),
                               std::make_shared<proxy::SequenceCounter>());
-  auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks});
+  auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks, threads});
   server->start();
-  std::vector<std::thread> workers;
-  auto guard = asio::make_work_guard(proxy_io);
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&] { proxy_io.run(); });
   std::uint16_t proxy_port = server->port();
+  if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
   std::printf("%d clients, %u proxy threads, %.1f s per figure\n", clients, threads, seconds);
 
   std::string plain_url = "http://127.0.0.1:" + std::to_string(plain_port) + "/";
@@ -331,9 +329,6 @@ int main(int argc, char** argv) {
   std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();
-  guard.reset();
-  proxy_io.stop();
-  for (auto& worker : workers) worker.join();
   std::filesystem::remove_all(folder);
   std::fflush(stdout);
   std::_Exit(0);  // upstream threads are detached and blocked in accept

@@ -7,7 +7,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -19,6 +18,7 @@
 
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
+#include "proxy/event_loops.h"
 
 namespace quorvelin::proxy {
 
@@ -34,12 +34,11 @@ using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
 struct ClientConnection;
 
 struct Engine {
-  Engine(asio::io_context& io, std::shared_ptr<ProxyCertificateAuthority> authority,
+  Engine(EventLoops& loops, std::shared_ptr<ProxyCertificateAuthority> authority,
          CaptureHandler hooks);
 
-  asio::io_context& io;
-  asio::strand<asio::io_context::executor_type> accept_strand;
-  tcp::acceptor acceptor;
+  EventLoops& loops;
+  tcp::acceptor acceptor;  // on the first loop
   tcp::endpoint own_endpoint;
   std::shared_ptr<ProxyCertificateAuthority> authority;
   CaptureHandler hooks;
@@ -52,12 +51,13 @@ struct Engine {
   bool is_own_endpoint(const tcp::endpoint& endpoint) const;
 };
 
-// One accepted client. Everything on it runs on its strand.
+// One accepted client. Everything on it, its upstream connections included, runs on its loop.
 struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
   ClientConnection(std::shared_ptr<Engine> engine, tcp::socket socket);
   ~ClientConnection();
-  // Joins the engine's list of open connections (reached by a graceful stop).
-  void enlist();
+  // Joins the engine's list of open connections (reached by a graceful stop); false once the
+  // proxy is stopping.
+  bool enlist();
 
   std::shared_ptr<Engine> engine;
   beast::tcp_stream stream;

@@ -14,16 +14,19 @@
 namespace quorvelin::proxy {
 
 struct Engine;
+class EventLoops;
 
 struct ProxyServerSettings {
   std::uint16_t port = 0;  // 0: the system chooses
   std::shared_ptr<ProxyCertificateAuthority> authority;
   CaptureHandler hooks;
+  unsigned threads = 0;  // event loops, one thread each; 0: one per hardware thread (at least 2)
 };
 
 class ProxyServer {
  public:
-  // Binds the listener; a port that cannot be bound is the system's error text.
+  // Binds the listener; a port that cannot be bound is the system's error text. The proxy runs
+  // on its own event loops, which `io` keeps until it is destroyed or they have ended.
   static Expected<std::unique_ptr<ProxyServer>> bind(boost::asio::io_context& io,
                                                      ProxyServerSettings settings);
   ProxyServer(const ProxyServer&) = delete;
@@ -39,7 +42,9 @@ class ProxyServer {
   void stop();
 
  private:
-  explicit ProxyServer(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}
+  ProxyServer(std::shared_ptr<EventLoops> loops, std::shared_ptr<Engine> engine)
+      : loops_(std::move(loops)), engine_(std::move(engine)) {}
+  std::shared_ptr<EventLoops> loops_;  // outlives the engine, whose acceptor is on a loop
   std::shared_ptr<Engine> engine_;
 };
 
