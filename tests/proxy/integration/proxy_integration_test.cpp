@@ -444,33 +444,6 @@ TEST_F(ProxyTest, ClosingTheApplicationEndsAConnectionStillRelaying) {
       << error.message();
 }
 
-TEST_F(ProxyTest, ClosingTheApplicationEndsAConnectionStillRelaying) {
-  UpstreamServer echo(nullptr, true);
-  auto closing = std::make_unique<HeadlessBackend>();
-  auto answer = closing->invoke("start_proxy_server",
-                                Json{{"config", {{"port", 0}, {"enableHttps", false}}}});
-  ASSERT_TRUE(answer.ok) << answer.error();
-  asio::io_context io;
-  auto tunnel = open_tunnel(io, answer.value()["port"].get<std::uint16_t>(),
-                            "127.0.0.1:" + std::to_string(echo.port()));
-  ASSERT_TRUE(tunnel);
-  std::string message = "\x01 relayed";
-  asio::write(*tunnel, asio::buffer(message));
-  std::string back(message.size(), '\0');
-  asio::read(*tunnel, asio::buffer(back));
-  ASSERT_EQ(back, message);
-
-  // The relay never ends by itself: the application's end must close it and join its thread.
-  closing.reset();
-  timeval limit{5, 0};
-  setsockopt(tunnel->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char byte;
-  boost::system::error_code error;
-  tunnel->read_some(asio::buffer(&byte, 1), error);
-  EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset)
-      << error.message();
-}
-
 TEST_F(ProxyTest, StopLetsTheRequestInFlightFinish) {
   std::uint16_t port = start();
   UpstreamServer upstream;
