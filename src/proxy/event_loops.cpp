@@ -51,7 +51,13 @@ EventLoops::EventLoops(unsigned threads) {
     guards_.emplace_back(asio::make_work_guard(*loops_.back()));
   }
   running_ = threads;
-  for (auto& loop : loops_) threads_.emplace_back([this, &loop = *loop] { run(loop); });
+  try {
+    for (auto& loop : loops_) threads_.emplace_back([this, &loop = *loop] { run(loop); });
+  } catch (...) {
+    // The threads already started must be joined before the members go, or their end aborts.
+    halt();
+    throw;
+  }
 }
 
 EventLoops::~EventLoops() {
