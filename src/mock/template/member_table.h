@@ -38,8 +38,6 @@ class MemberTable {
  public:
   static constexpr std::size_t kCapacity = 8;
 
-  MemberTable() {}  // NOLINT: the entries are written before they are read
-
   // Whether `value` was laid out: objects of at most kCapacity members are.
   bool fill(const Json& value);
 
@@ -72,7 +70,7 @@ class MemberTable {
     const Json* value;
     std::string_view name() const { return {key, key_size}; }
   };
-  Entry entries_[kCapacity];
+  Entry entries_[kCapacity] = {};
   std::size_t size_ = 0;
 };
 
