@@ -12,14 +12,29 @@
 namespace quorvelin::http {
 namespace {
 
-// Archives from older tools use RC2 or 3DES, which OpenSSL 3 keeps in its legacy provider.
+// Archives from older tools use RC2 or 3DES, which OpenSSL 3 keeps in its legacy provider. Loading
+// it puts the default provider out of automatic use, so that one is loaded by name too. Both are
+// unloaded at exit, before OpenSSL's own clean-up, which runs later because it was registered
+// first.
+class LoadedProviders {
+ public:
+  LoadedProviders()
+      : default_(OSSL_PROVIDER_load(nullptr, "default")),
+        legacy_(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+  LoadedProviders(const LoadedProviders&) = delete;
+  LoadedProviders& operator=(const LoadedProviders&) = delete;
+  ~LoadedProviders() {
+    if (legacy_) OSSL_PROVIDER_unload(legacy_);
+    if (default_) OSSL_PROVIDER_unload(default_);
+  }
+
+ private:
+  OSSL_PROVIDER* default_;
+  OSSL_PROVIDER* legacy_;
+};
+
 void load_legacy_provider() {
-  static const bool loaded = [] {
-    OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    return true;
-  }();
-  (void)loaded;
+  static const LoadedProviders providers;
 }
 
 std::string openssl_error_text(const char* fallback) {

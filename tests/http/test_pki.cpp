@@ -54,9 +54,9 @@ int select_h2(SSL*, const unsigned char** out, unsigned char* out_length, const 
 
 }  // namespace
 
-Pki::Pki() {
-  OSSL_PROVIDER_load(nullptr, "default");
-  OSSL_PROVIDER_load(nullptr, "legacy");
+Pki::Pki()
+    : default_provider_(OSSL_PROVIDER_load(nullptr, "default")),
+      legacy_provider_(OSSL_PROVIDER_load(nullptr, "legacy")) {
   folder_ =
       std::filesystem::temp_directory_path() / ("quorvelin-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder_);
@@ -84,6 +84,10 @@ Pki::Pki() {
 
 Pki::~Pki() {
   std::filesystem::remove_all(folder_);
+  for (X509* certificate : {ca_, server_, client_}) X509_free(certificate);
+  for (EVP_PKEY* key : {ca_key_, server_key_, client_key_}) EVP_PKEY_free(key);
+  OSSL_PROVIDER_unload(legacy_provider_);
+  OSSL_PROVIDER_unload(default_provider_);
 }
 
 std::string Pki::write_p12(const char* name, int cert_cipher, int key_cipher) const {

@@ -2,6 +2,7 @@
 // A certificate authority made at test time and trusted through SSL_CERT_FILE, a server
 // certificate for 127.0.0.1 and localhost, and a client identity in PKCS#12 archives.
 
+#include <openssl/provider.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -38,6 +39,9 @@ class Pki {
  private:
   std::string write_p12(const char* name, int cert_cipher, int key_cipher) const;
 
+  // Loaded for the legacy archive, unloaded with the rest so that nothing is left at exit.
+  OSSL_PROVIDER* default_provider_;
+  OSSL_PROVIDER* legacy_provider_;
   std::filesystem::path folder_;
   EVP_PKEY *ca_key_, *server_key_, *client_key_;
   X509 *ca_, *server_, *client_;
