@@ -8,33 +8,18 @@
 
 #include "mock/strings.h"
 #include "platform/powershell.h"
+#include "platform/script_output.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
 
 namespace {
 
-constexpr std::string_view kInternetSettingsKey =
-    "HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
 std::string environment(const char* upper) {
   if (const char* value = std::getenv(upper); value && *value) return value;
   std::string lower = ascii_lower(upper);
   if (const char* value = std::getenv(lower.c_str()); value && *value) return value;
   return {};
-}
-
-// The trimmed rest of the last output line that starts with `prefix`.
-std::string value_after(std::string_view output, std::string_view prefix) {
-  std::string found;
-  while (!output.empty()) {
-    std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    if (line.starts_with(prefix)) found = trim_white_space(line.substr(prefix.size()));
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
-  }
-  return found;
 }
 
 // ProxyServer is either one address for every scheme or "http=a:1;https=b:2".
@@ -128,18 +113,18 @@ std::string internet_settings_script() {
   return platform::fill_script(
       "$p = Get-ItemProperty -Path '{}'; Write-Output ('enable=' + $p.ProxyEnable); "
       "Write-Output ('server=' + $p.ProxyServer); Write-Output ('override=' + $p.ProxyOverride)",
-      {kInternetSettingsKey});
+      {platform::kInternetSettingsPath});
 }
 
 InternetSettings parse_internet_settings(std::string_view script_output) {
   const std::string output = text::to_valid_utf8(script_output);
   InternetSettings settings;
-  const std::string enable = value_after(output, "enable=");
+  const std::string enable = platform::last_prefixed_value(output, "enable=");
   unsigned long long number = 0;
   auto [end, error] = std::from_chars(enable.data(), enable.data() + enable.size(), number);
   settings.enabled = error == std::errc() && end == enable.data() + enable.size() && number != 0;
-  settings.server = value_after(output, "server=");
-  settings.overrides = value_after(output, "override=");
+  settings.server = platform::last_prefixed_value(output, "server=");
+  settings.overrides = platform::last_prefixed_value(output, "override=");
   return settings;
 }
 

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "platform/powershell.h"
+#include "platform/script_output.h"
 #include "proxy/certificate_authority.h"
-#include "proxy/script_output.h"
 #include "text/utf8.h"
 
 // Windows shows a console for these runs and none for the settings scripts; there is no window
@@ -125,7 +125,7 @@ std::string thumbprint_count_script(std::string_view thumbprint) {
 }
 
 std::optional<std::uint32_t> parse_certificate_count(std::string_view output) {
-  const auto count = parse_unsigned_decimal(trim_space(output), UINT32_MAX);
+  const auto count = platform::parse_unsigned_decimal(platform::trim_space(output), UINT32_MAX);
   if (!count) return std::nullopt;
   return static_cast<std::uint32_t>(*count);
 }
@@ -161,7 +161,7 @@ Expected<void> uninstall_ca_certificate(const std::filesystem::path& app_data_di
   auto read = platform::start_powershell(thumbprint_script(ca_paths(app_data_dir).certificate));
   if (!read) return fail("Failed to read certificate thumbprint: " + read.error());
   const std::string printed = text::to_valid_utf8(read->standard_output);
-  const std::string thumbprint(trim_space(printed));
+  const std::string thumbprint(platform::trim_space(printed));
   // Only a real thumbprint goes into the elevated command line.
   if (!is_thumbprint(thumbprint)) return fail(std::string(kNoThumbprint));
 

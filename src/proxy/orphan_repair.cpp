@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/powershell.h"
-#include "proxy/script_output.h"
+#include "platform/script_output.h"
 #include "proxy/system_proxy.h"
 #include "text/utf8.h"
 
@@ -28,7 +28,7 @@ std::string settings_probe_script() {
       "Write-Output ('server=' + $p.ProxyServer); Write-Output ('http=' + "
       "[Environment]::GetEnvironmentVariable('HTTP_PROXY', 'User')); Write-Output ('https=' + "
       "[Environment]::GetEnvironmentVariable('HTTPS_PROXY', 'User'))",
-      {proxy::kInternetSettingsPath});
+      {platform::kInternetSettingsPath});
 }
 
 // Whether something accepts a TCP connection on 127.0.0.1:port within the time limit. The name
@@ -75,10 +75,11 @@ Expected<void> clean_orphaned_proxy() {
   if (!probed) return probed.failure();
   const std::string output = text::to_valid_utf8(probed->standard_output);
 
-  const bool enabled = proxy::last_prefixed_value(output, "enable=") == "1";
-  const bool internet_settings = enabled && orphaned(proxy::last_prefixed_value(output, "server="));
-  const bool http_proxy = orphaned(proxy::last_prefixed_value(output, "http="));
-  const bool https_proxy = orphaned(proxy::last_prefixed_value(output, "https="));
+  const bool enabled = platform::last_prefixed_value(output, "enable=") == "1";
+  const bool internet_settings =
+      enabled && orphaned(platform::last_prefixed_value(output, "server="));
+  const bool http_proxy = orphaned(platform::last_prefixed_value(output, "http="));
+  const bool https_proxy = orphaned(platform::last_prefixed_value(output, "https="));
   if (!internet_settings && !http_proxy && !https_proxy) return {};
 
   std::string cleanup;
@@ -86,7 +87,7 @@ Expected<void> clean_orphaned_proxy() {
     cleanup += platform::fill_script(
         "Set-ItemProperty -Path '{}' -Name ProxyEnable -Value 0; try { netsh winhttp reset proxy "
         "| Out-Null } catch {}; ",
-        {proxy::kInternetSettingsPath});
+        {platform::kInternetSettingsPath});
   if (http_proxy) cleanup += "[Environment]::SetEnvironmentVariable('HTTP_PROXY', $null, 'User'); ";
   if (https_proxy) {
     cleanup += "[Environment]::SetEnvironmentVariable('HTTPS_PROXY', $null, 'User'); ";

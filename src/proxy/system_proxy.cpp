@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/powershell.h"
-#include "proxy/script_output.h"
+#include "platform/script_output.h"
 #include "text/utf8.h"
 
 namespace quorvelin::proxy {
@@ -37,8 +37,8 @@ std::string enable_system_proxy_script(std::uint16_t port) {
       "[Environment]::SetEnvironmentVariable('NO_PROXY',    'localhost,127.*,*.local', 'User'); "
       "# --- WinHTTP (best-effort; fails silently without elevation) ---{}"
       "try { netsh winhttp set proxy '{}' '{}' | Out-Null } catch {}",
-      {kInternetSettingsPath, server, kBypassList, kLineJoint, url, url, kLineJoint, server,
-       kBypassList});
+      {platform::kInternetSettingsPath, server, kBypassList, kLineJoint, url, url, kLineJoint,
+       server, kBypassList});
 }
 
 std::string disable_system_proxy_script() {
@@ -49,18 +49,18 @@ std::string disable_system_proxy_script() {
       "[Environment]::SetEnvironmentVariable('NO_PROXY',    $null, 'User'); "
       "# --- WinHTTP (best-effort) ---{}"
       "try { netsh winhttp reset proxy | Out-Null } catch {}",
-      {kInternetSettingsPath, kLineJoint, kLineJoint});
+      {platform::kInternetSettingsPath, kLineJoint, kLineJoint});
 }
 
 std::string read_system_proxy_script() {
   return platform::fill_script(
       "$p = Get-ItemProperty -Path '{}'; Write-Output ('enable=' + $p.ProxyEnable); "
       "Write-Output ('server=' + $p.ProxyServer)",
-      {kInternetSettingsPath});
+      {platform::kInternetSettingsPath});
 }
 
 std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
-  std::string_view text = trim_space(address);
+  std::string_view text = platform::trim_space(address);
   if (text.starts_with("http://")) text.remove_prefix(7);
   if (text.starts_with("https://")) text.remove_prefix(8);
   while (text.ends_with('/')) text.remove_suffix(1);
@@ -68,7 +68,7 @@ std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view host = text.substr(0, colon);
   if (!equals_ignoring_ascii_case(host, "localhost") && host != "127.0.0.1") return std::nullopt;
-  const auto port = parse_unsigned_decimal(text.substr(colon + 1), 65535);
+  const auto port = platform::parse_unsigned_decimal(text.substr(colon + 1), 65535);
   if (!port) return std::nullopt;
   return static_cast<std::uint16_t>(*port);
 }
@@ -76,8 +76,9 @@ std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
 SystemProxyState parse_system_proxy_output(std::string_view output) {
   const std::string text = text::to_valid_utf8(output);
   SystemProxyState state;
-  state.enabled = last_prefixed_value(text, "enable=") == "1";
-  if (state.enabled) state.localPort = parse_local_proxy_port(last_prefixed_value(text, "server="));
+  state.enabled = platform::last_prefixed_value(text, "enable=") == "1";
+  if (state.enabled)
+    state.localPort = parse_local_proxy_port(platform::last_prefixed_value(text, "server="));
   return state;
 }
 

@@ -13,9 +13,6 @@
 
 namespace quorvelin::proxy {
 
-inline constexpr std::string_view kInternetSettingsPath =
-    "HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
 std::string enable_system_proxy_script(std::uint16_t port);
 std::string disable_system_proxy_script();
 std::string read_system_proxy_script();

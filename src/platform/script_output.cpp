@@ -1,8 +1,8 @@
-#include "proxy/script_output.h"
+#include "platform/script_output.h"
 
 #include <charconv>
 
-namespace quorvelin::proxy {
+namespace quorvelin::platform {
 namespace {
 
 bool is_space(char c) {
@@ -41,4 +41,4 @@ std::string last_prefixed_value(std::string_view output, std::string_view prefix
   return std::string(found);
 }
 
-}  // namespace quorvelin::proxy
+}  // namespace quorvelin::platform
