@@ -1,9 +1,9 @@
 #include "proxy/event_loops.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 #include <mutex>
+
+#include "shell/runtime.h"
 
 namespace quorvelin::proxy {
 namespace asio = boost::asio;
@@ -81,18 +81,8 @@ void EventLoops::halt() {
   for (auto& loop : loops_) loop->shutdown();
 }
 
-// A task that fails ends alone: the loop reports it and goes on with the others.
 void EventLoops::run(Loop& loop) {
-  for (;;) {
-    try {
-      loop.run();
-      break;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "proxy task failed: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "proxy task failed\n");
-    }
-  }
+  run_reporting_failures(loop, "proxy task");
   --running_;
 }
 

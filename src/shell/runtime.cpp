@@ -17,23 +17,23 @@ unsigned Runtime::default_worker_threads() {
 Runtime::Runtime(unsigned worker_threads)
     : work_(boost::asio::make_work_guard(io_)), blocking_(kBlockingThreads) {
   workers_.reserve(worker_threads);
-  for (unsigned i = 0; i < worker_threads; ++i) workers_.emplace_back([this] { run_worker(); });
+  for (unsigned i = 0; i < worker_threads; ++i)
+    workers_.emplace_back([this] { run_reporting_failures(io_, "task"); });
 }
 
 Runtime::~Runtime() {
   stop();
 }
 
-// A task that fails ends alone: the worker reports it and goes on with the others.
-void Runtime::run_worker() {
+void run_reporting_failures(boost::asio::io_context& io, const char* what) {
   for (;;) {
     try {
-      io_.run();
+      io.run();
       return;
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "task failed: %s\n", error.what());
+      std::fprintf(stderr, "%s failed: %s\n", what, error.what());
     } catch (...) {
-      std::fprintf(stderr, "task failed\n");
+      std::fprintf(stderr, "%s failed\n", what);
     }
   }
 }

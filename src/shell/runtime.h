@@ -14,6 +14,10 @@
 
 namespace quorvelin {
 
+// Runs `io` until it stops. A task that fails ends alone: it is reported on standard error under
+// `what` and the loop goes on with the others.
+void run_reporting_failures(boost::asio::io_context& io, const char* what);
+
 class Runtime {
  public:
   explicit Runtime(unsigned worker_threads = default_worker_threads());
@@ -40,7 +44,6 @@ class Runtime {
   static unsigned default_worker_threads();
 
  private:
-  void run_worker();
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   boost::asio::thread_pool blocking_;
