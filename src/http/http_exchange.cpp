@@ -7,6 +7,7 @@
 #include "http/body_text.h"
 #include "http/client_identity.h"
 #include "http/content_coding.h"
+#include "http/curl_handles.h"
 #include "http/request_parts.h"
 #include "http/response_record.h"
 #include "http/url.h"
@@ -16,15 +17,6 @@ namespace {
 
 constexpr unsigned kHopLimit = 20;
 constexpr curl_off_t kLargestReservation = curl_off_t(1) << 30;
-
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderLines = std::unique_ptr<curl_slist, ListDeleter>;
 
 std::string lower_ascii(std::string text) {
   for (char& c : text)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "http/curl_handles.h"
 #include "mock/strings.h"
 #include "text/utf8.h"
 
@@ -56,11 +57,6 @@ bool is_loopback_or_unspecified(const std::string& host) {
          host == "0.0.0.0" || host == "::1" || host == "::" || host == "0:0:0:0:0:0:0:1";
 }
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 }  // namespace
 
 std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context) {
@@ -108,8 +104,8 @@ MockReply pass_through_failure(const std::string& url, std::string_view reason) 
 // Everything curl points into while a transfer runs; never moves.
 struct PassThroughClient::Pending {
   PassThroughRequest request;
-  std::unique_ptr<CURL, CurlDeleter> handle;
-  std::unique_ptr<curl_slist, CurlDeleter> headers;
+  http::EasyHandle handle;
+  http::HeaderLines headers;
   std::string address;
   std::string proxy;
   Transfer transfer;
@@ -118,8 +114,8 @@ struct PassThroughClient::Pending {
 
 namespace {
 
-std::unique_ptr<curl_slist, CurlDeleter> request_headers(const HeaderList& fields) {
-  std::unique_ptr<curl_slist, CurlDeleter> headers;
+http::HeaderLines request_headers(const HeaderList& fields) {
+  http::HeaderLines headers;
   auto add_header = [&](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
     if (grown) {
