@@ -174,39 +174,16 @@ HttpResponse cancelled_response(Clock::time_point start) {
   return response;
 }
 
-namespace {
-
-bool needs_escape(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
-}
-
-}  // namespace
-
 void ResponseRecordText::expect(std::size_t bytes) {
   text_.reserve(bytes + bytes / 8 + 4096);
 }
 
 void ResponseRecordText::add_body(std::string_view bytes) {
-  append_escaped(decoder_.feed(bytes));
-}
-
-// The decoded text is valid UTF-8: runs that need no escape are copied whole, and the writer
-// escapes the rest one character at a time.
-void ResponseRecordText::append_escaped(std::string_view text) {
-  std::string quoted;
-  while (!text.empty()) {
-    auto plain = std::size_t(std::find_if(text.begin(), text.end(), needs_escape) - text.begin());
-    text_.append(text.substr(0, plain));
-    if (plain == text.size()) return;
-    quoted.clear();
-    json::append_string(quoted, text.substr(plain, 1));
-    text_.append(quoted, 1, quoted.size() - 2);
-    text.remove_prefix(plain + 1);
-  }
+  json::append_string_contents(text_, decoder_.feed(bytes));
 }
 
 std::string ResponseRecordText::finish(HttpResponse response) {
-  append_escaped(decoder_.finish());
+  json::append_string_contents(text_, decoder_.finish());
   response.body.clear();
   const std::string record = http_response_to_json(response);
   // The headers object is the only one before the body, so its end is the first "}" followed

@@ -46,7 +46,6 @@ class ResponseRecordText {
   std::string finish(HttpResponse response);
 
  private:
-  void append_escaped(std::string_view text);
   BodyTextDecoder decoder_;
   std::string text_;
 };

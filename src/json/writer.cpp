@@ -115,10 +115,8 @@ void write_value(std::string& out, const Json& value, Style style, int depth) {
 
 }  // namespace
 
-void append_string(std::string& out, std::string_view text) {
+void append_string_contents(std::string& out, std::string_view text) {
   // Bytes that need no escape are copied in runs: long bodies are mostly such runs.
-  out.reserve(out.size() + text.size() + 2);
-  out.push_back('"');
   std::size_t run_start = 0;
   std::size_t i = 0;
   auto flush_run = [&] { out.append(text.data() + run_start, i - run_start); };
@@ -145,6 +143,12 @@ void append_string(std::string& out, std::string_view text) {
     run_start = i;
   }
   flush_run();
+}
+
+void append_string(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out.push_back('"');
+  append_string_contents(out, text);
   out.push_back('"');
 }
 

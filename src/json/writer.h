@@ -16,6 +16,8 @@ enum class Style { Compact, Pretty };
 
 // Appends `text` as a quoted JSON string: only ", \, and characters below U+0020 are escaped.
 void append_string(std::string& out, std::string_view text);
+// The same without the quotes, for a string written piece by piece.
+void append_string_contents(std::string& out, std::string_view text);
 
 // A value's JSON text; object members come out in ascending byte order of their names.
 std::string to_text(const Json& value, Style style = Style::Compact);
