@@ -1,8 +1,10 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 
 export default defineConfig({
   plugins: [react()],
+  resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   server: { port: 1420, strictPort: true },
   build: {
     outDir: "dist",
@@ -12,12 +14,12 @@ export default defineConfig({
       // The script sandbox's runners are an entry of their own, so its worker
       // ("assets/scriptSandbox.worker-<hash>.js", bundled apart from the page's modules) is
       // always part of the served assets, whether a page imports the runners yet or not.
-      input: { index: "index.html", scriptSandbox: "src/scripts/sandbox.ts" },
+      input: { index: "index.html", scriptSandbox: "src/features/scripting/worker/sandbox.ts" },
       preserveEntrySignatures: "exports-only",
     },
   },
   test: {
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}", "eslint-rules/**/*.test.ts"],
     environment: "node",
   },
 });

@@ -86,6 +86,8 @@ export async function startBrowserEnvironment(): Promise<BrowserEnvironment | st
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      // Pages that tests serve under the back end's origin must still reach its loopback socket.
+      "--disable-features=LocalNetworkAccessChecks",
     ],
   });
   return {

@@ -1,10 +1,10 @@
 // A page that offers the request road's modules to the browser tests, built by Vite exactly as the
 // application builds them (the script worker as its own asset).
-import { runPostResponseScript, runPreRequestScript } from "../../src/scripts/sandbox";
-import type { RequestBridge } from "../../src/sending/bridgeCalls";
-import { runRequest } from "../../src/sending/pipeline";
-import type { HttpResponse } from "../../src/sending/records";
-import { newRequestTemplate } from "../../src/workspace/defaults";
+import { runPostResponseScript, runPreRequestScript } from "../../src/features/scripting/worker/sandbox";
+import type { RequestBridge } from "../../src/features/sending/api/bridgeCalls";
+import { runRequest } from "../../src/features/sending/model/pipeline";
+import type { HttpResponse } from "../../src/features/sending/model/records";
+import { newRequestTemplate } from "../../src/features/workspace/model/defaults";
 
 /** Answers every send with 200 and keeps what was sent, for tests that need no back end. */
 function recordingBridge(): RequestBridge & { sent: unknown[] } {

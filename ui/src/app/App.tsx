@@ -1,0 +1,20 @@
+import { Suspense } from "react";
+import { RouterProvider } from "react-router-dom";
+import { AuthProvider } from "@/features/auth";
+import { AppErrorBoundary } from "./ErrorBoundary";
+import { ConsoleProvider } from "@/features/console";
+import { router } from "./router";
+
+export function App() {
+  return (
+    <Suspense fallback={<div className="full-loading">Loading...</div>}>
+      <AppErrorBoundary>
+        <AuthProvider>
+          <ConsoleProvider>
+            <RouterProvider router={router} />
+          </ConsoleProvider>
+        </AuthProvider>
+      </AppErrorBoundary>
+    </Suspense>
+  );
+}

@@ -1,0 +1,39 @@
+import { Component, type ReactNode } from "react";
+import { restartApp } from "@/lib/bridge/shell";
+
+/** The whole window's last resort: only "Relaunch app" remains. It does not reset by itself. */
+export class AppErrorBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {
+  state = { failed: false };
+
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+
+  componentDidCatch(error: unknown) {
+    console.error("The interface failed:", error);
+  }
+
+  render() {
+    return this.state.failed ? <ErrorScreen /> : this.props.children;
+  }
+}
+
+export function ErrorScreen() {
+  const relaunch = () => restartApp().catch((error) => console.error("Failed to restart the app:", error));
+  return (
+    <div className="panel-screen">
+      <div className="panel-card panel-card-error">
+        <span className="error-label">Error</span>
+        <h1>We're fixing it</h1>
+        <p>
+          The app encountered an error and needs to be restarted.
+          <br />
+          We know about it and we're working to fix it.
+        </p>
+        <button type="button" className="btn btn-default btn-size-lg" onClick={relaunch}>
+          Relaunch app
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,72 @@
+import { useEffect, useState, type FormEvent } from "react";
+import { useNavigate } from "react-router-dom";
+import { useAuth } from "../state/AuthProvider";
+import { fieldErrors, profileSchema, type FieldErrors } from "../model/forms";
+import { AuthLayout } from "./AuthLayout";
+import { Button } from "@/ui/Button";
+import { Alert, Field } from "@/ui/Field";
+import { ArrowLeftIcon } from "@/ui/Icons";
+
+export function ProfilePage() {
+  const { user, updateProfile } = useAuth();
+  const navigate = useNavigate();
+  const [name, setName] = useState(user?.name ?? "");
+  const [email, setEmail] = useState(user?.email ?? "");
+  const [newPassword, setNewPassword] = useState("");
+  const [errors, setErrors] = useState<FieldErrors>({});
+  const [outcome, setOutcome] = useState<"saved" | "failed" | null>(null);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    setName(user?.name ?? "");
+    setEmail(user?.email ?? "");
+  }, [user]);
+
+  useEffect(() => {
+    if (outcome !== "saved") return;
+    const timer = window.setTimeout(() => setOutcome(null), 3000);
+    return () => window.clearTimeout(timer);
+  }, [outcome]);
+
+  async function submit(event: FormEvent) {
+    event.preventDefault();
+    if (saving) return;
+    const found = fieldErrors(profileSchema, { name, email, newPassword });
+    setErrors(found);
+    if (Object.keys(found).length > 0) return;
+    setSaving(true);
+    setOutcome(null);
+    try {
+      await updateProfile(name, email, newPassword);
+      setOutcome("saved");
+    } catch {
+      setOutcome("failed");
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  return (
+    <AuthLayout wide>
+      <Button variant="ghost" size="sm" className="back-button" onClick={() => navigate("/")}>
+        <ArrowLeftIcon />
+        Back
+      </Button>
+      <header className="auth-header auth-header-left">
+        <h1>Edit Profile</h1>
+        <p className="muted">Update your information</p>
+      </header>
+      <form className="form" onSubmit={submit} noValidate>
+        <Field label="Name" name="name" autoComplete="name" value={name} onChange={(e) => setName(e.target.value)} error={errors.name} />
+        <Field label="Email" name="email" type="email" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} />
+        <h2 className="section-title">Change Password (Optional)</h2>
+        <Field label="New Password" name="newPassword" type="password" placeholder="Leave blank to keep" autoComplete="new-password" value={newPassword} onChange={(e) => setNewPassword(e.target.value)} error={errors.newPassword} />
+        {outcome === "saved" && <Alert kind="success">Profile updated successfully!</Alert>}
+        {outcome === "failed" && <Alert kind="error">Error updating profile.</Alert>}
+        <Button type="submit" disabled={saving}>
+          {saving ? "Saving..." : "Save Changes"}
+        </Button>
+      </form>
+    </AuthLayout>
+  );
+}

@@ -1,0 +1,3 @@
+// The console log the panel shows.
+export { ConsoleProvider, useConsole, type ConsoleValue } from "./state/ConsoleProvider";
+export type { ConsoleEntry } from "./model/consoleLog";

@@ -1,0 +1,2 @@
+// The workspace's cookie jar: parsing Set-Cookie, matching and the Cookie header.
+export * from "./model/jar";

@@ -1,0 +1,166 @@
+import { describe, expect, it } from "vitest";
+import { type Carrier, CONNECTION_CLOSED, NO_BACK_END, socketCarrier } from "./carrier";
+import { BridgeClient } from "./client";
+import { parseIncoming } from "./frames";
+
+/** A carrier whose back end is the test: it sees every sent frame and answers by hand. */
+function fakeCarrier() {
+  const sent: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
+  let receive: (text: string) => void = () => {};
+  let closed: (reason: string) => void = () => {};
+  const carrier: Carrier = {
+    insideShell: true,
+    send: (text) => sent.push(JSON.parse(text)),
+    onFrame: (r) => (receive = r),
+    onClosed: (c) => (closed = c),
+  };
+  return { carrier, sent, push: (frame: unknown) => receive(JSON.stringify(frame)), close: (r: string) => closed(r) };
+}
+
+describe("frames", () => {
+  it.each([
+    ['{"id":3,"ok":{"a":1}}', { kind: "ok", id: 3, value: { a: 1 } }],
+    ['{"id":3,"ok":null}', { kind: "ok", id: 3, value: null }],
+    ['{"id":4,"err":"boom"}', { kind: "err", id: 4, error: "boom" }],
+    ['{"id":4,"err":{"code":1}}', { kind: "err", id: 4, error: '{"code":1}' }],
+    ['{"event":"ws-event","id":7,"payload":{"k":"v"}}', { kind: "event", event: "ws-event", listenerId: 7, payload: { k: "v" } }],
+    ['{"ready":true}', { kind: "ready" }],
+    ["not json", null],
+    ["[1,2]", null],
+    ['{"id":"1","ok":1}', null],
+    ['{"id":1}', null],
+  ])("reads %s", (text, expected) => {
+    expect(parseIncoming(text)).toEqual(expected);
+  });
+});
+
+describe("BridgeClient", () => {
+  it("matches answers to calls by id, in any order", async () => {
+    const back = fakeCarrier();
+    const client = new BridgeClient(back.carrier);
+    const first = client.invoke("plugin:app|version");
+    const second = client.invoke("ws_send", { connectionId: "c" });
+    expect(back.sent).toEqual([
+      { id: 1, cmd: "plugin:app|version", args: {} },
+      { id: 2, cmd: "ws_send", args: { connectionId: "c" } },
+    ]);
+    back.push({ id: 2, err: "Connection not found" });
+    back.push({ id: 1, ok: "1.4.4" });
+    await expect(first).resolves.toBe("1.4.4");
+    await expect(second).rejects.toBe("Connection not found");
+  });
+
+  it("delivers events to the listener the back end named until unlistened", async () => {
+    const back = fakeCarrier();
+    const client = new BridgeClient(back.carrier);
+    const seen: unknown[] = [];
+    const subscribing = client.listen("mock://log", (m) => seen.push(m));
+    expect(back.sent[0]).toEqual({
+      id: 1,
+      cmd: "plugin:event|listen",
+      args: { event: "mock://log", target: { kind: "Any" }, handler: 1 },
+    });
+    back.push({ id: 1, ok: 42 });
+    const unlisten = await subscribing;
+    back.push({ event: "mock://log", id: 42, payload: { n: 1 } });
+    back.push({ event: "mock://log", id: 41, payload: { n: "other listener" } });
+    expect(seen).toEqual([{ event: "mock://log", id: 42, payload: { n: 1 } }]);
+
+    const leaving = unlisten();
+    expect(back.sent[1]).toEqual({ id: 2, cmd: "plugin:event|unlisten", args: { event: "mock://log", eventId: 42 } });
+    back.push({ event: "mock://log", id: 42, payload: { n: 2 } });
+    back.push({ id: 2, ok: null });
+    await leaving;
+    expect(seen).toHaveLength(1);
+  });
+
+  it("names a target label when one is given", async () => {
+    const back = fakeCarrier();
+    void new BridgeClient(back.carrier).listen("x", () => {}, "main");
+    expect(back.sent[0].args.target).toEqual({ kind: "AnyLabel", label: "main" });
+  });
+
+  it("once unsubscribes before its first call", async () => {
+    const back = fakeCarrier();
+    const client = new BridgeClient(back.carrier);
+    const seen: unknown[] = [];
+    const subscribing = client.once("e", (m) => seen.push(m.payload));
+    back.push({ id: 1, ok: 5 });
+    await subscribing;
+    back.push({ event: "e", id: 5, payload: 1 });
+    back.push({ event: "e", id: 5, payload: 2 });
+    expect(seen).toEqual([1]);
+    expect(back.sent[1]).toMatchObject({ cmd: "plugin:event|unlisten", args: { event: "e", eventId: 5 } });
+  });
+
+  it("a throwing handler does not stop later frames", async () => {
+    const back = fakeCarrier();
+    const client = new BridgeClient(back.carrier);
+    const subscribing = client.listen("e", () => {
+      throw new Error("handler bug");
+    });
+    back.push({ id: 1, ok: 1 });
+    await subscribing;
+    const original = console.error;
+    console.error = () => {};
+    back.push({ event: "e", id: 1, payload: null });
+    console.error = original;
+    const call = client.invoke("c");
+    back.push({ id: 2, ok: true });
+    await expect(call).resolves.toBe(true);
+  });
+
+  it("rejects open and later calls once the carrier closes", async () => {
+    const back = fakeCarrier();
+    const client = new BridgeClient(back.carrier);
+    const open = client.invoke("c");
+    back.close(CONNECTION_CLOSED);
+    await expect(open).rejects.toBe(CONNECTION_CLOSED);
+    await expect(client.invoke("c")).rejects.toBe(CONNECTION_CLOSED);
+  });
+
+  it("without a carrier every call rejects with a clear text", async () => {
+    const client = new BridgeClient(null);
+    expect(client.insideShell).toBe(false);
+    await expect(client.invoke("plugin:app|version")).rejects.toBe(NO_BACK_END);
+  });
+});
+
+describe("socketCarrier", () => {
+  class FakeSocket extends EventTarget {
+    sent: string[] = [];
+    send(text: string) {
+      this.sent.push(text);
+    }
+    fire(type: string, data?: string) {
+      const event = new Event(type) as Event & { data?: string };
+      event.data = data;
+      this.dispatchEvent(event);
+    }
+  }
+
+  it("sends the secret first and holds calls until the back end is ready", async () => {
+    const socket = new FakeSocket();
+    const carrier = socketCarrier("ws://127.0.0.1:1/ipc", "s3cret", () => socket as unknown as WebSocket);
+    const client = new BridgeClient(carrier);
+    const call = client.invoke("plugin:app|version");
+    socket.fire("open");
+    expect(socket.sent).toEqual(['{"token":"s3cret"}']);
+    socket.fire("message", '{"id":1,"ok":"too early"}');
+    socket.fire("message", '{"ready":true}');
+    expect(socket.sent[1]).toBe('{"id":1,"cmd":"plugin:app|version","args":{}}');
+    socket.fire("message", '{"id":1,"ok":"1.4.4"}');
+    await expect(call).resolves.toBe("1.4.4");
+    expect(carrier.insideShell).toBe(false);
+  });
+
+  it("a refused or lost socket rejects waiting and new calls", async () => {
+    const socket = new FakeSocket();
+    const client = new BridgeClient(socketCarrier("ws://x/ipc", "bad", () => socket as unknown as WebSocket));
+    const call = client.invoke("c");
+    socket.fire("open");
+    socket.fire("close");
+    await expect(call).rejects.toBe(CONNECTION_CLOSED);
+    await expect(client.invoke("c")).rejects.toBe(CONNECTION_CLOSED);
+  });
+});
