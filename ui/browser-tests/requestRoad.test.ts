@@ -45,6 +45,7 @@ describe.skipIf(env === null)("the request road in the browser", () => {
       logLevel: "silent",
       root: join(__dirname, "request-road-harness"),
       base: "/__harness/",
+      resolve: { alias: { "@": join(__dirname, "../src") } },
       build: { outDir, emptyOutDir: true, target: "es2022" },
     });
     // The harness page is fulfilled by the test, so Chromium cannot place it on the loopback
