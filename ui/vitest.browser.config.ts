@@ -4,6 +4,7 @@ import { defineConfig } from "vitest/config";
 export default defineConfig({
   test: {
     include: ["browser-tests/**/*.test.ts"],
+    globalSetup: ["browser-tests/globalSetup.ts"],
     environment: "node",
     testTimeout: 30_000,
     hookTimeout: 30_000,

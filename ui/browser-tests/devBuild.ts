@@ -15,14 +15,16 @@ const TYPES: Record<string, string> = {
   ".svg": "image/svg+xml",
 };
 
+export const DEV_UI_DIR = "QUORVELIN_DEV_UI_DIR";
+
 export interface DevBuild {
   /** Serves the build for every page address of `origin` in this context (not /ipc). */
   serve(context: BrowserContext, origin: string): Promise<void>;
   remove(): void;
 }
 
-export async function buildDevInterface(): Promise<DevBuild> {
-  const outDir = mkdtempSync(join(tmpdir(), "quorvelin-dev-ui-"));
+/** Builds the development interface into a new folder and gives its path. */
+export async function buildDevInterfaceInto(outDir = mkdtempSync(join(tmpdir(), "quorvelin-dev-ui-"))): Promise<string> {
   await build({
     configFile: join(__dirname, "../vite.config.ts"),
     root: join(__dirname, ".."),
@@ -30,6 +32,16 @@ export async function buildDevInterface(): Promise<DevBuild> {
     logLevel: "silent",
     build: { outDir, emptyOutDir: true, minify: false },
   });
+  return outDir;
+}
+
+/**
+ * The development interface: the one the run's global set-up built (DEV_UI_DIR), else a build of
+ * its own, for a test file run alone.
+ */
+export async function buildDevInterface(): Promise<DevBuild> {
+  const shared = process.env[DEV_UI_DIR];
+  const outDir = shared ?? (await buildDevInterfaceInto());
   return {
     async serve(context, origin) {
       await context.route(`${origin}**`, async (route) => {
@@ -47,6 +59,8 @@ export async function buildDevInterface(): Promise<DevBuild> {
         }
       });
     },
-    remove: () => rmSync(outDir, { recursive: true, force: true }),
+    remove: () => {
+      if (!shared) rmSync(outDir, { recursive: true, force: true });
+    },
   };
 }
