@@ -1,0 +1,2 @@
+// Requests brought in from outside forms.
+export { parseCurlCommand, looksLikeCurlCommand, type ParsedCurl, type CurlBodyType } from "./model/parseCurlCommand";

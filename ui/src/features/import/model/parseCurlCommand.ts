@@ -1,0 +1,206 @@
+// A cURL command line (as browsers and API docs copy it) turned into request fields.
+import type { Auth, KeyValuePair } from "@/features/workspace";
+
+export type CurlBodyType = "none" | "json" | "x-www-form-urlencoded" | "raw";
+
+export interface ParsedCurl {
+  url: string;
+  method: string;
+  headers: KeyValuePair[];
+  bodyType: CurlBodyType;
+  bodyContent: string;
+  bodyParams: KeyValuePair[];
+  auth: Auth;
+  cookieString?: string;
+}
+
+const CURL_WORD = /^\s*curl\s/i;
+
+/** Whether a text's first word is "curl" followed by a blank, in any letter case. */
+export function looksLikeCurlCommand(text: string): boolean {
+  return CURL_WORD.test(text);
+}
+
+const ANSI_C_ESCAPES: Record<string, string> = { n: "\n", t: "\t", r: "\r", a: "\x07", b: "\b", e: "\x1b", f: "\f", v: "\v", "\\": "\\", "'": "'", '"': '"', "?": "?" };
+
+/** A "\" line break (LF or CRLF) at `at`: the length to skip, blanks after it included; else 0. */
+function continuationLength(text: string, at: number): number {
+  if (text[at] !== "\\") return 0;
+  let end = at + 1;
+  if (text[end] === "\r" && text[end + 1] === "\n") end += 2;
+  else if (text[end] === "\n") end += 1;
+  else return 0;
+  while (end < text.length && /\s/.test(text[end])) end += 1;
+  return end - at;
+}
+
+/** Bash's $'...' quoting, which browsers use for bodies with quotes or line breaks. */
+function readAnsiCQuoted(text: string, start: number): { value: string; end: number } {
+  let value = "";
+  let at = start;
+  while (at < text.length && text[at] !== "'") {
+    if (text[at] === "\\" && at + 1 < text.length) {
+      const next = text[at + 1];
+      const hex = next === "x" ? /^[0-9a-fA-F]{1,2}/.exec(text.slice(at + 2)) : next === "u" ? /^[0-9a-fA-F]{4}/.exec(text.slice(at + 2)) : null;
+      if (hex) {
+        value += String.fromCodePoint(parseInt(hex[0], 16));
+        at += 2 + hex[0].length;
+      } else {
+        value += ANSI_C_ESCAPES[next] ?? `\\${next}`;
+        at += 2;
+      }
+    } else {
+      value += text[at];
+      at += 1;
+    }
+  }
+  return { value, end: at + 1 };
+}
+
+/** Shell-like words: quotes group, a backslash escapes inside quotes, "\" line breaks join lines. */
+export function splitCurlWords(text: string): string[] {
+  const words: string[] = [];
+  let word = "";
+  let at = 0;
+  const endWord = () => {
+    if (word !== "") words.push(word);
+    word = "";
+  };
+  while (at < text.length) {
+    const joined = continuationLength(text, at);
+    if (joined > 0) {
+      at += joined;
+      continue;
+    }
+    const ch = text[at];
+    if (ch === "$" && text[at + 1] === "'") {
+      const quoted = readAnsiCQuoted(text, at + 2);
+      word += quoted.value;
+      at = quoted.end;
+    } else if (ch === "'" || ch === '"') {
+      at += 1;
+      while (at < text.length && text[at] !== ch) {
+        const inner = continuationLength(text, at);
+        if (inner > 0) {
+          at += inner;
+        } else if (text[at] === "\\" && at + 1 < text.length) {
+          word += text[at + 1];
+          at += 2;
+        } else {
+          word += text[at];
+          at += 1;
+        }
+      }
+      at += 1; // the closing quote; an unclosed quote runs to the end of the text
+    } else if (/\s/.test(ch)) {
+      endWord();
+      at += 1;
+    } else {
+      word += ch;
+      at += 1;
+    }
+  }
+  endWord();
+  return words;
+}
+
+const METHOD_OPTIONS = new Set(["-X", "--request"]);
+const HEADER_OPTIONS = new Set(["-H", "--header"]);
+const DATA_OPTIONS = new Set(["-d", "--data", "--data-raw", "--data-binary", "--data-ascii"]);
+const USER_OPTIONS = new Set(["-u", "--user"]);
+const COOKIE_OPTIONS = new Set(["-b", "--cookie"]);
+const URL_OPTION = "--url";
+const VALUE_OPTIONS = new Set([...METHOD_OPTIONS, ...HEADER_OPTIONS, ...DATA_OPTIONS, ...USER_OPTIONS, ...COOKIE_OPTIONS, URL_OPTION]);
+
+const QUOTE = /^["']|["']$/g;
+const URL_START = /^(http|www|\{\{|\/)/;
+
+const row = (makeId: () => string, key: string, value: string): KeyValuePair => ({ id: makeId(), key, value, enabled: true, type: "text" });
+
+function parsesAsJson(text: string): boolean {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function bodyTypeOf(data: string, headers: KeyValuePair[], makeId: () => string): CurlBodyType {
+  const contentType = headers.find((h) => h.key.toLowerCase() === "content-type");
+  if (contentType) {
+    const value = contentType.value.toLowerCase();
+    if (value.includes("application/json")) return "json";
+    if (value.includes("application/x-www-form-urlencoded")) return "x-www-form-urlencoded";
+    return "raw";
+  }
+  if (parsesAsJson(data)) {
+    headers.push(row(makeId, "Content-Type", "application/json"));
+    return "json";
+  }
+  headers.push(row(makeId, "Content-Type", "application/x-www-form-urlencoded"));
+  return "x-www-form-urlencoded";
+}
+
+/** The request fields of a cURL command, or null when the text's first word is not "curl". */
+export function parseCurlCommand(text: string, makeId: () => string = () => crypto.randomUUID()): ParsedCurl | null {
+  if (typeof text !== "string" || !looksLikeCurlCommand(text)) return null;
+  const words = splitCurlWords(text).slice(1);
+  let url = "";
+  let method = "GET";
+  const headers: KeyValuePair[] = [];
+  let data: string | undefined;
+  let auth: Auth = { type: "none" };
+  let cookieText: string | undefined;
+
+  for (let at = 0; at < words.length; at += 1) {
+    const word = words[at];
+    if (VALUE_OPTIONS.has(word)) {
+      const value = words[at + 1];
+      if (value === undefined) break;
+      at += 1;
+      if (METHOD_OPTIONS.has(word)) method = value.toUpperCase();
+      else if (HEADER_OPTIONS.has(word)) {
+        const colon = value.indexOf(":");
+        if (colon >= 0) headers.push(row(makeId, value.slice(0, colon).trim(), value.slice(colon + 1).trim()));
+      } else if (DATA_OPTIONS.has(word)) {
+        data = data === undefined ? value : `${data}&${value}`;
+        if (method === "GET") method = "POST";
+      } else if (USER_OPTIONS.has(word)) {
+        const colon = value.indexOf(":");
+        auth = {
+          type: "basic",
+          basicUsername: colon >= 0 ? value.slice(0, colon) : value,
+          basicPassword: colon >= 0 ? value.slice(colon + 1) : "",
+        };
+      } else if (COOKIE_OPTIONS.has(word)) cookieText = value;
+      else url = value;
+    } else if (word === "--digest") {
+      auth = {
+        type: "digest",
+        digestUsername: auth.basicUsername ?? auth.digestUsername ?? "",
+        digestPassword: auth.basicPassword ?? auth.digestPassword ?? "",
+      };
+    } else if (!word.startsWith("-")) {
+      const bare = word.replace(QUOTE, "");
+      if (url === "" && URL_START.test(bare)) url = bare;
+    }
+  }
+
+  const bodyType = data === undefined ? "none" : bodyTypeOf(data, headers, makeId);
+  const bodyParams =
+    bodyType === "x-www-form-urlencoded" && data !== undefined
+      ? [...new URLSearchParams(data)].map(([key, value]) => row(makeId, key, value))
+      : [];
+  const cookieString = cookieText ?? headers.find((h) => h.key.toLowerCase() === "cookie")?.value;
+  return {
+    url,
+    method,
+    headers,
+    bodyType,
+    bodyContent: data ?? "",
+    bodyParams,
+    auth,
+    ...(cookieString !== undefined ? { cookieString } : {}),
+  };
+}
