@@ -4,6 +4,7 @@ import { AuthProvider } from "@/features/auth";
 import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
+import { TooltipProvider } from "@/ui";
 
 export function App() {
   return (
@@ -11,7 +12,9 @@ export function App() {
       <AppErrorBoundary>
         <AuthProvider>
           <ConsoleProvider>
-            <RouterProvider router={router} />
+            <TooltipProvider>
+              <RouterProvider router={router} />
+            </TooltipProvider>
           </ConsoleProvider>
         </AuthProvider>
       </AppErrorBoundary>

@@ -1,5 +1,5 @@
 import { useNavigate } from "react-router-dom";
-import { Button } from "@/ui/Button";
+import { Button } from "@/ui";
 
 export function NotFoundPage() {
   const navigate = useNavigate();

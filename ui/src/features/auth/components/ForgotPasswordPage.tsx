@@ -3,9 +3,7 @@ import { useNavigate } from "react-router-dom";
 import { requestPasswordReset } from "../api/accounts";
 import { fieldErrors, forgotPasswordSchema, type FieldErrors } from "../model/forms";
 import { AuthHeader, AuthLayout } from "./AuthLayout";
-import { Button } from "@/ui/Button";
-import { Alert, Field } from "@/ui/Field";
-import { BusyLabel } from "@/ui/Icons";
+import { Alert, BusyLabel, Button, Field } from "@/ui";
 
 export function ForgotPasswordPage() {
   const navigate = useNavigate();
@@ -40,7 +38,7 @@ export function ForgotPasswordPage() {
         <p className="auth-text">
           We sent an email to <strong>{sentTo}</strong> with instructions to reset your password.
         </p>
-        <Button className="btn-block" onClick={() => navigate("/login")}>
+        <Button block onClick={() => navigate("/login")}>
           Back to Login
         </Button>
       </AuthLayout>
@@ -53,10 +51,10 @@ export function ForgotPasswordPage() {
       <form className="form" onSubmit={submit} noValidate>
         <Field label="Email" name="email" type="email" placeholder="you@example.com" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} disabled={sending} />
         {failure && <Alert kind="error">{failure}</Alert>}
-        <Button type="submit" className="btn-block" disabled={sending}>
+        <Button type="submit" block disabled={sending}>
           <BusyLabel busy={sending} text="Send Link" busyText="Sending..." />
         </Button>
-        <Button variant="ghost" className="btn-block" onClick={() => navigate("/login")}>
+        <Button variant="ghost" block onClick={() => navigate("/login")}>
           Back
         </Button>
       </form>

@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useAuth } from "../state/AuthProvider";
 import { GOOGLE_GENERIC } from "../api/googleSignIn";
-import { Button } from "@/ui/Button";
-import { GoogleMark, Spinner } from "@/ui/Icons";
+import { Button, GoogleMark, Spinner } from "@/ui";
 
 interface GoogleSignInButtonProps {
   disabled?: boolean;
@@ -42,7 +41,7 @@ export function GoogleSignInButton({ disabled, onBusyChange, onError, onSuccess 
 
   return (
     <div className="google-signin">
-      <Button variant="outline" className="btn-block" disabled={disabled || running} onClick={start}>
+      <Button variant="outline" block disabled={disabled || running} onClick={start}>
         {running ? <Spinner /> : <GoogleMark />}
         {running ? "Waiting for Google..." : "Continue with Google"}
       </Button>

@@ -3,11 +3,9 @@ import { Link, useLocation, useNavigate } from "react-router-dom";
 import { useAuth } from "../state/AuthProvider";
 import { fieldErrors, loginSchema, type FieldErrors } from "../model/forms";
 import { AuthHeader, AuthLayout } from "./AuthLayout";
-import { Button } from "@/ui/Button";
-import { Alert, Divider, Field } from "@/ui/Field";
 import { GoogleSignInButton } from "./GoogleSignInButton";
-import { BusyLabel } from "@/ui/Icons";
 import { returnPath } from "../model/returnPath";
+import { Alert, BusyLabel, Button, Divider, Field } from "@/ui";
 
 export function LoginPage() {
   const { login, loginAsGuest } = useAuth();
@@ -74,12 +72,12 @@ export function LoginPage() {
           aside={<Link to="/forgot-password" className="link-subtle">Forgot?</Link>}
         />
         {failure && <Alert kind="error">{failure}</Alert>}
-        <Button type="submit" className="btn-block" disabled={busy}>
+        <Button type="submit" block disabled={busy}>
           <BusyLabel busy={signingIn} text="Sign In" busyText="Signing in..." />
         </Button>
       </form>
       <Divider text="or" />
-      <Button variant="outline" className="btn-block" disabled={busy} onClick={continueAsGuest}>
+      <Button variant="outline" block disabled={busy} onClick={continueAsGuest}>
         Continue as Guest
       </Button>
       <p className="auth-footer muted">

@@ -3,9 +3,7 @@ import { useNavigate } from "react-router-dom";
 import { useAuth } from "../state/AuthProvider";
 import { fieldErrors, profileSchema, type FieldErrors } from "../model/forms";
 import { AuthLayout } from "./AuthLayout";
-import { Button } from "@/ui/Button";
-import { Alert, Field } from "@/ui/Field";
-import { ArrowLeftIcon } from "@/ui/Icons";
+import { Alert, ArrowLeft, Button, Field } from "@/ui";
 
 export function ProfilePage() {
   const { user, updateProfile } = useAuth();
@@ -49,7 +47,7 @@ export function ProfilePage() {
   return (
     <AuthLayout wide>
       <Button variant="ghost" size="sm" className="back-button" onClick={() => navigate("/")}>
-        <ArrowLeftIcon />
+        <ArrowLeft size={14} />
         Back
       </Button>
       <header className="auth-header auth-header-left">

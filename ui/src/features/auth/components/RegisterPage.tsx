@@ -3,10 +3,8 @@ import { Link, useNavigate } from "react-router-dom";
 import { useAuth } from "../state/AuthProvider";
 import { fieldErrors, registerSchema, type FieldErrors } from "../model/forms";
 import { AuthHeader, AuthLayout } from "./AuthLayout";
-import { Button } from "@/ui/Button";
-import { Alert, Divider, Field } from "@/ui/Field";
 import { GoogleSignInButton } from "./GoogleSignInButton";
-import { BusyLabel } from "@/ui/Icons";
+import { Alert, BusyLabel, Button, Divider, Field } from "@/ui";
 
 const REGISTERED = "Registration successful! Please check your email to confirm your account before logging in.";
 
@@ -49,7 +47,7 @@ export function RegisterPage() {
         <Field label="Password" name="password" type="password" placeholder="••••••••" autoComplete="new-password" value={values.password} onChange={change("password")} error={errors.password} disabled={busy} />
         <Field label="Confirm Password" name="confirmPassword" type="password" placeholder="••••••••" autoComplete="new-password" value={values.confirmPassword} onChange={change("confirmPassword")} error={errors.confirmPassword} disabled={busy} />
         {failure && <Alert kind="error">{failure}</Alert>}
-        <Button type="submit" className="btn-block" disabled={busy}>
+        <Button type="submit" block disabled={busy}>
           <BusyLabel busy={creating} text="Create Account" busyText="Creating account..." />
         </Button>
       </form>

@@ -1,5 +1,5 @@
 import { currentWindow } from "@/lib/bridge/shell";
-import { CloseIcon, MinusIcon, SquareIcon } from "@/ui/Icons";
+import { Minus, Square, X } from "@/ui";
 
 function run(action: () => Promise<void>, what: string) {
   action().catch((error) => console.error(`Failed to ${what} the window:`, error));
@@ -11,13 +11,13 @@ export function WindowControls() {
   return (
     <div className="window-controls app-region-no-drag">
       <button type="button" className="window-button" aria-label="Minimize" onClick={() => run(appWindow.minimize, "minimize")}>
-        <MinusIcon />
+        <Minus size={14} />
       </button>
       <button type="button" className="window-button" aria-label="Maximize" onClick={() => run(appWindow.toggleMaximize, "maximize")}>
-        <SquareIcon />
+        <Square size={12} />
       </button>
       <button type="button" className="window-button window-button-close" aria-label="Close" onClick={() => run(appWindow.close, "close")}>
-        <CloseIcon />
+        <X size={14} />
       </button>
     </div>
   );

@@ -3,7 +3,7 @@ import { useNavigate } from "react-router-dom";
 import { apiRequest, useAuth } from "@/features/auth";
 import { appVersion } from "@/lib/bridge/shell";
 import { onDragRegionMouseDown, WindowControls } from "@/features/window";
-import { CloudIcon, DiskIcon, LogInIcon, UserIcon } from "@/ui/Icons";
+import { Cloud, LogIn, Save, User } from "@/ui";
 import { ACTIVE_WORKSPACE_KEY, pickActiveWorkspace, type WorkspaceSummary } from "@/features/workspace";
 
 function useVersion(): string | null {
@@ -54,7 +54,7 @@ function UserMenu() {
   return (
     <div className="user-menu app-region-no-drag" ref={menu}>
       <button type="button" className="titlebar-button" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <UserIcon />
+        <User size={14} />
         <span className="truncate">{user?.name || "User"}</span>
       </button>
       {open && (
@@ -65,7 +65,7 @@ function UserMenu() {
           </div>
           {isGuest ? (
             <button type="button" role="menuitem" className="menu-item" onClick={signOut}>
-              <LogInIcon /> Sign In
+              <LogIn size={14} /> Sign In
             </button>
           ) : (
             <>
@@ -98,10 +98,10 @@ export function TitleBar() {
         {workspace && <span className="workspace-name truncate">{workspace.name}</span>}
         {isGuest ? (
           <span title="Saved locally">
-            <DiskIcon />
+            <Save size={14} />
           </span>
         ) : (
-          <CloudIcon />
+          <Cloud size={14} />
         )}
       </div>
       <UserMenu />
