@@ -1,0 +1,68 @@
+// Every edit of the request editor as a pure step from one request to the next.
+import { pathVariableNames, rebuildPathVariableRows } from "@/features/variables";
+import type { BodyType, HttpRequest, KeyValuePair } from "@/features/workspace";
+import { paramsAfterUrlEdit, urlWithParams } from "./queryParams";
+
+type MakeId = () => string;
+const newId: MakeId = () => crypto.randomUUID();
+
+/** A new URL: path variables follow its names, and the params follow its query (see queryParams). */
+export function withUrl(request: HttpRequest, url: string, makeId: MakeId = newId): HttpRequest {
+  return {
+    ...request,
+    url,
+    params: paramsAfterUrlEdit(request.url, url, request.params ?? [], makeId),
+    pathVariables: rebuildPathVariableRows(url, request.pathVariables, makeId),
+  };
+}
+
+/** New param rows, written into the URL's query. */
+export function withParams(request: HttpRequest, params: KeyValuePair[]): HttpRequest {
+  return { ...request, params, url: urlWithParams(request.url, params) };
+}
+
+/** Choosing GraphQL on a GET makes it a POST; no other body switch touches the method or the content. */
+export function withBodyType(request: HttpRequest, bodyType: BodyType): HttpRequest {
+  const method = bodyType === "graphql" && request.method.toUpperCase() === "GET" ? "POST" : request.method;
+  return { ...request, bodyType, method };
+}
+
+/** Whether the path variable rows no longer match the URL's names (count differs, or a name lacks a row). */
+export function pathVariablesOutOfStep(request: HttpRequest): boolean {
+  const names = pathVariableNames(request.url);
+  const rows = request.pathVariables ?? [];
+  return names.length !== rows.length || names.some((name) => !rows.some((row) => row.key === name));
+}
+
+export function withRebuiltPathVariables(request: HttpRequest, makeId: MakeId = newId): HttpRequest {
+  return { ...request, pathVariables: rebuildPathVariableRows(request.url, request.pathVariables, makeId) };
+}
+
+const digitsOnly = (text: string) => text.replace(/\D/g, "");
+
+/** The timeout field: digits only; emptied means 0 (no timeout). */
+export function timeoutFromField(text: string): number {
+  const digits = digitsOnly(text);
+  return digits === "" ? 0 : Number(digits);
+}
+
+/** The redirect maximum field: digits only; emptied means unset (unlimited). */
+export function maxRedirectsFromField(text: string): number | undefined {
+  const digits = digitsOnly(text);
+  return digits === "" ? undefined : Number(digits);
+}
+
+/** The timeout as shown: 10000 while the request has none set. */
+export function timeoutFieldText(request: HttpRequest): string {
+  return String(request.timeout ?? 10000);
+}
+
+export function maxRedirectsFieldText(request: HttpRequest): string {
+  return request.maxRedirects === undefined ? "" : String(request.maxRedirects);
+}
+
+/** Ticking a protocol appends it (ticking order); unticking removes it. */
+export function toggledProtocol(list: readonly string[] | undefined, protocol: string, ticked: boolean): string[] {
+  const rest = (list ?? []).filter((p) => p !== protocol);
+  return ticked ? [...rest, protocol] : rest;
+}
