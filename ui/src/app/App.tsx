@@ -4,6 +4,7 @@ import { AuthProvider } from "@/features/auth";
 import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
+import { TrafficProvider } from "@/features/traffic";
 import { TooltipProvider } from "@/ui";
 
 export function App() {
@@ -13,7 +14,9 @@ export function App() {
         <AuthProvider>
           <ConsoleProvider>
             <TooltipProvider>
-              <RouterProvider router={router} />
+              <TrafficProvider>
+                <RouterProvider router={router} />
+              </TrafficProvider>
             </TooltipProvider>
           </ConsoleProvider>
         </AuthProvider>
