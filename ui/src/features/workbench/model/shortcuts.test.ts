@@ -1,0 +1,51 @@
+import { describe, expect, it } from "vitest";
+import { isMacPlatform, shortcutAction, type KeyPress } from "./shortcuts";
+import { editorShareAt, sidebarWidthAt } from "./layout";
+
+const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, ...mods });
+
+describe("shortcuts", () => {
+  it.each([
+    ["Ctrl+N", press("n", { ctrlKey: true }), false, "newRequest"],
+    ["Ctrl+Shift+N (key reported upper-case)", press("N", { ctrlKey: true, shiftKey: true }), false, "newDocument"],
+    ["Ctrl+I", press("i", { ctrlKey: true }), false, "importCollection"],
+    ["Ctrl+E", press("e", { ctrlKey: true }), false, "manageEnvironments"],
+    ["⌘N on a Mac", press("n", { metaKey: true }), true, "newRequest"],
+    ["Ctrl+N on a Mac", press("n", { ctrlKey: true }), true, null],
+    ["the Windows key + N elsewhere", press("n", { metaKey: true }), false, null],
+    ["N alone, typed in a field", press("n"), false, null],
+    ["Ctrl+Alt+N", press("n", { ctrlKey: true, altKey: true }), false, null],
+    ["Ctrl+Shift+E", press("E", { ctrlKey: true, shiftKey: true }), false, null],
+    ["Ctrl+S, left to the request editor", press("s", { ctrlKey: true }), false, null],
+  ])("%s → %s", (_, key, mac, action) => {
+    expect(shortcutAction(key, mac)).toBe(action);
+  });
+
+  it.each([
+    ["Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)", true],
+    ["Mozilla/5.0 (X11; Linux x86_64)", false],
+    ["Mozilla/5.0 (Windows NT 10.0; Win64; x64)", false],
+  ])("%s is a Mac: %s", (agent, mac) => {
+    expect(isMacPlatform(agent)).toBe(mac);
+  });
+});
+
+describe("splitters", () => {
+  it.each([
+    [100, 180],
+    [300, 300],
+    [900, 500],
+  ])("the sidebar dragged to x=%i is %i pixels wide", (x, width) => {
+    expect(sidebarWidthAt(x)).toBe(width);
+  });
+
+  it.each([
+    // pointer x, sidebar width, window width, share
+    [760, 260, 1260, 0.5],
+    [300, 260, 1260, 0.2],
+    [1200, 260, 1260, 0.8],
+    [500, 500, 400, 0.5],
+  ])("the editor's edge at x=%i (sidebar %i, window %i) gives the share %d", (x, sidebar, width, share) => {
+    expect(editorShareAt(x, sidebar, width)).toBeCloseTo(share);
+  });
+});
