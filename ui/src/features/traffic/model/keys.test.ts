@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { keyAction, sessionToFollow, type KeyContext } from "./keys";
+
+const base: KeyContext = { key: "", target: "other", searchText: "", menuOpen: false, listedIds: ["a", "b", "c"], selectedId: null };
+const press = (key: string, fields: Partial<KeyContext> = {}) => keyAction({ ...base, key, ...fields });
+
+describe("the traffic screen's keys", () => {
+  it.each<[string, string, Partial<KeyContext>, ReturnType<typeof keyAction>]>([
+    ["ArrowDown with nothing selected takes the last", "ArrowDown", {}, { kind: "select", id: "c" }],
+    ["ArrowUp with nothing selected takes the last", "ArrowUp", {}, { kind: "select", id: "c" }],
+    ["ArrowDown moves on", "ArrowDown", { selectedId: "a" }, { kind: "select", id: "b" }],
+    ["ArrowDown stops at the last", "ArrowDown", { selectedId: "c" }, { kind: "select", id: "c" }],
+    ["ArrowUp moves back", "ArrowUp", { selectedId: "c" }, { kind: "select", id: "b" }],
+    ["ArrowUp stops at the first", "ArrowUp", { selectedId: "a" }, { kind: "select", id: "a" }],
+    ["a selection filtered out counts as none", "ArrowUp", { selectedId: "hidden" }, { kind: "select", id: "c" }],
+    ["arrows on an empty list do nothing", "ArrowDown", { listedIds: [] }, null],
+    ["Escape deselects", "Escape", { selectedId: "b" }, { kind: "select", id: null }],
+    ["Escape closes an open menu first", "Escape", { selectedId: "b", menuOpen: true }, { kind: "close-menu" }],
+    ["/ focuses the search", "/", {}, { kind: "focus-search" }],
+    ["other keys do nothing", "a", {}, null],
+    ["in the search, Escape clears its text", "Escape", { target: "search", searchText: "api" }, { kind: "clear-search" }],
+    ["in an empty search, Escape leaves it", "Escape", { target: "search" }, { kind: "leave-search" }],
+    ["in the search, arrows stay with the field", "ArrowDown", { target: "search" }, null],
+    ["in the search, / is typed", "/", { target: "search" }, null],
+    ["in another text field, Escape is left alone", "Escape", { target: "editable", selectedId: "b" }, null],
+    ["in another text field, / is typed", "/", { target: "editable" }, null],
+  ])("%s", (_name, key, fields, expected) => {
+    expect(press(key, fields)).toEqual(expected);
+  });
+});
+
+describe("following the latest session", () => {
+  it.each<[string, string[], string | null, string | null]>([
+    ["selects the last listed", ["a", "b"], null, "b"],
+    ["moves on when a newer one is listed", ["a", "b", "c"], "b", "c"],
+    ["leaves a selected last one alone", ["a", "b"], "b", null],
+    ["does nothing on an empty list", [], "a", null],
+  ])("%s", (_name, ids, selected, expected) => {
+    expect(sessionToFollow(ids, selected)).toBe(expected);
+  });
+});
