@@ -5,11 +5,11 @@ import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
 import { TrafficProvider } from "@/features/traffic";
-import { TooltipProvider } from "@/ui";
+import { LoadingScreen, TooltipProvider } from "@/ui";
 
 export function App() {
   return (
-    <Suspense fallback={<div className="full-loading">Loading...</div>}>
+    <Suspense fallback={<LoadingScreen />}>
       <AppErrorBoundary>
         <AuthProvider>
           <ConsoleProvider>

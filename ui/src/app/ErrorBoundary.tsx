@@ -1,5 +1,7 @@
 import { Component, type ReactNode } from "react";
 import { restartApp } from "@/lib/bridge/shell";
+import { Button } from "@/ui";
+import { PanelScreen } from "./PanelScreen";
 
 /** The whole window's last resort: only "Relaunch app" remains. It does not reset by itself. */
 export class AppErrorBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {
@@ -21,19 +23,18 @@ export class AppErrorBoundary extends Component<{ children: ReactNode }, { faile
 export function ErrorScreen() {
   const relaunch = () => restartApp().catch((error) => console.error("Failed to restart the app:", error));
   return (
-    <div className="panel-screen">
-      <div className="panel-card panel-card-error">
-        <span className="error-label">Error</span>
-        <h1>We're fixing it</h1>
-        <p>
-          The app encountered an error and needs to be restarted.
-          <br />
-          We know about it and we're working to fix it.
-        </p>
-        <button type="button" className="btn btn-default btn-size-lg" onClick={relaunch}>
+    <PanelScreen
+      label="Error"
+      title="We're fixing it"
+      actions={
+        <Button size="lg" onClick={relaunch}>
           Relaunch app
-        </button>
-      </div>
-    </div>
+        </Button>
+      }
+    >
+      The app encountered an error and needs to be restarted.
+      <br />
+      We know about it and we're working to fix it.
+    </PanelScreen>
   );
 }

@@ -1,22 +1,24 @@
 import { useNavigate } from "react-router-dom";
 import { Button } from "@/ui";
+import { PanelScreen, panelGhostButton } from "./PanelScreen";
 
 export function NotFoundPage() {
   const navigate = useNavigate();
   return (
-    <div className="panel-screen">
-      <div className="panel-card">
-        <h1>Page not found</h1>
-        <p>Sorry, we couldn’t find the page you’re looking for.</p>
-        <div className="panel-actions">
+    <PanelScreen
+      title="Page not found"
+      actions={
+        <>
           <Button size="lg" onClick={() => navigate(-1)}>
             Go back
           </Button>
-          <Button size="lg" variant="ghost">
+          <Button size="lg" variant="ghost" className={panelGhostButton}>
             Contact support <span aria-hidden="true">→</span>
           </Button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      Sorry, we couldn’t find the page you’re looking for.
+    </PanelScreen>
   );
 }

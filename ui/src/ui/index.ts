@@ -17,4 +17,5 @@ export { SplitPane, SplitPanel, SplitHandle } from "./SplitPane"; // resizable p
 export { VirtualList, type VirtualListHandle, type VirtualListProps } from "./VirtualList"; // long list drawing only the rows in view
 export { Spinner, BusyLabel } from "./Spinner"; // busy ring; button label that shows it while work runs
 export { GoogleMark } from "./GoogleMark"; // Google's "G" for the sign-in button
+export { LoadingScreen } from "./LoadingScreen"; // whole-window "Loading..." while a page or the user loads
 export * from "./icons"; // lucide-react line icons the interface uses

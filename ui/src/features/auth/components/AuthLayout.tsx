@@ -1,24 +1,25 @@
 import type { ReactNode } from "react";
 import { onDragRegionMouseDown, WindowControls } from "@/features/window";
+import styles from "./AuthLayout.module.css";
 
 /** The pages outside the workbench: a draggable dark background, window buttons, a central card. */
 export function AuthLayout({ children, wide }: { children: ReactNode; wide?: boolean }) {
   return (
-    <div className="auth-page app-region-drag" onMouseDown={onDragRegionMouseDown}>
-      <div className="auth-controls">
+    <div className={`${styles.page} app-region-drag`} onMouseDown={onDragRegionMouseDown}>
+      <div className={styles.controls}>
         <WindowControls />
       </div>
-      <main className={`auth-card app-region-no-drag${wide ? " auth-card-wide" : ""}`}>{children}</main>
+      <main className={`${styles.card} app-region-no-drag${wide ? ` ${styles.wide}` : ""}`}>{children}</main>
     </div>
   );
 }
 
 export function AuthHeader({ title, line }: { title: string; line: string }) {
   return (
-    <header className="auth-header">
-      <img src="/logo/quorvelin-white.svg" alt="Quorvelin" className="auth-logo" />
+    <header className={styles.header}>
+      <img src="/logo/quorvelin-white.svg" alt="Quorvelin" className={styles.logo} />
       <h1>{title}</h1>
-      <p className="muted">{line}</p>
+      <p className={styles.line}>{line}</p>
     </header>
   );
 }

@@ -4,6 +4,7 @@ import { requestPasswordReset } from "../api/accounts";
 import { fieldErrors, forgotPasswordSchema, type FieldErrors } from "../model/forms";
 import { AuthHeader, AuthLayout } from "./AuthLayout";
 import { Alert, BusyLabel, Button, Field } from "@/ui";
+import styles from "./AuthLayout.module.css";
 
 export function ForgotPasswordPage() {
   const navigate = useNavigate();
@@ -35,7 +36,7 @@ export function ForgotPasswordPage() {
     return (
       <AuthLayout>
         <AuthHeader title="Reset password" line="Check your inbox" />
-        <p className="auth-text">
+        <p className={styles.text}>
           We sent an email to <strong>{sentTo}</strong> with instructions to reset your password.
         </p>
         <Button block onClick={() => navigate("/login")}>
@@ -48,7 +49,7 @@ export function ForgotPasswordPage() {
   return (
     <AuthLayout>
       <AuthHeader title="Reset password" line="Enter your email to receive a reset link" />
-      <form className="form" onSubmit={submit} noValidate>
+      <form className={styles.form} onSubmit={submit} noValidate>
         <Field label="Email" name="email" type="email" placeholder="you@example.com" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} disabled={sending} />
         {failure && <Alert kind="error">{failure}</Alert>}
         <Button type="submit" block disabled={sending}>

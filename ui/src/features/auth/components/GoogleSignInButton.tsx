@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { useAuth } from "../state/AuthProvider";
 import { GOOGLE_GENERIC } from "../api/googleSignIn";
 import { Button, GoogleMark, Spinner } from "@/ui";
+import styles from "./GoogleSignInButton.module.css";
 
 interface GoogleSignInButtonProps {
   disabled?: boolean;
@@ -40,19 +41,19 @@ export function GoogleSignInButton({ disabled, onBusyChange, onError, onSuccess 
   }
 
   return (
-    <div className="google-signin">
+    <div className={styles.signIn}>
       <Button variant="outline" block disabled={disabled || running} onClick={start}>
         {running ? <Spinner /> : <GoogleMark />}
         {running ? "Waiting for Google..." : "Continue with Google"}
       </Button>
       {running && (
-        <div className="google-status" role="status">
+        <div className={styles.status} role="status">
           {code === null ? (
             <p>Opening secure sign-in in your browser...</p>
           ) : (
             <>
               <p>Enter this code in the browser to finish signing in:</p>
-              <code className="google-code">{code}</code>
+              <code className={styles.code}>{code}</code>
             </>
           )}
           <Button variant="ghost" size="sm" onClick={() => controller.current?.abort()}>

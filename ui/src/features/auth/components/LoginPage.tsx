@@ -6,6 +6,7 @@ import { AuthHeader, AuthLayout } from "./AuthLayout";
 import { GoogleSignInButton } from "./GoogleSignInButton";
 import { returnPath } from "../model/returnPath";
 import { Alert, BusyLabel, Button, Divider, Field } from "@/ui";
+import styles from "./AuthLayout.module.css";
 
 export function LoginPage() {
   const { login, loginAsGuest } = useAuth();
@@ -57,7 +58,7 @@ export function LoginPage() {
         onSuccess={() => navigate(returnPath(location.state), { replace: true })}
       />
       <Divider text="or sign in with email" />
-      <form className="form" onSubmit={submit} noValidate>
+      <form className={styles.form} onSubmit={submit} noValidate>
         <Field label="Email" name="email" type="email" placeholder="you@example.com" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} disabled={busy} />
         <Field
           label="Password"
@@ -69,7 +70,7 @@ export function LoginPage() {
           onChange={(e) => setPassword(e.target.value)}
           error={errors.password}
           disabled={busy}
-          aside={<Link to="/forgot-password" className="link-subtle">Forgot?</Link>}
+          aside={<Link to="/forgot-password" className={styles.subtleLink}>Forgot?</Link>}
         />
         {failure && <Alert kind="error">{failure}</Alert>}
         <Button type="submit" block disabled={busy}>
@@ -80,7 +81,7 @@ export function LoginPage() {
       <Button variant="outline" block disabled={busy} onClick={continueAsGuest}>
         Continue as Guest
       </Button>
-      <p className="auth-footer muted">
+      <p className={styles.footer}>
         Don't have an account? <Link to="/register">Create account</Link>
       </p>
     </AuthLayout>

@@ -4,6 +4,7 @@ import { useAuth } from "../state/AuthProvider";
 import { fieldErrors, profileSchema, type FieldErrors } from "../model/forms";
 import { AuthLayout } from "./AuthLayout";
 import { Alert, ArrowLeft, Button, Field } from "@/ui";
+import styles from "./AuthLayout.module.css";
 
 export function ProfilePage() {
   const { user, updateProfile } = useAuth();
@@ -46,18 +47,18 @@ export function ProfilePage() {
 
   return (
     <AuthLayout wide>
-      <Button variant="ghost" size="sm" className="back-button" onClick={() => navigate("/")}>
+      <Button variant="ghost" size="sm" className={styles.backButton} onClick={() => navigate("/")}>
         <ArrowLeft size={14} />
         Back
       </Button>
-      <header className="auth-header auth-header-left">
+      <header className={`${styles.header} ${styles.headerLeft}`}>
         <h1>Edit Profile</h1>
-        <p className="muted">Update your information</p>
+        <p className={styles.line}>Update your information</p>
       </header>
-      <form className="form" onSubmit={submit} noValidate>
+      <form className={styles.form} onSubmit={submit} noValidate>
         <Field label="Name" name="name" autoComplete="name" value={name} onChange={(e) => setName(e.target.value)} error={errors.name} />
         <Field label="Email" name="email" type="email" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} error={errors.email} />
-        <h2 className="section-title">Change Password (Optional)</h2>
+        <h2 className={styles.sectionTitle}>Change Password (Optional)</h2>
         <Field label="New Password" name="newPassword" type="password" placeholder="Leave blank to keep" autoComplete="new-password" value={newPassword} onChange={(e) => setNewPassword(e.target.value)} error={errors.newPassword} />
         {outcome === "saved" && <Alert kind="success">Profile updated successfully!</Alert>}
         {outcome === "failed" && <Alert kind="error">Error updating profile.</Alert>}

@@ -5,6 +5,7 @@ import { fieldErrors, registerSchema, type FieldErrors } from "../model/forms";
 import { AuthHeader, AuthLayout } from "./AuthLayout";
 import { GoogleSignInButton } from "./GoogleSignInButton";
 import { Alert, BusyLabel, Button, Divider, Field } from "@/ui";
+import styles from "./AuthLayout.module.css";
 
 const REGISTERED = "Registration successful! Please check your email to confirm your account before logging in.";
 
@@ -41,7 +42,7 @@ export function RegisterPage() {
       <AuthHeader title="Create Account" line="Quorvelin App" />
       <GoogleSignInButton disabled={creating} onBusyChange={setGoogleBusy} onError={setFailure} onSuccess={() => navigate("/", { replace: true })} />
       <Divider text="or register with email" />
-      <form className="form" onSubmit={submit} noValidate>
+      <form className={styles.form} onSubmit={submit} noValidate>
         <Field label="Name" name="name" placeholder="Your full name" autoComplete="name" value={values.name} onChange={change("name")} error={errors.name} disabled={busy} />
         <Field label="Email" name="email" type="email" placeholder="you@example.com" autoComplete="email" value={values.email} onChange={change("email")} error={errors.email} disabled={busy} />
         <Field label="Password" name="password" type="password" placeholder="••••••••" autoComplete="new-password" value={values.password} onChange={change("password")} error={errors.password} disabled={busy} />
@@ -51,7 +52,7 @@ export function RegisterPage() {
           <BusyLabel busy={creating} text="Create Account" busyText="Creating account..." />
         </Button>
       </form>
-      <p className="auth-footer muted">
+      <p className={styles.footer}>
         Already have an account? <Link to="/login">Sign in</Link>
       </p>
     </AuthLayout>

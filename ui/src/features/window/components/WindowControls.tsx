@@ -1,5 +1,6 @@
 import { currentWindow } from "@/lib/bridge/shell";
 import { Minus, Square, X } from "@/ui";
+import styles from "./WindowControls.module.css";
 
 function run(action: () => Promise<void>, what: string) {
   action().catch((error) => console.error(`Failed to ${what} the window:`, error));
@@ -9,14 +10,14 @@ function run(action: () => Promise<void>, what: string) {
 export function WindowControls() {
   const appWindow = currentWindow();
   return (
-    <div className="window-controls app-region-no-drag">
-      <button type="button" className="window-button" aria-label="Minimize" onClick={() => run(appWindow.minimize, "minimize")}>
+    <div className={`${styles.controls} app-region-no-drag`}>
+      <button type="button" className={styles.button} aria-label="Minimize" onClick={() => run(appWindow.minimize, "minimize")}>
         <Minus size={14} />
       </button>
-      <button type="button" className="window-button" aria-label="Maximize" onClick={() => run(appWindow.toggleMaximize, "maximize")}>
+      <button type="button" className={styles.button} aria-label="Maximize" onClick={() => run(appWindow.toggleMaximize, "maximize")}>
         <Square size={12} />
       </button>
-      <button type="button" className="window-button window-button-close" aria-label="Close" onClick={() => run(appWindow.close, "close")}>
+      <button type="button" className={`${styles.button} ${styles.close}`} aria-label="Close" onClick={() => run(appWindow.close, "close")}>
         <X size={14} />
       </button>
     </div>

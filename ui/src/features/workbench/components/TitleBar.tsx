@@ -4,6 +4,7 @@ import { apiRequest, useAuth } from "@/features/auth";
 import { appVersion } from "@/lib/bridge/shell";
 import { onDragRegionMouseDown, WindowControls } from "@/features/window";
 import { Cloud, LogIn, Save, User } from "@/ui";
+import styles from "./TitleBar.module.css";
 import { ACTIVE_WORKSPACE_KEY, pickActiveWorkspace, type WorkspaceSummary } from "@/features/workspace";
 
 function useVersion(): string | null {
@@ -52,27 +53,27 @@ function UserMenu() {
   };
 
   return (
-    <div className="user-menu app-region-no-drag" ref={menu}>
-      <button type="button" className="titlebar-button" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+    <div className={`${styles.userMenu} app-region-no-drag`} ref={menu}>
+      <button type="button" className={styles.button} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
         <User size={14} />
-        <span className="truncate">{user?.name || "User"}</span>
+        <span className={styles.truncate}>{user?.name || "User"}</span>
       </button>
       {open && (
-        <div className="menu-panel" role="menu">
-          <div className="menu-heading">
+        <div className={styles.menuPanel} role="menu">
+          <div className={styles.menuHeading}>
             <strong>{user?.name || "User"}</strong>
-            <span className="muted">{isGuest ? "Local mode" : user?.email}</span>
+            <span className={styles.menuSubtitle}>{isGuest ? "Local mode" : user?.email}</span>
           </div>
           {isGuest ? (
-            <button type="button" role="menuitem" className="menu-item" onClick={signOut}>
+            <button type="button" role="menuitem" className={styles.menuItem} onClick={signOut}>
               <LogIn size={14} /> Sign In
             </button>
           ) : (
             <>
-              <button type="button" role="menuitem" className="menu-item" onClick={() => navigate("/settings")}>
+              <button type="button" role="menuitem" className={styles.menuItem} onClick={() => navigate("/settings")}>
                 Settings
               </button>
-              <button type="button" role="menuitem" className="menu-item" onClick={signOut}>
+              <button type="button" role="menuitem" className={styles.menuItem} onClick={signOut}>
                 Sign out
               </button>
             </>
@@ -89,13 +90,13 @@ export function TitleBar() {
   const version = useVersion();
   const workspace = useActiveWorkspace(!isGuest);
   return (
-    <header className="titlebar app-region-drag" onMouseDown={onDragRegionMouseDown}>
-      <img src="/logo/quorvelin-text-white.svg" alt="Quorvelin" className="titlebar-logo" />
-      {version !== null && <span className="titlebar-version">v{version}</span>}
-      <div className="titlebar-spacer" />
-      <div className="workspace-badge">
-        <span className="workspace-dot" style={{ background: workspace?.color ?? "#818cf8" }} />
-        {workspace && <span className="workspace-name truncate">{workspace.name}</span>}
+    <header className={`${styles.bar} app-region-drag`} onMouseDown={onDragRegionMouseDown}>
+      <img src="/logo/quorvelin-text-white.svg" alt="Quorvelin" className={styles.logo} />
+      {version !== null && <span className={styles.version}>v{version}</span>}
+      <div className={styles.spacer} />
+      <div className={styles.workspace}>
+        <span className={styles.workspaceDot} style={workspace?.color ? { background: workspace.color } : undefined} />
+        {workspace && <span className={`${styles.workspaceName} ${styles.truncate}`}>{workspace.name}</span>}
         {isGuest ? (
           <span title="Saved locally">
             <Save size={14} />
