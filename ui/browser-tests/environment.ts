@@ -18,6 +18,8 @@ export interface BrowserEnvironment {
   origin: string;
   /** The address of a path with the secret in its fragment, as the back end prints it. */
   entry(path?: string): string;
+  /** Ends the back end (SIGTERM) while the browser and the stand-in stay; close() still cleans up. */
+  stopBackEnd(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -95,6 +97,7 @@ export async function startBrowserEnvironment(): Promise<BrowserEnvironment | st
     browser,
     origin,
     entry: (path = "/") => `${origin.replace(/\/$/, "")}${path}#token=${token}`,
+    stopBackEnd: () => stop(backEnd),
     close: async () => {
       await browser.close();
       await cleanUp();

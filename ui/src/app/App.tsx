@@ -6,21 +6,28 @@ import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
 import { TrafficProvider } from "@/features/traffic";
 import { LoadingScreen, TooltipProvider } from "@/ui";
+import { ConnectionNotice } from "./ConnectionNotice";
+import styles from "./App.module.css";
 
 export function App() {
   return (
-    <Suspense fallback={<LoadingScreen />}>
-      <AppErrorBoundary>
-        <AuthProvider>
-          <ConsoleProvider>
-            <TooltipProvider>
-              <TrafficProvider>
-                <RouterProvider router={router} />
-              </TrafficProvider>
-            </TooltipProvider>
-          </ConsoleProvider>
-        </AuthProvider>
-      </AppErrorBoundary>
-    </Suspense>
+    <div className={styles.shell}>
+      <ConnectionNotice />
+      <div className={styles.page}>
+        <Suspense fallback={<LoadingScreen />}>
+          <AppErrorBoundary>
+            <AuthProvider>
+              <ConsoleProvider>
+                <TooltipProvider>
+                  <TrafficProvider>
+                    <RouterProvider router={router} />
+                  </TrafficProvider>
+                </TooltipProvider>
+              </ConsoleProvider>
+            </AuthProvider>
+          </AppErrorBoundary>
+        </Suspense>
+      </div>
+    </div>
   );
 }

@@ -2,7 +2,7 @@
 import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, type Carrier } from "./carrier";
 import { BridgeClient } from "./client";
 
-export type { EventHandler, EventMessage, Unlisten } from "./client";
+export type { ConnectionState, EventHandler, EventMessage, Unlisten } from "./client";
 
 function pickCarrier(): Carrier | null {
   if (typeof window === "undefined") return null;
@@ -17,7 +17,9 @@ function pickCarrier(): Carrier | null {
 let client: BridgeClient | null = null;
 
 function bridge(): BridgeClient {
-  client ??= new BridgeClient(pickCarrier());
+  // A page without a carrier is an error only where a back end serves it: the bare development
+  // server has none to reach.
+  client ??= new BridgeClient(pickCarrier(), import.meta.env.DEV ? "no-back-end" : "no-token");
   return client;
 }
 
@@ -50,4 +52,14 @@ export function isInsideShell(): boolean {
 /** Whether a carrier to the back end exists (false on the bare development server). */
 export function hasBackEnd(): boolean {
   return bridge().hasCarrier;
+}
+
+/** Where the page stands with its back end; reading it first opens the carrier. */
+export function connectionStatus(): import("./client").ConnectionState {
+  return bridge().connectionState;
+}
+
+/** Calls `onChange` when connectionStatus() changes; for useSyncExternalStore. */
+export function subscribeConnection(onChange: () => void): () => void {
+  return bridge().subscribeConnection(onChange);
 }

@@ -3,6 +3,12 @@ import { encodeToken, parseIncoming } from "./frames";
 // The two ways frames travel between page and back end. Everything above this module is identical
 // for both.
 
+/** How a carrier stopped: `refused` when the back end turned the page's secret away. */
+export interface CarrierClosing {
+  reason: string;
+  refused: boolean;
+}
+
 export interface Carrier {
   /** True in the desktop window, false in a plain browser tab (the browser carrier). */
   readonly insideShell: boolean;
@@ -10,13 +16,18 @@ export interface Carrier {
   send(text: string): void;
   /** Called once with the function that receives every frame from the back end. */
   onFrame(receive: (text: string) => void): void;
+  /** Called once with the function told when the back end has accepted the page. */
+  onReady(ready: () => void): void;
   /** Called once with the function told when the carrier can carry no more frames. */
-  onClosed(closed: (reason: string) => void): void;
+  onClosed(closed: (closing: CarrierClosing) => void): void;
 }
 
 export const IPC_TOKEN_KEY = "quorvelin_ipc_token";
 export const CONNECTION_CLOSED = "The connection to the Quorvelin back end was closed.";
 export const NO_BACK_END = "The Quorvelin back end is not available in this page.";
+
+/** The close code the back end answers a wrong or missing secret with (policy violation). */
+export const REFUSED_CLOSE_CODE = 1008;
 
 interface WebkitHost {
   webkit?: { messageHandlers?: { quorvelin?: { postMessage(text: string): void } } };
@@ -33,6 +44,8 @@ export function desktopCarrier(host: WebkitHost): Carrier | null {
     onFrame: (receive) => {
       host.__quorvelinReceive = receive;
     },
+    // The window's handler is there from the start and never goes away.
+    onReady: (ready) => ready(),
     onClosed: () => {},
   };
 }
@@ -51,7 +64,8 @@ export function socketCarrier(
   let ready = false;
   let isClosed = false;
   let receive: (text: string) => void = () => {};
-  let closed: (reason: string) => void = () => {};
+  let accepted: () => void = () => {};
+  let closed: (closing: CarrierClosing) => void = () => {};
 
   socket.addEventListener("open", () => socket.send(encodeToken(token)));
   socket.addEventListener("message", (event: MessageEvent) => {
@@ -61,12 +75,14 @@ export function socketCarrier(
     } else if (parseIncoming(text)?.kind === "ready") {
       ready = true;
       for (const frame of waiting.splice(0)) socket.send(frame);
+      accepted();
     }
   });
-  socket.addEventListener("close", () => {
+  socket.addEventListener("close", (event: Event) => {
     isClosed = true;
     waiting.length = 0;
-    closed(CONNECTION_CLOSED);
+    const code = (event as CloseEvent).code;
+    closed({ reason: CONNECTION_CLOSED, refused: !ready && code === REFUSED_CLOSE_CODE });
   });
 
   return {
@@ -78,6 +94,9 @@ export function socketCarrier(
     },
     onFrame: (r) => {
       receive = r;
+    },
+    onReady: (a) => {
+      accepted = a;
     },
     onClosed: (c) => {
       closed = c;

@@ -75,6 +75,7 @@ describe("channel frames", () => {
       insideShell: true,
       send: (text) => sent.push(JSON.parse(text)),
       onFrame: (r) => (receive = r),
+      onReady: () => {},
       onClosed: () => {},
     };
     const client = new BridgeClient(carrier);

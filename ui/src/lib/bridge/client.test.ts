@@ -1,20 +1,39 @@
 import { describe, expect, it } from "vitest";
-import { type Carrier, CONNECTION_CLOSED, NO_BACK_END, socketCarrier } from "./carrier";
+import { type Carrier, type CarrierClosing, CONNECTION_CLOSED, NO_BACK_END, desktopCarrier, socketCarrier } from "./carrier";
 import { BridgeClient } from "./client";
 import { parseIncoming } from "./frames";
+
+/** A WebSocket stand-in: the test fires its events by hand. */
+class FakeSocket extends EventTarget {
+  sent: string[] = [];
+  send(text: string) {
+    this.sent.push(text);
+  }
+  fire(type: string, data?: string) {
+    const event = new Event(type) as Event & { data?: string };
+    event.data = data;
+    this.dispatchEvent(event);
+  }
+  closeWith(code: number) {
+    const event = new Event("close") as Event & { code: number };
+    event.code = code;
+    this.dispatchEvent(event);
+  }
+}
 
 /** A carrier whose back end is the test: it sees every sent frame and answers by hand. */
 function fakeCarrier() {
   const sent: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
   let receive: (text: string) => void = () => {};
-  let closed: (reason: string) => void = () => {};
+  let closed: (closing: CarrierClosing) => void = () => {};
   const carrier: Carrier = {
     insideShell: true,
     send: (text) => sent.push(JSON.parse(text)),
     onFrame: (r) => (receive = r),
+    onReady: (ready) => ready(),
     onClosed: (c) => (closed = c),
   };
-  return { carrier, sent, push: (frame: unknown) => receive(JSON.stringify(frame)), close: (r: string) => closed(r) };
+  return { carrier, sent, push: (frame: unknown) => receive(JSON.stringify(frame)), close: (reason: string) => closed({ reason, refused: false }) };
 }
 
 describe("frames", () => {
@@ -127,18 +146,6 @@ describe("BridgeClient", () => {
 });
 
 describe("socketCarrier", () => {
-  class FakeSocket extends EventTarget {
-    sent: string[] = [];
-    send(text: string) {
-      this.sent.push(text);
-    }
-    fire(type: string, data?: string) {
-      const event = new Event(type) as Event & { data?: string };
-      event.data = data;
-      this.dispatchEvent(event);
-    }
-  }
-
   it("sends the secret first and holds calls until the back end is ready", async () => {
     const socket = new FakeSocket();
     const carrier = socketCarrier("ws://127.0.0.1:1/ipc", "s3cret", () => socket as unknown as WebSocket);
@@ -162,5 +169,66 @@ describe("socketCarrier", () => {
     socket.fire("close");
     await expect(call).rejects.toBe(CONNECTION_CLOSED);
     await expect(client.invoke("c")).rejects.toBe(CONNECTION_CLOSED);
+  });
+});
+
+describe("connection state", () => {
+  type Step = "open" | "ready" | number;
+
+  function socketClient() {
+    const socket = new FakeSocket();
+    const client = new BridgeClient(socketCarrier("ws://127.0.0.1:1/ipc", "s3cret", () => socket as unknown as WebSocket));
+    const seen: string[] = [client.connectionState];
+    client.subscribeConnection(() => seen.push(client.connectionState));
+    const play = (step: Step) => {
+      if (step === "open") socket.fire("open");
+      else if (step === "ready") socket.fire("message", '{"ready":true}');
+      else socket.closeWith(step);
+    };
+    return { client, seen, play };
+  }
+
+  it.each<[string, Step[], string[]]>([
+    ["accepted", ["open", "ready"], ["connecting", "open"]],
+    ["secret refused before ready", ["open", 1008], ["connecting", "refused"]],
+    ["closed after ready, even with the refusal's code", ["open", "ready", 1008], ["connecting", "open", "closed"]],
+    ["back end ended after ready", ["open", "ready", 1001], ["connecting", "open", "closed"]],
+    ["lost before ready with another code", ["open", 1006], ["connecting", "closed"]],
+    ["never opened", [1006], ["connecting", "closed"]],
+    ["a second ready changes nothing", ["open", "ready", "ready"], ["connecting", "open"]],
+  ])("%s", (_name, steps, expected) => {
+    const { seen, play } = socketClient();
+    steps.forEach(play);
+    expect(seen).toEqual(expected);
+  });
+
+  it("a refused page's calls reject like a closed one", async () => {
+    const { client, play } = socketClient();
+    const call = client.invoke("plugin:app|version");
+    play("open");
+    play(1008);
+    await expect(call).rejects.toBe(CONNECTION_CLOSED);
+    expect(client.connectionState).toBe("refused");
+  });
+
+  it("stops telling a listener once it unsubscribes", () => {
+    const socket = new FakeSocket();
+    const client = new BridgeClient(socketCarrier("ws://x/ipc", "s", () => socket as unknown as WebSocket));
+    let calls = 0;
+    const unsubscribe = client.subscribeConnection(() => calls++);
+    socket.fire("open");
+    socket.fire("message", '{"ready":true}');
+    unsubscribe();
+    socket.closeWith(1001);
+    expect(calls).toBe(1);
+    expect(client.connectionState).toBe("closed");
+  });
+
+  it.each([
+    ["the desktop window", new BridgeClient(desktopCarrier({ webkit: { messageHandlers: { quorvelin: { postMessage: () => {} } } } })), "open"],
+    ["a browser page without its secret", new BridgeClient(null), "no-token"],
+    ["the bare development server", new BridgeClient(null, "no-back-end"), "no-back-end"],
+  ])("%s starts as %s", (_name, client, expected) => {
+    expect(client.connectionState).toBe(expected);
   });
 });

@@ -1,4 +1,4 @@
-import { type Carrier, CONNECTION_CLOSED, NO_BACK_END } from "./carrier";
+import { type Carrier, type CarrierClosing, CONNECTION_CLOSED, NO_BACK_END } from "./carrier";
 import { OrderedChannel } from "./channel";
 import { encodeCall, parseIncoming } from "./frames";
 
@@ -11,6 +11,14 @@ export interface EventMessage<T = unknown> {
 export type EventHandler<T = unknown> = (message: EventMessage<T>) => void;
 export type Unlisten = () => Promise<void>;
 export type EventTarget = { kind: "Any" } | { kind: "AnyLabel"; label: string };
+
+/**
+ * Where the page stands with its back end. "connecting" until the back end accepts the page,
+ * then "open"; "closed" once the carrier is gone, "refused" when the secret was turned away.
+ * Without a carrier: "no-token" (a browser page opened without its secret) or "no-back-end"
+ * (the bare development server, where no back end is expected).
+ */
+export type ConnectionState = "connecting" | "open" | "closed" | "refused" | "no-token" | "no-back-end";
 
 interface Pending {
   resolve(value: unknown): void;
@@ -29,14 +37,32 @@ export class BridgeClient {
   private nextChannelId = 1;
   private readonly channels = new Map<number, OrderedChannel>();
   private closedReason: string | null = null;
+  private connection: ConnectionState = "connecting";
+  private readonly connectionListeners = new Set<() => void>();
 
-  constructor(private readonly carrier: Carrier | null) {
+  /** `withoutCarrier` is the state to report when there is no carrier at all. */
+  constructor(
+    private readonly carrier: Carrier | null,
+    withoutCarrier: "no-token" | "no-back-end" = "no-token",
+  ) {
     if (!carrier) {
       this.closedReason = NO_BACK_END;
+      this.connection = withoutCarrier;
       return;
     }
     carrier.onFrame((text) => this.receive(text));
-    carrier.onClosed((reason) => this.close(reason));
+    carrier.onReady(() => this.setConnection("open"));
+    carrier.onClosed((closing) => this.close(closing));
+  }
+
+  get connectionState(): ConnectionState {
+    return this.connection;
+  }
+
+  /** Tells `onChange` of every change of the connection state; gives the unsubscribe. */
+  subscribeConnection(onChange: () => void): () => void {
+    this.connectionListeners.add(onChange);
+    return () => this.connectionListeners.delete(onChange);
   }
 
   get hasCarrier(): boolean {
@@ -142,8 +168,15 @@ export class BridgeClient {
     }
   }
 
-  private close(reason: string): void {
+  private setConnection(state: ConnectionState): void {
+    if (this.connection === state) return;
+    this.connection = state;
+    for (const onChange of [...this.connectionListeners]) onChange();
+  }
+
+  private close({ reason, refused }: CarrierClosing): void {
     this.closedReason = reason;
+    this.setConnection(refused ? "refused" : "closed");
     const calls = [...this.pending.values()];
     this.pending.clear();
     this.channels.clear();
