@@ -1,0 +1,103 @@
+// The response viewer in real Chromium on the gallery's fixed records: a previewed page stays
+// shut in its frame, and a 4 MB body is shown cut and uncoloured while Copy gives all of it.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BrowserContext, Locator, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+const started = await startBrowserEnvironment();
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
+
+const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
+
+describe.skipIf(env === null)("the response viewer in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    dev?.remove();
+    await env?.close();
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1400, height: 1000 } });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: env!.origin });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    await page.goto(env!.entry("/dev/gallery"));
+    await viewer().waitFor();
+  });
+
+  const viewer = (): Locator => page.getByTestId("response-viewer-frame");
+  const fixture = (name: string) => page.getByRole("group", { name: "Response fixtures" }).getByRole("button", { name, exact: true });
+  const shot = async (name: string, target: Locator = viewer()) => {
+    if (SHOTS) await target.screenshot({ path: `${SHOTS}/${name}.png` });
+  };
+
+  it("a previewed page reaches neither the application around it nor the bridge", async () => {
+    await fixture("Hostile HTML").click();
+    await shot("hostile-pretty");
+    expect(await viewer().locator("img").count()).toBe(0);
+    await viewer().getByRole("radio", { name: "Preview" }).click();
+    const frame = viewer().locator('iframe[title="Preview"]');
+    expect(await frame.getAttribute("sandbox")).toBe("allow-scripts");
+    const report = frame.contentFrame().locator("#report");
+    await report.filter({ hasText: '"socket"' }).waitFor();
+    const seen = JSON.parse((await report.textContent())!);
+    await shot("hostile-preview");
+    expect(seen).toMatchObject({
+      parentDocument: expect.stringMatching(/^blocked/),
+      parentStorage: expect.stringMatching(/^blocked/),
+      ownStorage: expect.stringMatching(/^blocked/),
+      parentBridge: expect.stringMatching(/^blocked/),
+      shellHandler: "undefined",
+    });
+    expect(seen.socket).not.toMatch(/ready/);
+    expect(new URL(page.url()).pathname).toBe("/dev/gallery");
+    expect(await page.title()).not.toBe("img ran");
+    // The application's own bridge still answers after the frame's attempts.
+    expect(await page.evaluate(() => window.sessionStorage.getItem("quorvelin_ipc_token"))).toMatch(/^[0-9a-f]{64}$/);
+  });
+
+  it("a 4 MB body shows its first 3 MB uncoloured with both notices, and Copy gives all of it", async () => {
+    await fixture("4 MB body").click();
+    const notice = viewer().getByRole("note");
+    await notice.waitFor();
+    expect(await notice.textContent()).toBe(
+      "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
+    );
+    const shownLength = await viewer().getByTestId("code-text").evaluate((element) => element.textContent!.length);
+    expect(shownLength).toBe(3_000_000);
+    expect(await viewer().getByTestId("code-text").locator("span").count()).toBe(0);
+    await shot("large-body");
+
+    await viewer().getByRole("button", { name: "Copy to Clipboard" }).click();
+    await viewer().locator("[data-copied]").waitFor();
+    const copied = await page.evaluate(async () => {
+      const text = await navigator.clipboard.readText();
+      return { length: text.length, end: text.slice(-3) };
+    });
+    expect(copied).toEqual({ length: 4 * 1024 * 1024, end: "END" });
+  });
+
+  // Screenshots of every state for a person to look at: QUORVELIN_SCREENSHOTS=<folder>.
+  it.skipIf(!SHOTS)("shows every fixture", async () => {
+    for (const name of ["200 JSON", "404 JSON", "Cancelled", "Network error", "Cookies", "XML", "Image", "Event stream", "Sending", "No response"]) {
+      await fixture(name).click();
+      await shot(name.replace(/\W+/g, "-").toLowerCase());
+    }
+    await page.getByRole("button", { name: "Add console entries" }).click();
+    await page.getByRole("button", { name: "Console", exact: true }).click();
+    await page.getByRole("region", { name: "Console" }).waitFor();
+    await shot("console", page.getByRole("region", { name: "Console" }));
+  });
+});

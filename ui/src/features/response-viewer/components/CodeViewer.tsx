@@ -1,0 +1,91 @@
+// Read-only code view with line numbers, light colouring and size limits for big bodies.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { Check, Copy, WrapText } from "lucide-react";
+import { displayPlan, textSizeLabel } from "../model/codeLimits";
+import type { CodeLanguage } from "../model/content";
+import { colourPieces, type Piece } from "../model/highlight";
+import styles from "./CodeViewer.module.css";
+
+export interface CodeViewerProps {
+  code: string;
+  language?: CodeLanguage;
+  /** Whether lines wrap at first; the header's switch changes it. */
+  wrap?: boolean;
+}
+
+const COPIED_MS = 2000;
+
+function ColouredText({ pieces }: { pieces: Piece[] }) {
+  return (
+    <>
+      {pieces.map((piece, index) =>
+        typeof piece === "string" ? (
+          piece
+        ) : (
+          <span key={index} className={styles[piece.kind]}>
+            {piece.text}
+          </span>
+        ),
+      )}
+    </>
+  );
+}
+
+function useCopiedFlag(): [boolean, () => void] {
+  const [copied, setCopied] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => () => clearTimeout(timer.current), []);
+  const flag = () => {
+    setCopied(true);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setCopied(false), COPIED_MS);
+  };
+  return [copied, flag];
+}
+
+export function CodeViewer({ code, language = "text", wrap = false }: CodeViewerProps) {
+  const [wrapped, setWrapped] = useState(wrap);
+  const [copied, flagCopied] = useCopiedFlag();
+  const plan = useMemo(() => displayPlan(code), [code]);
+  const pieces = useMemo(() => (plan.coloured ? colourPieces(plan.shown, language) : null), [plan, language]);
+
+  const copy = () => {
+    navigator.clipboard.writeText(code).then(flagCopied, (error) => console.error("Copying the response failed:", error));
+  };
+
+  return (
+    <div className={styles.viewer}>
+      <div className={styles.header}>
+        <span className={styles.language}>{language.toUpperCase()}</span>
+        <span className={styles.size}>{textSizeLabel(code)}</span>
+        <span className={styles.spacer} />
+        <button
+          type="button"
+          className={styles.tool}
+          title="Toggle Word Wrap"
+          aria-label="Toggle Word Wrap"
+          aria-pressed={wrapped}
+          onClick={() => setWrapped((on) => !on)}
+        >
+          <WrapText size={14} aria-hidden />
+        </button>
+        <button type="button" className={styles.tool} title="Copy to Clipboard" aria-label="Copy to Clipboard" onClick={copy}>
+          {copied ? <Check size={14} aria-hidden data-copied /> : <Copy size={14} aria-hidden />}
+        </button>
+      </div>
+      {plan.notice && (
+        <p className={styles.notice} role="note">
+          {plan.notice}
+        </p>
+      )}
+      <div className={styles.scroller}>
+        <pre className={styles.gutter} aria-hidden="true">
+          {plan.lineNumbers}
+        </pre>
+        <pre className={wrapped ? `${styles.code} ${styles.wrapped}` : styles.code} data-testid="code-text">
+          {pieces ? <ColouredText pieces={pieces} /> : plan.shown}
+        </pre>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,48 @@
+// The response's header bar: status, time, size, the error explanation and the download.
+import { Download, Sparkles } from "lucide-react";
+import type { ResponseRecord } from "@/features/sending";
+import { bodyText, contentKind, downloadFileName } from "../model/content";
+import { formatSize, formatTime, statusLabel, statusTone } from "../model/statusLine";
+import { saveTextFile } from "./saveTextFile";
+import styles from "./ResponseViewer.module.css";
+
+interface ExplainErrorProps {
+  /** What the assistant is asked about, once it exists. */
+  status: number;
+  body: string;
+}
+
+/** Asks the assistant about an error response; a placeholder until the assistant is built. */
+function ExplainErrorButton(_question: ExplainErrorProps) {
+  return (
+    <button type="button" className={styles.explain} disabled title="not available yet">
+      <Sparkles size={13} aria-hidden />
+      Explain error
+    </button>
+  );
+}
+
+export function StatusBar({ response }: { response: ResponseRecord }) {
+  const body = bodyText(response);
+  const download = () => saveTextFile(body, downloadFileName(contentKind(response.headers), Date.now()));
+  return (
+    <div className={styles.statusBar}>
+      <span className={styles.status} data-tone={statusTone(response.status)}>
+        <span className={styles.dot} aria-hidden="true" />
+        <span className={styles.statusCode}>{statusLabel(response.status)}</span>
+        <span>{response.statusText}</span>
+      </span>
+      <span className={styles.metric} title="Response time">
+        {formatTime(response.time)}
+      </span>
+      <span className={styles.metric} title="Response size">
+        {formatSize(response.size)}
+      </span>
+      <span className={styles.spacer} />
+      {response.status >= 400 && <ExplainErrorButton status={response.status} body={body} />}
+      <button type="button" className={styles.iconButton} title="Download response" aria-label="Download response" onClick={download}>
+        <Download size={14} aria-hidden />
+      </button>
+    </div>
+  );
+}
