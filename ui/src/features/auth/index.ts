@@ -1,7 +1,7 @@
 // Accounts: sign-in, the stored user, the cloud service's request function and the account pages.
 export { AuthProvider, useAuth, type AuthValue } from "./state/AuthProvider";
 export { RequireAuth } from "./components/RequireAuth";
-export { apiRequest } from "./api/accounts";
+export { apiRequest, apiBaseUrl, currentToken } from "./api/accounts";
 export { LoginPage } from "./components/LoginPage";
 export { RegisterPage } from "./components/RegisterPage";
 export { ForgotPasswordPage } from "./components/ForgotPasswordPage";

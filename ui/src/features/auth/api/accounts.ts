@@ -23,6 +23,9 @@ export function apiBaseUrl(): Promise<string> {
 
 export const userStore = new UserStore(window.localStorage, secureStorage);
 
+/** The signed-in user's bearer token, empty for a guest or nobody (for calls made without `apiRequest`). */
+export const currentToken = () => userStore.currentToken();
+
 export const apiRequest = createApiRequest({
   baseUrl: apiBaseUrl,
   store: userStore,
