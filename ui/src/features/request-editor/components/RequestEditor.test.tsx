@@ -1,0 +1,144 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { newRequestTemplate, type CookieRecord, type HttpRequest } from "@/features/workspace";
+import { TooltipProvider } from "@/ui";
+import { RequestEditor } from "./RequestEditor";
+import type { RequestEditorProps } from "./editorProps";
+
+afterEach(cleanup);
+
+// jsdom lays nothing out; the code editor measures text ranges, so give them empty boxes.
+if (!Range.prototype.getClientRects) {
+  Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect = () => new DOMRect();
+}
+
+function setup(start: Partial<HttpRequest> = {}, props: Partial<RequestEditorProps> = {}) {
+  const requests: HttpRequest[] = [];
+  const jars: CookieRecord[][] = [];
+  const onSend = vi.fn();
+  function Host() {
+    const [request, setRequest] = useState<HttpRequest>({ ...newRequestTemplate(), url: "https://api.test/items", ...start });
+    const [jar, setJar] = useState<CookieRecord[]>([]);
+    return (
+      <TooltipProvider>
+        <RequestEditor
+          request={request}
+          onRequestChange={(next) => {
+            requests.push(next);
+            setRequest(next);
+          }}
+          onSend={onSend}
+          onSave={() => {}}
+          loading={false}
+          cookieJar={jar}
+          onCookieJarChange={(next) => {
+            jars.push(next);
+            setJar(next);
+          }}
+          {...props}
+        />
+      </TooltipProvider>
+    );
+  }
+  render(<Host />);
+  return { requests, jars, onSend, last: () => requests.at(-1)!, user: userEvent.setup() };
+}
+
+const tab = (name: string) => screen.getByRole("tab", { name: new RegExp(`^${name}`) });
+const urlField = () => screen.getByLabelText("Request URL") as HTMLInputElement;
+
+function paste(text: string) {
+  const data = { getData: (kind: string) => (kind === "text" ? text : "") };
+  return fireEvent.paste(urlField(), { clipboardData: data });
+}
+
+describe("tab strip", () => {
+  it("shows the eight tabs with Params selected and the template's markers", () => {
+    setup();
+    expect(screen.getAllByRole("tab").map((t) => t.textContent?.replace(/\d+$/, ""))).toEqual([
+      "Params", "Auth", "Headers", "Body", "Scripts", "Config", "Cert", "AI",
+    ]);
+    expect(tab("Params").getAttribute("aria-selected")).toBe("true");
+    expect(tab("Params").textContent).toBe("Params");
+    // Two own headers and seven auto-generated ones for a GET to a URL that parses.
+    expect(tab("Headers").textContent).toBe("Headers9");
+    expect(within(tab("Body")).getByRole("img", { name: "Body active" })).toBeTruthy();
+    expect(within(tab("Auth")).queryByRole("img")).toBeNull();
+  });
+
+  it.each<[string, Partial<HttpRequest>, string, string]>([
+    ["auth", { auth: { type: "bearer", bearerToken: "t" } }, "Auth", "Auth active"],
+    ["scripts", { postRequestScript: "pm.test('x', () => {})" }, "Scripts", "Scripts active"],
+    ["certificate", { certificate: { path: "/id.p12", password: "" } }, "Cert", "Certificate active"],
+  ])("marks the %s tab", (_name, fields, name, label) => {
+    setup(fields);
+    expect(within(tab(name)).getByRole("img", { name: label })).toBeTruthy();
+  });
+
+  it("typing a query into the URL counts on the Params tab and fills its table", async () => {
+    const { user, last } = setup();
+    await user.type(urlField(), "?page=2&q=a");
+    expect(tab("Params").textContent).toBe("Params2");
+    expect(last().params.map((p) => [p.key, p.value])).toEqual([["page", "2"], ["q", "a"]]);
+  });
+
+  it("rebuilds path variables when shown with a URL whose names lack rows", () => {
+    const { last } = setup({ url: "https://api.test/users/{id}", pathVariables: [] });
+    expect(last().pathVariables?.map((r) => r.key)).toEqual(["id"]);
+    expect(screen.getByRole("table", { name: "Path Variables" })).toBeTruthy();
+  });
+});
+
+describe("cURL paste into the URL field", () => {
+  it("turns the command into the request, fills the params, stores its cookies and shows the Body tab", () => {
+    const { last, jars } = setup({ id: "tab-7", name: "Kept" });
+    const event = paste(
+      `curl 'https://api.test/search?q=pen&page=2' -H 'Content-Type: application/json' -H 'Cookie: sid=abc; theme=dark' --data-raw '{"a":1}'`,
+    );
+    expect(event).toBe(false); // the default paste was prevented
+    expect(last()).toMatchObject({ id: "tab-7", name: "Kept", method: "POST", url: "https://api.test/search", bodyType: "json", bodyContent: '{"a":1}' });
+    expect(last().params.map((p) => [p.key, p.value])).toEqual([["q", "pen"], ["page", "2"]]);
+    expect(jars.at(-1)!.map((c) => [c.name, c.value, c.domain])).toEqual([["sid", "abc", "api.test"], ["theme", "dark", "api.test"]]);
+    expect(tab("Body").getAttribute("aria-selected")).toBe("true");
+    expect(urlField().value).toBe("https://api.test/search");
+  });
+
+  it("shows the Headers tab for a command with headers and no body", () => {
+    setup();
+    paste("curl https://api.test/a -H 'X-Key: 1'");
+    expect(tab("Headers").getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("lets an ordinary URL paste through untouched", () => {
+    const { requests } = setup();
+    const event = paste("https://other.test/x");
+    expect(event).toBe(true);
+    expect(requests).toEqual([]);
+    expect(tab("Params").getAttribute("aria-selected")).toBe("true");
+  });
+});
+
+describe("request bar", () => {
+  it("choosing GraphQL on a GET makes the request a POST", async () => {
+    const { user, last } = setup();
+    await user.click(tab("Body"));
+    await user.click(screen.getByRole("radio", { name: "GraphQL" }));
+    expect(last()).toMatchObject({ bodyType: "graphql", method: "POST" });
+    await act(async () => {});
+    expect(screen.getByRole("button", { name: "Method POST" })).toBeTruthy();
+  });
+
+  it("shows Cancel while loading with a cancel action, and a disabled Send without one", async () => {
+    const onCancel = vi.fn();
+    setup({}, { loading: true, onCancel });
+    await userEvent.setup().click(screen.getByRole("button", { name: "Cancel" }));
+    expect(onCancel).toHaveBeenCalledOnce();
+    cleanup();
+    setup({}, { loading: true });
+    expect((screen.getByRole("button", { name: "Sending" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});

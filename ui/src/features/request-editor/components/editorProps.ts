@@ -1,0 +1,32 @@
+// What the editor and its panes receive from the workbench.
+import type { ResponseRecord } from "@/features/sending";
+import type { VariableScopeMap } from "@/features/variables";
+import type { CookieRecord, HttpRequest } from "@/features/workspace";
+
+/** The variable map and callbacks every variable-aware field of the editor is given. */
+export interface VariableProps {
+  availableVariables?: VariableScopeMap;
+  onVariableChange?: (folderId: string, variableId: string, value: string) => void;
+  onVariableCreate?: (collectionId: string, name: string) => void;
+  activeCollectionId?: string | null;
+}
+
+export interface RequestEditorProps extends VariableProps {
+  request: HttpRequest;
+  /** The tab's last response, for the AI tab. */
+  response?: ResponseRecord | null;
+  onRequestChange: (request: HttpRequest) => void;
+  onSend: () => void;
+  onCancel?: () => void;
+  onSave: () => void;
+  loading: boolean;
+  cookieJar: CookieRecord[];
+  onCookieJarChange?: (jar: CookieRecord[]) => void;
+}
+
+/** What a pane needs: the request, its change callback and the variable props for its fields. */
+export interface PaneProps {
+  request: HttpRequest;
+  onRequestChange: (request: HttpRequest) => void;
+  variables: VariableProps;
+}
