@@ -1,0 +1,1 @@
+export { createFrameBatcher, nextFrameOrTimer, HIDDEN_PAGE_FLUSH_MS, type FrameBatcher, type Scheduler } from "./frameBatcher";
