@@ -1,6 +1,7 @@
 // One editable line of a KeyValueTable. Memoised: typing in one row leaves the others alone.
-import { memo, Profiler, useContext, useRef, type ReactNode } from "react";
-import { Check, Eye, EyeOff, Lock, LockOpen, Trash } from "lucide-react";
+import { memo, Profiler, useContext, useRef } from "react";
+import { Lock, LockOpen } from "lucide-react";
+import { Button, Checkbox, Eye, EyeOff, IconButton, Select, Trash2 } from "@/ui";
 import type { VariableScopeMap } from "@/features/variables";
 import {
   isFileRow, setFile, setKey, setType, setValue, toggleEnabled, toggleSecret,
@@ -11,6 +12,11 @@ import { VariableField } from "./VariableField";
 import styles from "./KeyValueTable.module.css";
 
 export const MASKED_SECRET = "••••••••••••";
+
+const ROW_TYPES = [
+  { value: "text", label: "Text" },
+  { value: "file", label: "File" },
+];
 
 export interface RowVariableProps {
   availableVariables?: VariableScopeMap;
@@ -52,16 +58,7 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
         {readOnlyKeys ? (
           <Lock size={12} aria-label="Key is fixed" className={styles.lockIcon} />
         ) : (
-          <button
-            type="button"
-            role="checkbox"
-            aria-checked={row.enabled}
-            aria-label="Enabled"
-            className={styles.checkbox}
-            onClick={() => edit(toggleEnabled)}
-          >
-            {row.enabled && <Check size={12} strokeWidth={3} />}
-          </button>
+          <Checkbox checked={row.enabled} onCheckedChange={() => edit(toggleEnabled)} aria-label="Enabled" />
         )}
       </div>
       <div role="cell" className={styles.keyCell}>
@@ -77,15 +74,14 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
           />
         )}
         {allowFiles && (
-          <select
+          <Select
             aria-label="Row type"
+            size="sm"
             className={styles.typeSelect}
             value={isFileRow(row) ? "file" : "text"}
-            onChange={(event) => edit(setType(event.target.value as RowType))}
-          >
-            <option value="text">Text</option>
-            <option value="file">File</option>
-          </select>
+            options={ROW_TYPES}
+            onValueChange={(type) => edit(setType(type as RowType))}
+          />
         )}
       </div>
       <div role="cell" className={styles.valueCell}>
@@ -93,16 +89,17 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
       </div>
       {allowSecrets && (
         <div role="cell" className={styles.iconCell}>
-          <RowButton title={row.secret ? "Mark as plain text" : "Mark as secret"} onPress={() => edit(toggleSecret)}>
-            {row.secret ? <Lock size={13} /> : <LockOpen size={13} />}
-          </RowButton>
+          <IconButton
+            size="sm"
+            label={row.secret ? "Mark as plain text" : "Mark as secret"}
+            icon={row.secret ? <Lock /> : <LockOpen />}
+            onClick={() => edit(toggleSecret)}
+          />
         </div>
       )}
       {!readOnlyKeys && (
         <div role="cell" className={styles.iconCell}>
-          <RowButton title="Delete row" danger onPress={() => onDelete(row.id)}>
-            <Trash size={13} />
-          </RowButton>
+          <IconButton size="sm" variant="destructive" label="Delete row" icon={<Trash2 />} onClick={() => onDelete(row.id)} />
         </div>
       )}
     </div>
@@ -125,9 +122,7 @@ function RowValue({ row, revealed, variables, edit, onToggleReveal }: RowValuePr
         <span className={styles.masked} aria-label="Hidden value">
           {MASKED_SECRET}
         </span>
-        <RowButton title="Reveal value" onPress={onToggleReveal}>
-          <Eye size={13} />
-        </RowButton>
+        <IconButton size="sm" label="Reveal value" icon={<Eye />} onClick={onToggleReveal} />
       </>
     );
   return (
@@ -140,9 +135,7 @@ function RowValue({ row, revealed, variables, edit, onToggleReveal }: RowValuePr
         onChange={(text) => edit(setValue(text))}
       />
       {row.secret && (
-        <RowButton title="Hide value" onPress={onToggleReveal}>
-          <EyeOff size={13} />
-        </RowButton>
+        <IconButton size="sm" label="Hide value" icon={<EyeOff />} onClick={onToggleReveal} />
       )}
     </>
   );
@@ -164,31 +157,10 @@ function FilePicker({ row, onPick }: { row: KeyValueRow; onPick: (file: File) =>
           if (file) onPick(file);
         }}
       />
-      <button type="button" className={styles.fileButton} disabled={!row.enabled} onClick={() => picker.current?.click()}>
+      <Button variant="outline" size="sm" className={styles.fileButton} disabled={!row.enabled} onClick={() => picker.current?.click()}>
         {name ? "Change" : "Select"}
-      </button>
+      </Button>
       <span className={name ? styles.fileName : styles.noFile}>{name ?? "No file selected"}</span>
     </div>
-  );
-}
-
-interface RowButtonProps {
-  title: string;
-  onPress: () => void;
-  children: ReactNode;
-  danger?: boolean;
-}
-
-function RowButton({ title, onPress, children, danger }: RowButtonProps) {
-  return (
-    <button
-      type="button"
-      title={title}
-      aria-label={title}
-      className={`${styles.rowButton} ${danger ? styles.danger : ""}`}
-      onClick={onPress}
-    >
-      {children}
-    </button>
   );
 }

@@ -1,14 +1,24 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { cleanup, render as rtlRender, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useState } from "react";
+import { useState, type ReactElement } from "react";
+import { TooltipProvider } from "@/ui";
 import type { VariableScopeMap } from "@/features/variables";
 import { RowRenderProbe } from "../testing";
 import type { KeyValueRow } from "../model/rowEdits";
 import { KeyValueTable, type KeyValueTableProps } from "./KeyValueTable";
 
 afterEach(cleanup);
+
+// jsdom lacks these, and the type selector's pop-up list calls them.
+beforeAll(() => {
+  Element.prototype.hasPointerCapture ??= () => false;
+  Element.prototype.releasePointerCapture ??= () => {};
+  Element.prototype.scrollIntoView ??= () => {};
+});
+
+const render = (ui: ReactElement) => rtlRender(ui, { wrapper: TooltipProvider });
 
 const headers: KeyValueRow[] = [
   { id: "h1", key: "Accept", value: "application/json", enabled: true, type: "text" },
@@ -112,7 +122,8 @@ describe("KeyValueTable file rows", () => {
 
   it("switching a file row to text empties its value and file", async () => {
     const { user, last, rows } = setup({ title: "Multipart Form Data", allowFiles: true, items: form });
-    await user.selectOptions(within(rows()[0]).getByRole("combobox", { name: "Row type" }), "Text");
+    await user.click(within(rows()[0]).getByRole("combobox", { name: "Row type" }));
+    await user.click(await screen.findByRole("option", { name: "Text" }));
     expect(last()[0]).toEqual({ ...form[0], type: "text", value: "", file: null });
     expect(within(rows()[0]).getByPlaceholderText("Value")).toBeTruthy();
   });

@@ -1,12 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render as rtlRender, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useState } from "react";
+import { useState, type ReactElement } from "react";
+import { TooltipProvider } from "@/ui";
 import type { VariableScopeMap } from "@/features/variables";
 import { VariableField, type VariableFieldProps } from "./VariableField";
 
 afterEach(cleanup);
+
+const render = (ui: ReactElement) => rtlRender(ui, { wrapper: TooltipProvider });
 
 const variables: VariableScopeMap = {
   baseUrl: { value: "https://api.example.test/v1/with/a/rather/long/path", folderId: "global", id: "g1", source: "global", secret: false },

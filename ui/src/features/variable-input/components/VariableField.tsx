@@ -1,11 +1,12 @@
 // A one-line text field that knows "{{name}}": typing "{{" lists the variables in scope, where each
 // comes from and its value; the value can be changed in place, and a missing name created.
 import { forwardRef, useId, useImperativeHandle, useRef, type InputHTMLAttributes } from "react";
+import { Input } from "@/ui";
 import { useVariableList, type VariableCallbacks } from "./useVariableList";
 import { optionId, VariableList } from "./VariableList";
 import styles from "./VariableField.module.css";
 
-export interface VariableFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange">, VariableCallbacks {
+export interface VariableFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "size">, VariableCallbacks {
   value: string;
   onChange: (text: string) => void;
 }
@@ -27,8 +28,9 @@ export const VariableField = forwardRef<HTMLInputElement, VariableFieldProps>(fu
 
   return (
     <>
-      <input
+      <Input
         ref={input}
+        size="sm"
         type="text"
         spellCheck={false}
         autoComplete="off"

@@ -1,8 +1,9 @@
 // The list of variables under a VariableField: drawn in a portal, so table cells and scroll areas
 // never clip it; the input keeps the focus and points at the highlighted option.
-import { forwardRef, type MouseEvent, type RefObject } from "react";
+import { forwardRef, type MouseEvent, type ReactElement, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { Check, Eye, EyeOff, Pencil, Plus, Variable, X } from "lucide-react";
+import { Variable } from "lucide-react";
+import { Check, Eye, EyeOff, IconButton, Pencil, Plus, X } from "@/ui";
 import type { ScopeEntry, VariableScopeMap, VariableSource } from "@/features/variables";
 import { valuePreview } from "../model/valuePreview";
 import type { InPlaceEdit, VariableListState } from "./useVariableList";
@@ -122,7 +123,7 @@ function CandidateRow({ name, entry, showEdit, revealed, actions }: CandidateRow
         <span className={`${styles.badge} ${badge.className}`}>{badge.label}</span>
         {showEdit && (
           <RowAction title="Edit value" onPress={() => actions.startEdit(name)}>
-            <Pencil size={12} />
+            <Pencil />
           </RowAction>
         )}
       </div>
@@ -132,7 +133,7 @@ function CandidateRow({ name, entry, showEdit, revealed, actions }: CandidateRow
         {preview.kind === "text" && <span className={styles.valueText}>{preview.text}</span>}
         {entry.secret && (
           <RowAction title={revealed ? "Hide value" : "Reveal value"} onPress={() => actions.toggleReveal(name)}>
-            {revealed ? <EyeOff size={12} /> : <Eye size={12} />}
+            {revealed ? <EyeOff /> : <Eye />}
           </RowAction>
         )}
       </div>
@@ -161,30 +162,28 @@ function EditRow({ name, edit, actions }: { name: string; edit: InPlaceEdit; act
         }}
       />
       <RowAction title="Save value" onPress={actions.confirmEdit}>
-        <Check size={12} />
+        <Check />
       </RowAction>
       <RowAction title="Cancel" onPress={actions.cancelEdit}>
-        <X size={12} />
+        <X />
       </RowAction>
     </div>
   );
 }
 
 /** A small button inside an option; pressing it does not choose the option. */
-function RowAction({ title, onPress, children }: { title: string; onPress: () => void; children: React.ReactNode }) {
+function RowAction({ title, onPress, children }: { title: string; onPress: () => void; children: ReactElement }) {
   return (
-    <button
-      type="button"
+    <IconButton
+      size="sm"
       tabIndex={-1}
-      title={title}
-      aria-label={title}
+      label={title}
+      icon={children}
       className={styles.action}
       onClick={(event) => {
         event.stopPropagation();
         onPress();
       }}
-    >
-      {children}
-    </button>
+    />
   );
 }
