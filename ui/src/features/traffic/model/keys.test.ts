@@ -16,6 +16,7 @@ describe("the traffic screen's keys", () => {
     ["arrows on an empty list do nothing", "ArrowDown", { listedIds: [] }, null],
     ["Escape deselects", "Escape", { selectedId: "b" }, { kind: "select", id: null }],
     ["Escape closes an open menu first", "Escape", { selectedId: "b", menuOpen: true }, { kind: "close-menu" }],
+    ["arrows are the open menu's own", "ArrowDown", { selectedId: "a", menuOpen: true }, null],
     ["/ focuses the search", "/", {}, { kind: "focus-search" }],
     ["other keys do nothing", "a", {}, null],
     ["in the search, Escape clears its text", "Escape", { target: "search", searchText: "api" }, { kind: "clear-search" }],

@@ -34,6 +34,8 @@ export function keyAction(context: KeyContext): KeyAction | null {
       return context.menuOpen ? { kind: "close-menu" } : { kind: "select", id: null };
     case "ArrowDown":
     case "ArrowUp": {
+      // An open menu moves between its own entries.
+      if (context.menuOpen) return null;
       const id = movedSelection(context.listedIds, context.selectedId, key === "ArrowDown" ? 1 : -1);
       return id === null ? null : { kind: "select", id };
     }

@@ -1,0 +1,85 @@
+// One row of the session list, with its right-click menu.
+import { memo } from "react";
+import { Lock } from "lucide-react";
+import { Checkbox, ContextMenu, Copy, MenuItem, MenuLabel, MenuSeparator } from "@/ui";
+import { formatSize, formatTime, methodTone, shortContentType, statusTone } from "../model/format";
+import type { SessionSummary } from "../model/records";
+import { copyText } from "../api/clipboard";
+import { NOT_AVAILABLE_YET } from "./notAvailable";
+import styles from "./SessionList.module.css";
+import tones from "./tones.module.css";
+
+interface SessionRowProps {
+  session: SessionSummary;
+  selected: boolean;
+  ticked: boolean;
+  onTick(id: string, ticked: boolean): void;
+  onMenuOpenChange(open: boolean): void;
+}
+
+export const SessionRow = memo(function SessionRow({ session, selected, ticked, onTick, onMenuOpenChange }: SessionRowProps) {
+  const tunnel = session.method === "CONNECT";
+  return (
+    <ContextMenu
+      onOpenChange={onMenuOpenChange}
+      content={
+        <>
+          <MenuLabel>{`#${session.sequence} ${session.method.toUpperCase()} ${session.host}`}</MenuLabel>
+          <MenuItem icon={<Copy size={14} />} onSelect={() => void copyText(session.url)}>
+            Copy URL
+          </MenuItem>
+          {!tunnel && (
+            <MenuItem disabled>
+              <span title={NOT_AVAILABLE_YET}>Copy as cURL</span>
+            </MenuItem>
+          )}
+          {!tunnel && (
+            <MenuItem disabled>
+              <span title={NOT_AVAILABLE_YET}>Send to Editor</span>
+            </MenuItem>
+          )}
+          <MenuSeparator />
+          <MenuItem onSelect={() => onTick(session.id, !ticked)}>{ticked ? "Deselect for export" : "Select for export"}</MenuItem>
+        </>
+      }
+    >
+      <div className={styles.row} data-selected={selected} data-session-id={session.id}>
+        <span className={styles.tick} onClick={(event) => event.stopPropagation()}>
+          <Checkbox checked={ticked} onCheckedChange={(next) => onTick(session.id, next)} aria-label={`Select #${session.sequence} for export`} />
+        </span>
+        <span className={styles.sequence}>{session.sequence}</span>
+        <span className={`${styles.method} ${tones[methodTone(session.method)]}`}>{session.method}</span>
+        <span className={styles.proto}>
+          {session.protocol === "HTTPS" ? (
+            <>
+              <Lock size={10} aria-hidden="true" /> TLS
+            </>
+          ) : (
+            "HTTP"
+          )}
+        </span>
+        <span className={styles.status}>
+          {session.status === null ? (
+            session.statusText === "Aborted" ? (
+              <span className={tones.other} title="Aborted">
+                ✕
+              </span>
+            ) : (
+              <span className={styles.inFlight} title="Request in flight" />
+            )
+          ) : (
+            <span className={tones[statusTone(session.status)]}>{session.status}</span>
+          )}
+        </span>
+        <span className={styles.host}>{session.host}</span>
+        <span className={styles.path} title={session.path}>
+          {session.path}
+        </span>
+        <span className={styles.type}>{shortContentType(session.contentType)}</span>
+        <span className={styles.size}>{formatSize(session.responseSize)}</span>
+        <span className={styles.time}>{formatTime(session.time)}</span>
+      </div>
+    </ContextMenu>
+  );
+});
+

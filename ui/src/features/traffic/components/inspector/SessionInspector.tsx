@@ -1,0 +1,179 @@
+// The right-hand pane: one session's request and response, headers, cookies and preview.
+import { useState } from "react";
+import { Button, SplitHandle, SplitPane, SplitPanel, Tab, TabList, TabPanel, Tabs, X } from "@/ui";
+import { cookieCount } from "../../model/cookies";
+import { formatSize, inspectorStatusTone } from "../../model/format";
+import type { SessionDetail, SessionSummary } from "../../model/records";
+import { useSessionDetail } from "../../state/useSessionDetail";
+import { CopyButton } from "../CopyButton";
+import { NOT_AVAILABLE_YET } from "../notAvailable";
+import { BodyViewer } from "./BodyViewer";
+import { CookiesPanel } from "./CookiesPanel";
+import { HeaderTable } from "./HeaderTable";
+import { PreviewPanel } from "./PreviewPanel";
+import styles from "./Inspector.module.css";
+import tones from "../tones.module.css";
+
+type InspectorTab = "split" | "request" | "response" | "headers" | "cookies" | "preview";
+
+export function SessionInspector({ session, onClose }: { session: SessionSummary; onClose(): void }) {
+  const { detail, loading } = useSessionDetail(session);
+  const [tab, setTab] = useState<InspectorTab>("split");
+  const cookies = detail ? cookieCount(detail.requestHeaders, detail.responseHeaders) : 0;
+
+  return (
+    <aside className={styles.inspector} aria-label="Session inspector">
+      <InspectorHeader session={session} detail={detail} onClose={onClose} />
+      {loading ? (
+        <p className={styles.loading}>Loading session detail...</p>
+      ) : (
+        <Tabs value={tab} onValueChange={(value) => setTab(value as InspectorTab)} className={styles.tabs}>
+          <TabList aria-label="Session views">
+            <Tab value="split">Request / Response</Tab>
+            <Tab value="request">Request</Tab>
+            <Tab value="response">Response</Tab>
+            <Tab value="headers">Headers</Tab>
+            <Tab value="cookies" count={cookies > 0 ? cookies : undefined}>
+              Cookies
+            </Tab>
+            <Tab value="preview">Preview</Tab>
+          </TabList>
+          {/* Kept mounted while other tabs show, so the split keeps its ratio. */}
+          <div className={styles.splitTab} hidden={tab !== "split"}>
+            <SplitPane orientation="vertical">
+              <SplitPanel id="inspector-request" defaultSize="50%" minSize="15%" maxSize="85%" className={styles.scroll}>
+                <RequestView session={session} detail={detail} />
+              </SplitPanel>
+              <SplitHandle aria-label="Resize request and response" />
+              <SplitPanel id="inspector-response" minSize="15%" maxSize="85%" className={styles.scroll}>
+                <ResponseView session={session} detail={detail} />
+              </SplitPanel>
+            </SplitPane>
+          </div>
+          <TabPanel value="request" className={styles.scroll}>
+            <RequestView session={session} detail={detail} />
+          </TabPanel>
+          <TabPanel value="response" className={styles.scroll}>
+            <ResponseView session={session} detail={detail} />
+          </TabPanel>
+          <TabPanel value="headers" className={styles.scroll}>
+            <div className={styles.sections}>
+              <Section title="Request Headers">
+                <HeaderTable headers={detail?.requestHeaders} />
+              </Section>
+              <Section title="Response Headers">
+                <HeaderTable headers={detail?.responseHeaders} />
+              </Section>
+            </div>
+          </TabPanel>
+          <TabPanel value="cookies" className={styles.scroll}>
+            <CookiesPanel detail={detail} />
+          </TabPanel>
+          <TabPanel value="preview" className={styles.scroll}>
+            <PreviewPanel detail={detail} contentType={detail?.contentType ?? session.contentType} baseUrl={session.url} />
+          </TabPanel>
+        </Tabs>
+      )}
+    </aside>
+  );
+}
+
+function InspectorHeader({ session, detail, onClose }: { session: SessionSummary; detail: SessionDetail | null; onClose(): void }) {
+  const tunnel = session.method === "CONNECT";
+  return (
+    <header className={styles.header}>
+      <div className={styles.titleLine}>
+        <span className={styles.sequence}>#{session.sequence}</span>
+        <span className={`${styles.statusCode} ${tones[inspectorStatusTone(session.status)]}`}>{session.status ?? "..."}</span>
+        <span className={styles.methodName}>{session.method}</span>
+        <span className={styles.url} title={session.url}>
+          {session.url}
+        </span>
+        <CopyButton text={session.url} title="Copy URL" label="Copy URL to clipboard" />
+        <span className={styles.actions}>
+          {detail && !tunnel && (
+            <>
+              <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+                cURL
+              </Button>
+              <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+                Replay
+              </Button>
+            </>
+          )}
+          {detail && detail.status !== null && detail.status !== 0 && (
+            <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+              Mock
+            </Button>
+          )}
+          {detail && (
+            <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+              Editor
+            </Button>
+          )}
+          <button type="button" className={styles.close} title="Close inspector (Esc)" aria-label="Close inspector" onClick={onClose}>
+            <X size={14} />
+          </button>
+        </span>
+      </div>
+      <div className={styles.metaLine}>
+        <span>{session.host}</span>
+        <span title="Duration">{session.time > 0 ? `${session.time} ms` : "..."}</span>
+        <span title="Request size">↑ {formatSize(session.requestSize)}</span>
+        <span title="Response size">↓ {formatSize(session.responseSize)}</span>
+        <span>{session.protocol}</span>
+      </div>
+    </header>
+  );
+}
+
+function Section({ title, children }: { title: string; children: React.ReactNode }) {
+  return (
+    <section>
+      <h3 className={styles.heading}>{title}</h3>
+      {children}
+    </section>
+  );
+}
+
+function RequestView({ session, detail }: { session: SessionSummary; detail: SessionDetail | null }) {
+  return (
+    <div className={styles.sections}>
+      <Section title="URL">
+        <p className={styles.mono}>
+          <strong>{session.method}</strong> {session.url}
+        </p>
+      </Section>
+      <Section title="Request Headers">
+        <HeaderTable headers={detail?.requestHeaders} />
+      </Section>
+      <Section title="Request Body">
+        <BodyViewer body={detail?.requestBody} size={session.requestSize} />
+      </Section>
+    </div>
+  );
+}
+
+function ResponseView({ session, detail }: { session: SessionSummary; detail: SessionDetail | null }) {
+  return (
+    <div className={styles.sections}>
+      <Section title="Status">
+        <p className={styles.mono}>
+          {session.status ?? "..."} {session.statusText ?? ""}
+        </p>
+      </Section>
+      <Section title="Response Headers">
+        <HeaderTable headers={detail?.responseHeaders} />
+      </Section>
+      <Section title="Response Body">
+        <BodyViewer
+          body={detail?.responseBody}
+          isJson={detail?.isResponseJson ?? false}
+          contentType={detail?.contentType ?? session.contentType}
+          size={session.responseSize}
+          baseUrl={session.url}
+        />
+      </Section>
+    </div>
+  );
+}
