@@ -55,13 +55,18 @@ function stop(child: ChildProcess): Promise<void> {
   });
 }
 
-export async function startBrowserEnvironment(): Promise<BrowserEnvironment | string> {
+export interface EnvironmentOptions {
+  /** Extra environment variables for the back end (a stand-in PowerShell, a trust store...). */
+  backEndEnv?: Record<string, string>;
+}
+
+export async function startBrowserEnvironment(options: EnvironmentOptions = {}): Promise<BrowserEnvironment | string> {
   const binary = resolve(process.env.QUORVELIN_BIN ?? join(__dirname, "../../build/release/src/quorvelin"));
   if (!existsSync(binary)) return `the back end ${binary} is not built`;
   const dataHome = mkdtempSync(join(tmpdir(), "quorvelin-ui-"));
   const standin = await startCloudStandin();
   const backEnd = spawn(binary, ["--serve"], {
-    env: { ...process.env, QUORVELIN_API_URL: standin.apiUrl, XDG_DATA_HOME: dataHome },
+    env: { ...process.env, QUORVELIN_API_URL: standin.apiUrl, XDG_DATA_HOME: dataHome, ...options.backEndEnv },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const cleanUp = async () => {
