@@ -78,7 +78,9 @@ export function JsonBodyEditor({ value, onChange, placeholder, availableVariable
           ) : (
             <CircleAlert aria-hidden size={12} className={styles.invalidMark} />
           )}
-          <span className={styles.message}>{validity.valid ? "Valid JSON" : validity.message}</span>
+          <span className={styles.message} title={validity.valid ? undefined : validity.message}>
+            {validity.valid ? "Valid JSON" : validity.message}
+          </span>
         </span>
         <span className={styles.cursor}>
           Ln {cursor.line}, Col {cursor.column}
