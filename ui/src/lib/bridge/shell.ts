@@ -1,8 +1,9 @@
 // Thin calls to the shell's own features.
+import { appVersionSchema, invokeChecked } from "@/lib/wire";
 import { channel, invoke } from "./bridge";
 
 export function appVersion(): Promise<string> {
-  return invoke<string>("plugin:app|version");
+  return invokeChecked("plugin:app|version", {}, appVersionSchema);
 }
 
 /** The cloud service's base address as the shell was configured with it. */
