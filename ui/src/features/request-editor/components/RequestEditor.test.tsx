@@ -142,3 +142,45 @@ describe("request bar", () => {
     expect((screen.getByRole("button", { name: "Sending" }) as HTMLButtonElement).disabled).toBe(true);
   });
 });
+
+describe("panes", () => {
+  it("clearing the timeout stores 0, clearing the redirect maximum stores none and shows Unlimited", async () => {
+    const { user, last } = setup({ maxRedirects: 5 });
+    await user.click(tab("Config"));
+    const timeout = screen.getByLabelText("Request Timeout (ms)") as HTMLInputElement;
+    expect(timeout.value).toBe("10000");
+    await user.clear(timeout);
+    expect(last().timeout).toBe(0);
+    await user.type(timeout, "2x5");
+    expect(last().timeout).toBe(25);
+
+    const maximum = screen.getByLabelText("Maximum number of redirects") as HTMLInputElement;
+    await user.clear(maximum);
+    expect("maxRedirects" in last() && last().maxRedirects).toBe(undefined);
+    expect(maximum.value).toBe("");
+    expect(maximum.placeholder).toBe("Unlimited");
+
+    await user.click(screen.getByRole("checkbox", { name: "Automatically follow redirects" }));
+    expect(last().followRedirects).toBe(false);
+    expect(screen.queryByLabelText("Maximum number of redirects")).toBeNull();
+  });
+
+  it("an auth edit keeps the fields of the other types", async () => {
+    const { user, last } = setup({ auth: { type: "basic", basicUsername: "ann", basicPassword: "pw", bearerToken: "tok" } });
+    await user.click(tab("Auth"));
+    expect((screen.getByLabelText("Username") as HTMLInputElement).value).toBe("ann");
+    await user.type(screen.getByLabelText("Username"), "e");
+    expect(last().auth).toEqual({ type: "basic", basicUsername: "anne", basicPassword: "pw", bearerToken: "tok" });
+  });
+
+  it("editing a query param rewrites the URL with its placeholder kept", async () => {
+    const { user, last } = setup({
+      url: "https://api.test/items?token={{token}}",
+      params: [{ id: "p1", key: "token", value: "{{token}}", enabled: true, type: "text" }],
+    });
+    await user.type(screen.getAllByPlaceholderText("Value")[0], " x");
+    expect(last().url).toBe("https://api.test/items?token={{token}}%20x");
+    expect(urlField().value).toBe("https://api.test/items?token={{token}}%20x");
+  });
+});
+
