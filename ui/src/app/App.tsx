@@ -1,15 +1,18 @@
-import { Suspense } from "react";
+import { Suspense, useEffect } from "react";
 import { RouterProvider } from "react-router-dom";
 import { AuthProvider } from "@/features/auth";
 import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
 import { TrafficProvider } from "@/features/traffic";
+import { StartupUpdateDialog, startUsageEvents } from "@/features/updates";
 import { LoadingScreen, TooltipProvider } from "@/ui";
 import { ConnectionNotice } from "./ConnectionNotice";
 import styles from "./App.module.css";
 
 export function App() {
+  // Once per page load: the start runs only the first time.
+  useEffect(startUsageEvents, []);
   return (
     <div className={styles.shell}>
       <ConnectionNotice />
@@ -20,6 +23,7 @@ export function App() {
               <ConsoleProvider>
                 <TooltipProvider>
                   <TrafficProvider>
+                    <StartupUpdateDialog />
                     <RouterProvider router={router} />
                   </TrafficProvider>
                 </TooltipProvider>
