@@ -67,7 +67,7 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
         ) : (
           <VariableField
             {...variables}
-            className={`${styles.field} ${row.enabled ? "" : styles.struck}`}
+            className={`${styles.field} ${row.enabled ? "" : `${styles.struck} ${styles.dimmed}`}`}
             placeholder="Key"
             value={row.key}
             onChange={(text) => edit(setKey(text))}

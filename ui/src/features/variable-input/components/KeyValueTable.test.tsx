@@ -94,6 +94,7 @@ describe("KeyValueTable edits", () => {
     const value = within(rows()[1]).getByPlaceholderText("Value") as HTMLInputElement;
     expect([key.value, value.value]).toEqual(["X-Trace", "{{traceId}}"]);
     expect(key.className).toMatch(/struck/);
+    expect(key.className).toMatch(/dimmed/);
     expect(value.className).toMatch(/dimmed/);
     expect(within(rows()[0]).getByPlaceholderText("Key").className).not.toMatch(/struck|dimmed/);
   });
