@@ -184,3 +184,46 @@ describe("panes", () => {
   });
 });
 
+describe("the chosen tab across request tabs", () => {
+  /** The workbench's way: a new editor for each request tab, and none for a document tab. */
+  function Workbench() {
+    const [shown, setShown] = useState<"a" | "b" | "doc">("a");
+    const editor = (id: string) => (
+      <RequestEditor
+        key={id}
+        request={{ ...newRequestTemplate(), id }}
+        onRequestChange={() => {}}
+        onSend={() => {}}
+        onSave={() => {}}
+        loading={false}
+        cookieJar={[]}
+      />
+    );
+    return (
+      <TooltipProvider>
+        <button onClick={() => setShown("a")}>tab a</button>
+        <button onClick={() => setShown("b")}>tab b</button>
+        <button onClick={() => setShown("doc")}>doc tab</button>
+        {shown === "doc" ? <p>document</p> : editor(shown)}
+      </TooltipProvider>
+    );
+  }
+
+  it("stays when another request tab is shown and returns to Params after a document tab", async () => {
+    render(<Workbench />);
+    const user = userEvent.setup();
+    await user.click(tab("Scripts"));
+    await user.click(screen.getByRole("radio", { name: "Post-response" }));
+
+    await user.click(screen.getByRole("button", { name: "tab b" }));
+    expect(tab("Scripts").getAttribute("aria-selected")).toBe("true");
+    expect(screen.getByRole("radio", { name: "Post-response" }).getAttribute("aria-checked")).toBe("true");
+
+    await user.click(screen.getByRole("button", { name: "doc tab" }));
+    await user.click(screen.getByRole("button", { name: "tab a" }));
+    expect(tab("Params").getAttribute("aria-selected")).toBe("true");
+    await user.click(tab("Scripts"));
+    expect(screen.getByRole("radio", { name: "Pre-request" }).getAttribute("aria-checked")).toBe("true");
+  });
+});
+

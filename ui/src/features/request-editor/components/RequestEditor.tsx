@@ -1,7 +1,6 @@
 // The request tab's editor: the request bar over the eight tabs. It keeps no request of its own:
-// every edit builds a new request and hands it to onRequestChange. The chosen tab lives as long as
-// the editor stays mounted, so switching between request tabs keeps it.
-import { useEffect, useMemo, useState } from "react";
+// every edit builds a new request and hands it to onRequestChange.
+import { useEffect, useMemo } from "react";
 import { mergeSetCookies } from "@/features/cookies";
 import { parseCurlCommand } from "@/features/import";
 import { track } from "@/features/updates";
@@ -10,7 +9,7 @@ import { Tab, TabList, TabPanel, Tabs } from "@/ui";
 import { cookiePieces, cookieUrlFor, requestFromCurl, tabAfterCurl } from "../model/curlPaste";
 import { pathVariablesOutOfStep, withRebuiltPathVariables } from "../model/requestEdits";
 import { EDITOR_TABS, tabMarkers, type EditorTab, type TabMarker } from "../model/tabs";
-import type { ScriptKind } from "@/features/scripting";
+import { useEditorChoice } from "../state/tabMemory";
 import type { PaneProps, RequestEditorProps, VariableProps } from "./editorProps";
 import { RequestBar } from "./RequestBar";
 import { ParamsPane } from "./panes/ParamsPane";
@@ -29,8 +28,7 @@ function MarkerDot({ marker }: { marker: TabMarker & { kind: "dot" } }) {
 
 export function RequestEditor(props: RequestEditorProps) {
   const { request, onRequestChange, cookieJar, onCookieJarChange, loading, onSend, onCancel, onSave } = props;
-  const [tab, setTab] = useState<EditorTab>("Params");
-  const [scriptKind, setScriptKind] = useState<ScriptKind>("pre");
+  const { tab, setTab, scriptKind, setScriptKind } = useEditorChoice();
 
   const { availableVariables, onVariableChange, onVariableCreate, activeCollectionId } = props;
   const variables = useMemo<VariableProps>(
