@@ -1,6 +1,6 @@
 // The activity log docked over the bottom of the Home view, opened from the title bar.
 import { useEffect, useRef } from "react";
-import { CircleCheck, Info, Terminal, Trash2, TriangleAlert, X } from "lucide-react";
+import { CircleCheck, IconButton, Info, Terminal, Trash2, TriangleAlert, X } from "@/ui";
 import { consoleTime, consoleTone, detailsText, type ConsoleTone } from "../model/consoleView";
 import type { ConsoleEntry } from "../model/consoleLog";
 import { useConsole } from "../state/ConsoleProvider";
@@ -41,23 +41,19 @@ export function ConsolePanel() {
   return (
     <section className={styles.panel} aria-label="Console">
       <header className={styles.header}>
-        <Terminal size={14} aria-hidden />
+        <Terminal size={14} aria-hidden="true" />
         <span className={styles.title}>Console</span>
         <span className={styles.badge} data-testid="console-count">
           {logs.length}
         </span>
         <span className={styles.spacer} />
-        <button type="button" className={styles.tool} title="Clear Console" aria-label="Clear Console" onClick={clearLogs}>
-          <Trash2 size={14} aria-hidden />
-        </button>
-        <button type="button" className={styles.tool} title="Close Console" aria-label="Close Console" onClick={() => setIsOpen(false)}>
-          <X size={14} aria-hidden />
-        </button>
+        <IconButton size="sm" label="Clear Console" icon={<Trash2 size={14} />} onClick={clearLogs} />
+        <IconButton size="sm" label="Close Console" icon={<X size={14} />} onClick={() => setIsOpen(false)} />
       </header>
       <div ref={bodyRef} className={styles.body}>
         {logs.length === 0 ? (
           <div className={styles.empty}>
-            <Terminal size={28} className={styles.emptyIcon} aria-hidden />
+            <Terminal size={28} className={styles.emptyIcon} aria-hidden="true" />
             <p>No logs yet. Send a request to see output here.</p>
           </div>
         ) : (

@@ -1,6 +1,6 @@
 // Read-only code view with line numbers, light colouring and size limits for big bodies.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { Check, Copy, WrapText } from "lucide-react";
+import { Check, Copy, IconButton, WrapText } from "@/ui";
 import { displayPlan, textSizeLabel } from "../model/codeLimits";
 import type { CodeLanguage } from "../model/content";
 import { colourPieces, type Piece } from "../model/highlight";
@@ -59,19 +59,15 @@ export function CodeViewer({ code, language = "text", wrap = false }: CodeViewer
         <span className={styles.language}>{language.toUpperCase()}</span>
         <span className={styles.size}>{textSizeLabel(code)}</span>
         <span className={styles.spacer} />
-        <button
-          type="button"
+        <IconButton
+          size="sm"
+          label="Toggle Word Wrap"
           className={styles.tool}
-          title="Toggle Word Wrap"
-          aria-label="Toggle Word Wrap"
           aria-pressed={wrapped}
+          icon={<WrapText size={14} />}
           onClick={() => setWrapped((on) => !on)}
-        >
-          <WrapText size={14} aria-hidden />
-        </button>
-        <button type="button" className={styles.tool} title="Copy to Clipboard" aria-label="Copy to Clipboard" onClick={copy}>
-          {copied ? <Check size={14} aria-hidden data-copied /> : <Copy size={14} aria-hidden />}
-        </button>
+        />
+        <IconButton size="sm" label="Copy to Clipboard" icon={copied ? <Check size={14} data-copied /> : <Copy size={14} />} onClick={copy} />
       </div>
       {plan.notice && (
         <p className={styles.notice} role="note">

@@ -1,5 +1,5 @@
 // The Headers, Cookies and Tests tabs of a response.
-import { CircleCheck, CircleX } from "lucide-react";
+import { CircleCheck, CircleX } from "@/ui";
 import type { TestResult } from "@/features/sending";
 import type { ResponseCookie } from "../model/cookies";
 import styles from "./ResponseViewer.module.css";

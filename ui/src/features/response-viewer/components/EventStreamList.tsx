@@ -1,7 +1,7 @@
 // The events of a server-sent event stream: live while the request runs, and after it.
 import { useEffect, useRef, useState, type UIEvent } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
 import type { StreamEvent } from "@/features/sending";
+import { VirtualList, type VirtualListHandle } from "@/ui";
 import { eventCountLabel, expandedData, isNearEnd } from "../model/streamRows";
 import styles from "./EventStreamList.module.css";
 
@@ -14,7 +14,8 @@ const ROW_ESTIMATE_PX = 52;
 
 function EventRow({ event, expanded, onToggle }: { event: StreamEvent; expanded: boolean; onToggle: () => void }) {
   return (
-    <div className={styles.row} data-event-row={event.seq} aria-expanded={expanded} onClick={onToggle}>
+    // Enter on the list's current row toggles it too (onActivate below); a double click must not.
+    <div className={styles.row} data-event-row={event.seq} aria-expanded={expanded} onClick={onToggle} onDoubleClick={(e) => e.stopPropagation()}>
       <div className={styles.meta}>
         <span className={styles.seq}>#{event.seq}</span>
         <span className={styles.at}>+{event.at}ms</span>
@@ -27,25 +28,18 @@ function EventRow({ event, expanded, onToggle }: { event: StreamEvent; expanded:
 }
 
 export function EventStreamList({ events, live }: EventStreamListProps) {
-  const scrollRef = useRef<HTMLDivElement>(null);
+  const list = useRef<VirtualListHandle>(null);
   const following = useRef(true);
   // Held by the event itself: numbers start again with every send, the event objects do not.
   const [expanded, setExpanded] = useState<ReadonlySet<StreamEvent>>(new Set());
 
-  const virtualizer = useVirtualizer({
-    count: events.length,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: () => ROW_ESTIMATE_PX,
-    getItemKey: (index) => events[index].seq,
-    overscan: 8,
-  });
-
   useEffect(() => {
-    if (live && following.current && events.length > 0) virtualizer.scrollToIndex(events.length - 1, { align: "end" });
-  }, [live, events.length, virtualizer]);
+    if (live && following.current && events.length > 0) list.current?.scrollToIndex(events.length - 1, "end");
+  }, [live, events.length]);
 
+  // The list's own scroller reports here: scrolling up stops the following, the end resumes it.
   const onScroll = (event: UIEvent<HTMLDivElement>) => {
-    following.current = isNearEnd(event.currentTarget);
+    if (event.target instanceof HTMLElement) following.current = isNearEnd(event.target);
   };
   const toggle = (event: StreamEvent) =>
     setExpanded((current) => {
@@ -61,24 +55,17 @@ export function EventStreamList({ events, live }: EventStreamListProps) {
         <span>{eventCountLabel(events.length)}</span>
         {live && <span className={styles.receiving}>recebendo…</span>}
       </div>
-      <div ref={scrollRef} className={styles.scroller} onScroll={onScroll} role="list" aria-label="Events">
-        <div className={styles.sizer} style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const event = events[item.index];
-            return (
-              <div
-                key={item.key}
-                role="listitem"
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                className={styles.slot}
-                style={{ transform: `translateY(${item.start}px)` }}
-              >
-                <EventRow event={event} expanded={expanded.has(event)} onToggle={() => toggle(event)} />
-              </div>
-            );
-          })}
-        </div>
+      <div className={styles.body} onScrollCapture={onScroll}>
+        <VirtualList
+          ref={list}
+          aria-label="Events"
+          className={styles.scroller}
+          count={events.length}
+          estimateSize={ROW_ESTIMATE_PX}
+          getItemKey={(index) => events[index].seq}
+          onActivate={(index) => toggle(events[index])}
+          renderItem={(index) => <EventRow event={events[index]} expanded={expanded.has(events[index])} onToggle={() => toggle(events[index])} />}
+        />
       </div>
     </div>
   );

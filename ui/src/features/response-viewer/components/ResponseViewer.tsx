@@ -1,10 +1,9 @@
 // The response pane of a request tab: what came back for the last send, or the live events.
 import { useMemo, useState } from "react";
-import * as RadixTabs from "@radix-ui/react-tabs";
-import { Loader2 } from "lucide-react";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
+import { Spinner, Tab, TabList, TabPanel, Tabs } from "@/ui";
 import { responseCookies } from "../model/cookies";
-import { tabCount, tabForNewResponse, type BodyMode, type ResponseTab } from "../model/tabs";
+import { tabForNewResponse, type BodyMode, type ResponseTab } from "../model/tabs";
 import { BodyPane } from "./BodyPane";
 import { CookiesPane, HeadersPane, TestsPane } from "./DetailPanes";
 import { ErrorBanner } from "./ErrorBanner";
@@ -24,7 +23,7 @@ const NONE: never[] = [];
 function Waiting() {
   return (
     <div className={styles.placeholder} role="status">
-      <Loader2 size={20} className={styles.spinner} aria-hidden />
+      <Spinner className={styles.spinner} />
       <p>Sending request…</p>
     </div>
   );
@@ -42,24 +41,14 @@ function NoResponse() {
   );
 }
 
-function TabLabel({ label, count, tone }: { label: string; count: number; tone?: "danger" }) {
-  const shown = tabCount(count);
-  return (
-    <>
-      {label}
-      {shown !== null && (
-        <span className={styles.tabCount} data-tone={tone}>
-          {shown}
-        </span>
-      )}
-    </>
-  );
-}
+/** A tab's number shows only above zero. */
+const countOf = (count: number) => (count > 0 ? count : undefined);
 
 export function ResponseViewer({ response, testResults, streamEvents, loading }: ResponseViewerProps) {
   const events = streamEvents ?? NONE;
   const tests = testResults ?? NONE;
-  const [tab, setTab] = useState<ResponseTab>("body");
+  // Starts on Body, as if the first response had just arrived.
+  const [tab, setTab] = useState<ResponseTab>(() => tabForNewResponse("body", events.length > 0));
   const [bodyMode, setBodyMode] = useState<BodyMode>("pretty");
   // The tab follows each newly shown response: Events when it streamed, else it stays put.
   const [shown, setShown] = useState(response);
@@ -79,44 +68,47 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
     <div className={styles.viewer}>
       <StatusBar response={response} />
       {response.error && <ErrorBanner error={response.error} />}
-      <RadixTabs.Root className={styles.tabs} value={current} onValueChange={(value) => setTab(value as ResponseTab)}>
-        <RadixTabs.List className={styles.tabList} aria-label="Response">
-          <RadixTabs.Trigger className={styles.tab} value="body">
-            Body
-          </RadixTabs.Trigger>
-          <RadixTabs.Trigger className={styles.tab} value="headers">
-            <TabLabel label="Headers" count={Object.keys(response.headers).length} />
-          </RadixTabs.Trigger>
-          <RadixTabs.Trigger className={styles.tab} value="cookies">
-            <TabLabel label="Cookies" count={cookies.length} />
-          </RadixTabs.Trigger>
-          <RadixTabs.Trigger className={styles.tab} value="tests">
-            <TabLabel label="Tests" count={tests.length} tone={failed ? "danger" : undefined} />
-          </RadixTabs.Trigger>
+      <Tabs className={styles.tabs} value={current} onValueChange={(value) => setTab(value as ResponseTab)}>
+        <TabList aria-label="Response">
+          <Tab value="body">Body</Tab>
+          <Tab value="headers" count={countOf(Object.keys(response.headers).length)}>
+            Headers
+          </Tab>
+          <Tab value="cookies" count={countOf(cookies.length)}>
+            Cookies
+          </Tab>
+          <Tab value="tests" count={failed ? undefined : countOf(tests.length)}>
+            Tests
+            {failed && (
+              <span className={styles.failedCount} data-tone="danger">
+                {tests.length}
+              </span>
+            )}
+          </Tab>
           {events.length > 0 && (
-            <RadixTabs.Trigger className={styles.tab} value="events">
-              <TabLabel label="Events" count={events.length} />
-            </RadixTabs.Trigger>
+            <Tab value="events" count={events.length}>
+              Events
+            </Tab>
           )}
-        </RadixTabs.List>
-        <RadixTabs.Content className={styles.panel} value="body">
+        </TabList>
+        <TabPanel value="body">
           <BodyPane response={response} mode={bodyMode} onModeChange={setBodyMode} />
-        </RadixTabs.Content>
-        <RadixTabs.Content className={styles.scrollPanel} value="headers">
+        </TabPanel>
+        <TabPanel value="headers" className={styles.scrollPanel}>
           <HeadersPane headers={response.headers} />
-        </RadixTabs.Content>
-        <RadixTabs.Content className={styles.scrollPanel} value="cookies">
+        </TabPanel>
+        <TabPanel value="cookies" className={styles.scrollPanel}>
           <CookiesPane cookies={cookies} />
-        </RadixTabs.Content>
-        <RadixTabs.Content className={styles.scrollPanel} value="tests">
+        </TabPanel>
+        <TabPanel value="tests" className={styles.scrollPanel}>
           <TestsPane results={tests} />
-        </RadixTabs.Content>
+        </TabPanel>
         {events.length > 0 && (
-          <RadixTabs.Content className={styles.panel} value="events">
+          <TabPanel value="events">
             <EventStreamList events={events} live={false} />
-          </RadixTabs.Content>
+          </TabPanel>
         )}
-      </RadixTabs.Root>
+      </Tabs>
     </div>
   );
 }

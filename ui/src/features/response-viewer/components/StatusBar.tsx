@@ -1,5 +1,5 @@
 // The response's header bar: status, time, size, the error explanation and the download.
-import { Download, Sparkles } from "lucide-react";
+import { Download, IconButton, Sparkles } from "@/ui";
 import type { ResponseRecord } from "@/features/sending";
 import { bodyText, contentKind, downloadFileName } from "../model/content";
 import { formatSize, formatTime, statusLabel, statusTone } from "../model/statusLine";
@@ -16,7 +16,7 @@ interface ExplainErrorProps {
 function ExplainErrorButton(_question: ExplainErrorProps) {
   return (
     <button type="button" className={styles.explain} disabled title="not available yet">
-      <Sparkles size={13} aria-hidden />
+      <Sparkles size={13} aria-hidden="true" />
       Explain error
     </button>
   );
@@ -40,9 +40,7 @@ export function StatusBar({ response }: { response: ResponseRecord }) {
       </span>
       <span className={styles.spacer} />
       {response.status >= 400 && <ExplainErrorButton status={response.status} body={body} />}
-      <button type="button" className={styles.iconButton} title="Download response" aria-label="Download response" onClick={download}>
-        <Download size={14} aria-hidden />
-      </button>
+      <IconButton size="sm" label="Download response" icon={<Download size={14} />} onClick={download} />
     </div>
   );
 }

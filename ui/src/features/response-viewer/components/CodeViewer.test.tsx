@@ -1,0 +1,100 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { TooltipProvider } from "@/ui";
+import { CodeViewer, type CodeViewerProps } from "./CodeViewer";
+
+let copied: string[];
+beforeEach(() => {
+  copied = [];
+  Object.defineProperty(navigator, "clipboard", {
+    configurable: true,
+    value: { writeText: async (text: string) => void copied.push(text) },
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const show = (props: CodeViewerProps) => render(<CodeViewer {...props} />, { wrapper: TooltipProvider });
+const code = () => screen.getByTestId("code-text");
+const wrapSwitch = () => screen.getByRole("button", { name: "Toggle Word Wrap" });
+
+describe("the code view", () => {
+  it("heads the text with its language in capitals and its length in KB", () => {
+    show({ code: "x".repeat(2048), language: "json" });
+    expect(screen.getByText("JSON")).toBeTruthy();
+    expect(screen.getByText("2.00 KB")).toBeTruthy();
+  });
+
+  it("numbers every line in a gutter beside the text", () => {
+    const { container } = show({ code: "a\nb\n\nd" });
+    expect(container.querySelector("pre[aria-hidden]")!.textContent).toBe("1\n2\n3\n4");
+    expect(code().textContent).toBe("a\nb\n\nd");
+  });
+
+  it("starts wrapped as asked and the switch flips it", () => {
+    show({ code: "text", wrap: true });
+    expect(wrapSwitch().getAttribute("aria-pressed")).toBe("true");
+    const wrappedClass = code().className;
+    fireEvent.click(wrapSwitch());
+    expect(wrapSwitch().getAttribute("aria-pressed")).toBe("false");
+    expect(code().className).not.toBe(wrappedClass);
+  });
+
+  it("colours a small body and says nothing about limits", () => {
+    show({ code: '{"a": true}', language: "json" });
+    expect(code().querySelectorAll("span")).toHaveLength(2);
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
+  it("stops colouring a body over 300,000 characters and says so", () => {
+    show({ code: '{"a": 1}\n'.repeat(40_000), language: "json" });
+    expect(code().querySelectorAll("span")).toHaveLength(0);
+    expect(screen.getByRole("note").textContent).toBe("Large response (0.3 MB). Syntax highlighting is off.");
+  });
+
+  it("shows 3,000,000 characters of a 4 MB body with both notices, and copies all of it", async () => {
+    vi.useFakeTimers();
+    const text = "0123456789abcdef".repeat((4 * 1024 * 1024) / 16);
+    show({ code: text, language: "json" });
+    expect(code().textContent!.length).toBe(3_000_000);
+    expect(screen.getByRole("note").textContent).toBe(
+      "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
+    );
+    expect(screen.getByText("4096.00 KB")).toBeTruthy();
+
+    const copy = screen.getByRole("button", { name: "Copy to Clipboard" });
+    await act(async () => fireEvent.click(copy));
+    expect(copied).toHaveLength(1);
+    expect(copied[0] === text).toBe(true);
+    expect(copy.querySelector("[data-copied]")).not.toBeNull();
+    act(() => vi.advanceTimersByTime(1999));
+    expect(copy.querySelector("[data-copied]")).not.toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(copy.querySelector("[data-copied]")).toBeNull();
+  });
+
+  it("shows the tick only once the clipboard took the text", async () => {
+    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: () => Promise.reject(new Error("denied")) } });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    show({ code: "text" });
+    const copy = screen.getByRole("button", { name: "Copy to Clipboard" });
+    await act(async () => fireEvent.click(copy));
+    expect(copy.querySelector("[data-copied]")).toBeNull();
+    expect(errors).toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it.each([
+    ["html", '<img src=x onerror="alert(1)"><script>alert(2)</script>'],
+    ["xml", "<svg><script>alert(1)</script></svg>"],
+    ["json", '{"<img src=x onerror=alert(1)>": "<b>bold</b>"}'],
+    ["text", "<iframe src=javascript:alert(1)></iframe>"],
+  ] as const)("draws hostile %s as text", (language, text) => {
+    show({ code: text, language });
+    expect(code().textContent).toBe(text);
+    expect(code().querySelectorAll("img, script, svg, iframe, b")).toHaveLength(0);
+  });
+});

@@ -1,0 +1,248 @@
+// @vitest-environment jsdom
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { cleanup, render, screen, within } from "@testing-library/react";
+import type { ReactElement } from "react";
+import userEvent from "@testing-library/user-event";
+import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
+import { TooltipProvider } from "@/ui";
+import { giveListsALayout, jsonRecord, responseRecord, streamEvent } from "../testing";
+import { ResponseViewer, type ResponseViewerProps } from "./ResponseViewer";
+
+beforeAll(giveListsALayout);
+afterEach(cleanup);
+
+const draw = (ui: ReactElement) => render(ui, { wrapper: TooltipProvider });
+const props = (fields: Partial<ResponseViewerProps>): ResponseViewerProps => ({ response: null, testResults: [], streamEvents: [], loading: false, ...fields });
+const show = (fields: Partial<ResponseViewerProps>) => draw(<ResponseViewer {...props(fields)} />);
+const tab = (name: RegExp) => screen.getByRole("tab", { name });
+const selectedTab = () => screen.queryAllByRole("tab").find((each) => each.getAttribute("aria-selected") === "true")?.textContent;
+
+describe("what the response pane shows", () => {
+  it.each([
+    ["loading with events: the live list", { loading: true, streamEvents: [streamEvent(1)], response: jsonRecord({}) }, ["1 evento", "recebendo…"]],
+    ["loading without events", { loading: true, response: jsonRecord({}) }, ["Sending request…"]],
+    ["no response", {}, ["No response", "Send a request to view its response here.", "⌘↵"]],
+  ])("%s", (_case, fields, texts) => {
+    show(fields);
+    for (const text of texts) expect(screen.getByText(text, { exact: false })).toBeTruthy();
+    expect(screen.queryByRole("tablist")).toBeNull();
+  });
+
+  it("a 404 with a JSON body shows a red 404, the explanation placeholder and the coloured body", () => {
+    const { container } = show({ response: jsonRecord({ error: "Not Found" }, { status: 404, statusText: "Not Found", time: 31, size: 20 }) });
+    const status = container.querySelector("[data-tone]")!;
+    expect(status.getAttribute("data-tone")).toBe("danger");
+    expect(status.textContent).toBe("404Not Found");
+    expect(screen.getByTitle("Response time").textContent).toBe("31ms");
+    expect(screen.getByTitle("Response size").textContent).toBe("20 B");
+    const explain = screen.getByRole("button", { name: /Explain error/ }) as HTMLButtonElement;
+    expect(explain.disabled).toBe(true);
+    expect(explain.title).toBe("not available yet");
+    const code = screen.getByTestId("code-text");
+    expect(code.textContent).toBe('{\n  "error": "Not Found"\n}');
+    expect([...code.querySelectorAll("span")].map((span) => span.textContent)).toEqual(['"error"', '"Not Found"']);
+  });
+
+  it.each([
+    [200, false],
+    [302, false],
+    [399, false],
+    [400, true],
+    [500, true],
+  ])("status %i offers Explain error: %s", (status, offered) => {
+    show({ response: jsonRecord({}, { status }) });
+    expect(screen.queryByRole("button", { name: /Explain error/ }) !== null).toBe(offered);
+  });
+
+  it("a cancelled request shows ERR, Cancelled and the banner, without the CORS hint", () => {
+    const { container } = show({ response: responseRecord({ status: 0, statusText: "Cancelled", error: "Request was cancelled by user" }) });
+    expect(container.querySelector("[data-tone]")!.textContent).toBe("ERRCancelled");
+    const banner = screen.getByRole("alert");
+    expect(banner.textContent).toContain("Request failed");
+    expect(banner.textContent).toContain("Request was cancelled by user");
+    expect(banner.textContent).not.toContain("CORS proxy");
+  });
+
+  it("an error mentioning the network adds the CORS proxy hint", () => {
+    show({ response: responseRecord({ status: 0, statusText: "Error", error: "NetworkError when attempting to fetch" }) });
+    expect(screen.getByRole("alert").textContent).toContain("Try enabling the CORS proxy (shield icon) in the request bar.");
+  });
+});
+
+describe("the tabs", () => {
+  const failing: TestResult[] = [
+    { name: "status is 200", passed: false, error: "expected 404 to equal 200" },
+    { name: "has body", passed: true },
+  ];
+
+  it("count headers, cookies, tests and events, and leave out Events without events", () => {
+    const response = responseRecord({
+      headers: { "content-type": "text/plain", "x-one": "1" },
+      setCookies: [
+        { url: "http://127.0.0.1/", value: "a=1; Path=/" },
+        { url: "http://127.0.0.1/", value: "b=2; HttpOnly" },
+      ],
+    });
+    const { rerender } = draw(<ResponseViewer {...props({ response, testResults: failing })} />);
+    expect(screen.getAllByRole("tab").map((each) => each.textContent)).toEqual(["Body", "Headers2", "Cookies2", "Tests2"]);
+    expect(tab(/Tests/).querySelector("[data-tone]")?.getAttribute("data-tone")).toBe("danger");
+
+    rerender(<ResponseViewer {...props({ response: responseRecord(), testResults: [{ name: "ok", passed: true }], streamEvents: [streamEvent(1), streamEvent(2)] })} />);
+    expect(screen.getAllByRole("tab").map((each) => each.textContent)).toEqual(["Body", "Headers", "Cookies", "Tests1", "Events2"]);
+    expect(tab(/Tests/).querySelector("[data-tone]")).toBeNull();
+  });
+
+  it("show the cookies with their attributes, and the note when there are none", async () => {
+    const user = userEvent.setup();
+    const response = responseRecord({ setCookies: [{ url: "http://127.0.0.1/", value: "session=abc=d; Path=/; HttpOnly" }, { url: "http://127.0.0.1/", value: "theme=dark" }] });
+    const { rerender } = draw(<ResponseViewer {...props({ response })} />);
+    await user.click(tab(/Cookies/));
+    const rows = screen.getAllByRole("row").map((row) => [...row.querySelectorAll("th,td")].map((cell) => cell.textContent));
+    expect(rows).toEqual([
+      ["Name", "Value", "Attributes"],
+      ["session", "abc=d", "Path=/;  HttpOnly"],
+      ["theme", "dark", ""],
+    ]);
+    rerender(<ResponseViewer {...props({ response: responseRecord() })} />);
+    expect(screen.getByText("No cookies found")).toBeTruthy();
+    expect(screen.getByText('Note: Standard browser security often hides "Set-Cookie" headers unless proxied.')).toBeTruthy();
+  });
+
+  it("list the headers in the order received and the tests with their errors", async () => {
+    const user = userEvent.setup();
+    show({ response: responseRecord({ headers: { "z-last": "1", "a-first": "2" } }), testResults: failing });
+    await user.click(tab(/Headers/));
+    expect(screen.getAllByRole("row").map((row) => row.textContent)).toEqual(["z-last1", "a-first2"]);
+    await user.click(tab(/Tests/));
+    expect(screen.getByText("1 passed")).toBeTruthy();
+    expect(screen.getByText("1 failed")).toBeTruthy();
+    expect(screen.getAllByRole("listitem").map((row) => [row.getAttribute("data-passed"), row.textContent])).toEqual([
+      ["false", "status is 200expected 404 to equal 200"],
+      ["true", "has body"],
+    ]);
+  });
+
+  it("say so when no tests ran", async () => {
+    const user = userEvent.setup();
+    show({ response: responseRecord(), testResults: null });
+    await user.click(tab(/Tests/));
+    expect(screen.getByText("No tests ran")).toBeTruthy();
+    expect(screen.queryByText(/passed/)).toBeNull();
+  });
+});
+
+describe("the selected tab across new responses", () => {
+  const events: StreamEvent[] = [streamEvent(1), streamEvent(2)];
+  type Step = { response: ResponseRecord | null; streamEvents?: StreamEvent[]; loading?: boolean; click?: RegExp; expected: string };
+
+  it.each<[string, Step[]]>([
+    [
+      "a stream opens on Events once it completes, the next plain response on Body",
+      [
+        { response: null, loading: true, streamEvents: events, expected: "" },
+        { response: responseRecord(), streamEvents: events, expected: "Events2" },
+        { response: null, loading: true, expected: "" },
+        { response: responseRecord(), expected: "Body" },
+      ],
+    ],
+    [
+      "a tab the user chose stays for plain responses",
+      [
+        { response: responseRecord(), click: /Headers/, expected: "Headers" },
+        { response: responseRecord({ status: 201 }), expected: "Headers" },
+        { response: responseRecord({ status: 202 }), streamEvents: events, expected: "Events2" },
+      ],
+    ],
+  ])("%s", async (_case, steps) => {
+    const user = userEvent.setup();
+    const { rerender } = draw(<ResponseViewer {...props({})} />);
+    for (const step of steps) {
+      rerender(<ResponseViewer {...props({ response: step.response, streamEvents: step.streamEvents ?? [], loading: step.loading ?? false })} />);
+      if (step.click) await user.click(tab(step.click));
+      expect(selectedTab() ?? "").toBe(step.expected);
+    }
+  });
+
+  it("keeps a chosen tab when the record is re-rendered unchanged, and the body mode across responses", async () => {
+    const user = userEvent.setup();
+    const response = responseRecord({ body: "raw text" });
+    const { rerender } = draw(<ResponseViewer {...props({ response, streamEvents: events })} />);
+    expect(selectedTab()).toBe("Events2");
+    await user.click(tab(/Body/));
+    await user.click(screen.getByRole("radio", { name: "Raw" }));
+    rerender(<ResponseViewer {...props({ response, streamEvents: events })} />);
+    expect(selectedTab()).toBe("Body");
+    rerender(<ResponseViewer {...props({ response: responseRecord({ body: "next" }) })} />);
+    expect(screen.getByRole("radio", { name: "Raw" }).getAttribute("aria-checked")).toBe("true");
+    expect(screen.getByTestId("code-text").textContent).toBe("next");
+  });
+});
+
+describe("the body modes", () => {
+  const html = '<h1>Hi</h1><script>parent.document.title = "taken"</script>';
+
+  it("preview HTML in a frame that may run scripts and nothing more", async () => {
+    const user = userEvent.setup();
+    const { container } = show({ response: responseRecord({ headers: { "content-type": "text/html" }, body: html }) });
+    expect(screen.getByText("HTML")).toBeTruthy();
+    await user.click(screen.getByRole("radio", { name: "Preview" }));
+    const frame = container.querySelector("iframe")!;
+    expect(frame.getAttribute("title")).toBe("Preview");
+    expect(frame.getAttribute("sandbox")).toBe("allow-scripts");
+    expect(frame.getAttribute("srcdoc")).toBe(html);
+    expect(frame.hasAttribute("src")).toBe(false);
+  });
+
+  it("show the raw body as text with wrapping on", async () => {
+    const user = userEvent.setup();
+    show({ response: jsonRecord({ a: 1 }) });
+    await user.click(screen.getByRole("radio", { name: "Raw" }));
+    expect(screen.getByText("TEXT")).toBeTruthy();
+    expect(screen.getByTestId("code-text").textContent).toBe('{"a":1}');
+    expect(screen.getByRole("button", { name: "Toggle Word Wrap" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it.each(["Pretty", "Preview"])("show an image response as a picture from its URL in %s", async (mode) => {
+    const user = userEvent.setup();
+    const { container } = show({ response: responseRecord({ headers: { "content-type": "image/png" }, url: "http://127.0.0.1:9/logo.png", body: "\u0089PNG" }) });
+    await user.click(screen.getByRole("radio", { name: mode }));
+    const image = screen.getByRole("img", { name: "Response Content" }) as HTMLImageElement;
+    expect(image.src).toBe("http://127.0.0.1:9/logo.png");
+    expect(container.querySelector("iframe")).toBeNull();
+  });
+});
+
+describe("hostile content", () => {
+  const HOSTILE = '<img src=x onerror=alert(1)><script>alert(2)</script>';
+
+  it.each([
+    ["an HTML body", responseRecord({ headers: { "content-type": "text/html" }, body: HOSTILE })],
+    ["an XML body", responseRecord({ headers: { "content-type": "application/xml" }, body: HOSTILE })],
+    ["a JSON body", jsonRecord({ [HOSTILE]: HOSTILE })],
+    ["a body that claims JSON", responseRecord({ headers: { "content-type": "application/json" }, isJson: true, body: HOSTILE })],
+    ["a text body", responseRecord({ body: HOSTILE })],
+  ])("%s is drawn as text in Pretty and Raw", async (_case, response) => {
+    const user = userEvent.setup();
+    const { container } = show({ response });
+    for (const mode of ["Pretty", "Raw"]) {
+      await user.click(screen.getByRole("radio", { name: mode }));
+      expect(container.querySelectorAll("img, script")).toHaveLength(0);
+      expect(screen.getByTestId("code-text").textContent).toContain(HOSTILE);
+    }
+  });
+
+  it("headers, cookies, test names, errors and events stay text", async () => {
+    const user = userEvent.setup();
+    const { container } = show({
+      response: responseRecord({ status: 0, error: HOSTILE, headers: { "x-evil": HOSTILE }, setCookies: [{ url: "http://127.0.0.1/", value: `c=${HOSTILE}` }] }),
+      testResults: [{ name: HOSTILE, passed: false, error: HOSTILE }],
+      streamEvents: [streamEvent(1, { data: HOSTILE, event: HOSTILE, id: HOSTILE })],
+    });
+    for (const name of [/Headers/, /Cookies/, /Tests/, /Events/]) {
+      await user.click(tab(name));
+      expect(container.querySelectorAll("img, script")).toHaveLength(0);
+      expect(within(screen.getByRole("tabpanel")).getAllByText(HOSTILE, { exact: false }).length).toBeGreaterThan(0);
+    }
+    expect(screen.getByRole("alert").textContent).toContain(HOSTILE);
+  });
+});
