@@ -89,6 +89,26 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     expect(copied).toEqual({ length: 4 * 1024 * 1024, end: "END" });
   });
 
+  it("a live list follows new events at its end, stops when scrolled up and follows again at the end", async () => {
+    const live = page.getByTestId("live-events");
+    const scroller = live.getByRole("listbox", { name: "Events" });
+    const count = async () => Number((await live.getByText(/^\d+ eventos$/).textContent())!.split(" ")[0]);
+    const distanceFromEnd = () => scroller.evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight);
+    const grown = async (beyond: number) => expect.poll(count, { timeout: 5_000 }).toBeGreaterThan(beyond);
+
+    await grown(60);
+    await expect.poll(distanceFromEnd).toBeLessThanOrEqual(24);
+    await live.getByText("recebendo…").waitFor();
+
+    await scroller.evaluate((element) => element.scrollTo({ top: 0 }));
+    await grown((await count()) + 20);
+    expect(await scroller.evaluate((element) => element.scrollTop)).toBe(0);
+
+    await scroller.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    await grown((await count()) + 20);
+    await expect.poll(distanceFromEnd).toBeLessThanOrEqual(24);
+  });
+
   // Screenshots of every state for a person to look at: QUORVELIN_SCREENSHOTS=<folder>.
   it.skipIf(!SHOTS)("shows every fixture", async () => {
     for (const name of ["200 JSON", "404 JSON", "Cancelled", "Network error", "Cookies", "XML", "Image", "Event stream", "Sending", "No response"]) {

@@ -164,7 +164,7 @@ function LiveEvents() {
     return () => clearInterval(timer);
   }, []);
   return (
-    <div className={styles.eventsFrame}>
+    <div className={styles.eventsFrame} data-testid="live-events">
       <EventStreamList events={events} live />
     </div>
   );
