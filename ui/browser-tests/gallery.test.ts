@@ -1,0 +1,143 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+const started = await startBrowserEnvironment();
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the gallery tests: ${started}`);
+
+describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  const problems: string[] = [];
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+    context = await env!.browser.newContext({ viewport: { width: 1280, height: 900 } });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    page.on("console", (message) => {
+      if (message.type() === "error") problems.push(`console: ${message.text()}`);
+    });
+    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    await page.goto(env!.entry("/dev/gallery"));
+    await page.getByRole("heading", { name: "Primitives" }).waitFor();
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    dev?.remove();
+    await env?.close();
+  });
+
+  const section = () => page.locator('[data-gallery-section="primitives"]');
+  const focusedText = () => page.evaluate(() => document.activeElement?.textContent ?? "");
+
+  it("renders without console errors or page errors", async () => {
+    await page.waitForTimeout(300);
+    expect(problems).toEqual([]);
+    await page.setViewportSize({ width: 1280, height: 2400 });
+    await section().screenshot({ path: "/tmp/gallery-primitives.png" });
+    await page.setViewportSize({ width: 1280, height: 900 });
+  });
+
+  it("tabs: arrow keys move the selected tab, skipping the disabled one and wrapping", async () => {
+    const tabs = section().getByRole("tablist", { name: "Request parts" });
+    const selected = () => tabs.locator('[role="tab"][aria-selected="true"]').textContent();
+    await tabs.getByRole("tab", { name: /Params/ }).click();
+    // Focus moves a moment after each key; the selection follows it.
+    for (const [key, expected] of [
+      ["ArrowRight", "Headers12"],
+      ["ArrowRight", "Body"],
+      ["ArrowRight", "Scripts"],
+      ["ArrowRight", "Params3"],
+      ["ArrowLeft", "Scripts"],
+    ]) {
+      await page.keyboard.press(key);
+      await expect.poll(selected).toBe(expected);
+    }
+    await section().getByText("No scripts.").waitFor();
+  });
+
+  it("menu: Enter opens on the first item, arrows move, Enter chooses; Escape closes and focus returns to the trigger", async () => {
+    const trigger = section().getByRole("button", { name: "Open menu" });
+    await trigger.focus();
+    await page.keyboard.press("Enter");
+    const menu = page.getByRole("menu");
+    await menu.waitFor();
+    await expect.poll(focusedText).toContain("Rename");
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(focusedText).toContain("Duplicate");
+    await page.keyboard.press("Enter");
+    await menu.waitFor({ state: "detached" });
+    await expect.poll(() => section().getByTestId("menu-last").textContent()).toBe("Last chosen: Duplicate");
+    await expect.poll(focusedText).toBe("Open menu");
+
+    await page.keyboard.press("ArrowDown");
+    await menu.waitFor();
+    // The checked row says so; the disabled one is passed over.
+    expect(await menu.getByRole("menuitemcheckbox", { name: "Wrap lines" }).getAttribute("aria-checked")).toBe("true");
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(focusedText).toContain("Duplicate");
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(focusedText).toContain("Wrap lines");
+    await page.screenshot({ path: "/tmp/gallery-menu.png" });
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    await expect.poll(focusedText).toBe("Open menu");
+  });
+
+  it("dialog: opens with focus inside, Tab stays inside, Escape closes and focus returns", async () => {
+    const opener = section().getByRole("button", { name: "Open dialog" });
+    await opener.focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "Rename request" });
+    await dialog.waitFor();
+    expect(await dialog.getAttribute("aria-describedby")).not.toBeNull();
+    const focusInDialog = () => page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]')));
+    await expect.poll(focusInDialog).toBe(true);
+    // The first field, not the close button, has focus.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Name");
+    for (let i = 0; i < 6; i++) {
+      await page.keyboard.press(i % 2 ? "Shift+Tab" : "Tab");
+      await page.keyboard.press("Tab");
+      await expect.poll(focusInDialog).toBe(true);
+    }
+    await page.screenshot({ path: "/tmp/gallery-dialog.png" });
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(focusedText).toBe("Open dialog");
+  });
+
+  it("virtual list: draws only the rows in view of 10,000, and keys move and open the current row", async () => {
+    const list = section().getByRole("listbox", { name: "Sample rows" });
+    const drawn = await list.getByRole("option").count();
+    expect(drawn).toBeGreaterThan(5);
+    expect(drawn).toBeLessThan(60);
+    expect(await list.getByRole("option").first().getAttribute("aria-setsize")).toBe("10000");
+
+    await list.focus();
+    await page.keyboard.press("End");
+    await list.locator('[aria-posinset="10000"]').waitFor();
+    expect(await list.locator('[aria-selected="true"]').textContent()).toContain("GET /users/9999");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Enter");
+    await section().getByText("Opened: row 9998").waitFor();
+
+    await section().getByRole("button", { name: "Scroll to row 5,000" }).click();
+    await list.getByText("GET /users/5000", { exact: true }).waitFor();
+  });
+
+  it("split pane: a focused handle moves with the arrow keys", async () => {
+    const handle = section().getByRole("separator", { name: "Resize the side bar" });
+    const before = Number(await handle.getAttribute("aria-valuenow"));
+    await handle.focus();
+    await page.keyboard.press("ArrowRight");
+    const after = Number(await handle.getAttribute("aria-valuenow"));
+    expect(after).toBeGreaterThan(before);
+    expect(problems).toEqual([]);
+  });
+});
