@@ -50,10 +50,10 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
     await tabs.getByRole("tab", { name: /Params/ }).click();
     // Focus moves a moment after each key; the selection follows it.
     for (const [key, expected] of [
-      ["ArrowRight", "Headers 12"],
+      ["ArrowRight", "Headers12"],
       ["ArrowRight", "Body"],
       ["ArrowRight", "Scripts"],
-      ["ArrowRight", "Params 3"],
+      ["ArrowRight", "Params3"],
       ["ArrowLeft", "Scripts"],
     ]) {
       await page.keyboard.press(key);

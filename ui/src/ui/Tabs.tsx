@@ -46,8 +46,7 @@ export function Tab({ value, children, count, marker, disabled }: TabProps) {
   return (
     <RadixTabs.Trigger value={value} disabled={disabled} className={styles.tab}>
       <span>{children}</span>
-      {/* The space keeps the count a word of its own in the tab's accessible name. */}
-      {count !== undefined && <> <span className={styles.count}>{count}</span></>}
+      {count !== undefined && <span className={styles.count}>{count}</span>}
       {marker && <span className={styles.marker} aria-label="has content" />}
     </RadixTabs.Trigger>
   );
