@@ -11,7 +11,8 @@ export async function runAutomaticInstall(updater: Updater = pageUpdater): Promi
     console.error("[Updater] Failed to check for updates", error);
     return "none";
   }
-  if (!offer) return "none";
+  // An installation already under way (the dialog's, or this one started twice) is no failure.
+  if (!offer || updater.isInstalling()) return "none";
   try {
     await updater.installAndRestart(offer);
     return "none";

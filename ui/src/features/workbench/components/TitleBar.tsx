@@ -1,110 +1,138 @@
-import { useEffect, useRef, useState } from "react";
+import { Activity, Boxes, Cookie, House, Layers, SquareTerminal, Users } from "lucide-react";
 import { useNavigate } from "react-router-dom";
-import { apiRequest, useAuth } from "@/features/auth";
-import { appVersion } from "@/lib/bridge/shell";
+import { useAuth } from "@/features/auth";
+import { CheckUpdatesButton } from "@/features/updates";
 import { onDragRegionMouseDown, WindowControls } from "@/features/window";
-import { Cloud, LogIn, Save, User } from "@/ui";
+import { FALLBACK_WORKSPACE_COLOR } from "@/features/workspace";
+import { Globe, LogIn, LogOut, Menu, MenuItem, MenuLabel, MenuSeparator, Settings, Tooltip, User } from "@/ui";
+import type { SaveState } from "../state/workspaceSync";
+import { VIEWS, type WorkbenchView } from "../model/views";
+import { SaveIndicator } from "./SaveIndicator";
 import styles from "./TitleBar.module.css";
-import { ACTIVE_WORKSPACE_KEY, pickActiveWorkspace, type WorkspaceSummary } from "@/features/workspace";
 
-function useVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    appVersion()
-      .then(setVersion)
-      .catch((error) => console.error("Failed to read the app version:", error));
-  }, []);
-  return version;
-}
+const VIEW_ICONS: Record<WorkbenchView, typeof House> = { app: House, workspaces: Layers, traffic: Activity, mocks: Boxes };
 
-function useActiveWorkspace(signedIn: boolean): WorkspaceSummary | null {
-  const [workspace, setWorkspace] = useState<WorkspaceSummary | null>(null);
-  useEffect(() => {
-    if (!signedIn) return;
-    let live = true;
-    apiRequest("/workspaces")
-      .then((list) => live && setWorkspace(pickActiveWorkspace(list, window.localStorage.getItem(ACTIVE_WORKSPACE_KEY))))
-      .catch((error) => console.warn("Failed to load workspaces:", error));
-    return () => {
-      live = false;
-    };
-  }, [signedIn]);
-  return workspace;
+export interface TitleBarProps {
+  view: WorkbenchView;
+  onViewChange(view: WorkbenchView): void;
+  version: string | null;
+  workspace: { name: string; color?: string } | null;
+  saveState: SaveState;
+  enabledGlobals: number;
+  /** The active environment's name, "Environment" for an id not found, or "No env". */
+  environmentLabel: string;
+  environmentActive: boolean;
+  onOpenGlobals(): void;
+  onOpenEnvironments(): void;
+  onOpenCookies(): void;
+  consoleOpen: boolean;
+  onToggleConsole(): void;
 }
 
 function UserMenu() {
   const { user, isGuest, logout } = useAuth();
   const navigate = useNavigate();
-  const [open, setOpen] = useState(false);
-  const menu = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: MouseEvent) => {
-      if (!menu.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", closeOutside);
-    return () => document.removeEventListener("mousedown", closeOutside);
-  }, [open]);
-
+  const name = user?.name || "User";
   const signOut = async () => {
     await logout();
     navigate("/login");
   };
-
   return (
-    <div className={`${styles.userMenu} app-region-no-drag`} ref={menu}>
-      <button type="button" className={styles.button} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <User size={14} />
-        <span className={styles.truncate}>{user?.name || "User"}</span>
-      </button>
-      {open && (
-        <div className={styles.menuPanel} role="menu">
-          <div className={styles.menuHeading}>
-            <strong>{user?.name || "User"}</strong>
-            <span className={styles.menuSubtitle}>{isGuest ? "Local mode" : user?.email}</span>
-          </div>
-          {isGuest ? (
-            <button type="button" role="menuitem" className={styles.menuItem} onClick={signOut}>
-              <LogIn size={14} /> Sign In
-            </button>
-          ) : (
-            <>
-              <button type="button" role="menuitem" className={styles.menuItem} onClick={() => navigate("/settings")}>
-                Settings
-              </button>
-              <button type="button" role="menuitem" className={styles.menuItem} onClick={signOut}>
-                Sign out
-              </button>
-            </>
-          )}
-        </div>
+    <Menu
+      align="end"
+      trigger={
+        <button type="button" className={styles.button}>
+          <User size={14} aria-hidden />
+          <span className={styles.truncate}>{name}</span>
+        </button>
+      }
+    >
+      <MenuLabel>
+        <span className={styles.menuHeading}>
+          <strong>{name}</strong>
+          <span className={styles.menuSubtitle}>{isGuest ? "Local mode" : user?.email}</span>
+        </span>
+      </MenuLabel>
+      <MenuSeparator />
+      {isGuest ? (
+        <MenuItem icon={<LogIn size={14} />} onSelect={signOut}>
+          Sign In
+        </MenuItem>
+      ) : (
+        <>
+          <MenuItem icon={<Settings size={14} />} onSelect={() => navigate("/settings")}>
+            Settings
+          </MenuItem>
+          <MenuItem icon={<Users size={14} />} onSelect={() => navigate("/settings/members")}>
+            Members
+          </MenuItem>
+          <MenuItem icon={<LogOut size={14} />} onSelect={signOut}>
+            Sign out
+          </MenuItem>
+        </>
       )}
-    </div>
+    </Menu>
   );
 }
 
 /** The workbench's 40-pixel title bar: the window's drag region except on its controls. */
-export function TitleBar() {
+export function TitleBar(props: TitleBarProps) {
   const { isGuest } = useAuth();
-  const version = useVersion();
-  const workspace = useActiveWorkspace(!isGuest);
+  const { workspace, view } = props;
   return (
     <header className={`${styles.bar} app-region-drag`} onMouseDown={onDragRegionMouseDown}>
       <img src="/logo/quorvelin-text-white.svg" alt="Quorvelin" className={styles.logo} />
-      {version !== null && <span className={styles.version}>v{version}</span>}
+      <nav className={styles.views} aria-label="Views">
+        {VIEWS.map(({ id, label }) => {
+          const Icon = VIEW_ICONS[id];
+          return (
+            <button
+              key={id}
+              type="button"
+              className={[styles.view, id === view && styles.viewActive].filter(Boolean).join(" ")}
+              aria-current={id === view ? "page" : undefined}
+              onClick={() => props.onViewChange(id)}
+            >
+              <Icon size={14} aria-hidden />
+              {label}
+            </button>
+          );
+        })}
+      </nav>
+      {props.version !== null && <span className={styles.version}>v{props.version}</span>}
+      <CheckUpdatesButton />
       <div className={styles.spacer} />
       <div className={styles.workspace}>
-        <span className={styles.workspaceDot} style={workspace?.color ? { background: workspace.color } : undefined} />
+        <span className={styles.workspaceDot} style={{ background: workspace?.color || FALLBACK_WORKSPACE_COLOR }} />
         {workspace && <span className={`${styles.workspaceName} ${styles.truncate}`}>{workspace.name}</span>}
-        {isGuest ? (
-          <span title="Saved locally">
-            <Save size={14} />
-          </span>
-        ) : (
-          <Cloud size={14} />
-        )}
+        <SaveIndicator guest={isGuest} state={props.saveState} />
       </div>
+      <Tooltip content="Global Variables" side="bottom">
+        <button type="button" className={styles.button} onClick={props.onOpenGlobals}>
+          <Globe size={14} aria-hidden />
+          Globals
+          {props.enabledGlobals > 0 && <span className={styles.count}>{props.enabledGlobals}</span>}
+        </button>
+      </Tooltip>
+      <Tooltip content="Environments" side="bottom">
+        <button type="button" className={styles.button} onClick={props.onOpenEnvironments}>
+          <Layers size={14} aria-hidden className={props.environmentActive ? styles.envActive : undefined} />
+          <span className={styles.truncate}>{props.environmentLabel}</span>
+        </button>
+      </Tooltip>
+      <button type="button" className={styles.button} onClick={props.onOpenCookies}>
+        <Cookie size={14} aria-hidden />
+        Cookies
+      </button>
+      <button
+        type="button"
+        className={[styles.button, props.consoleOpen && styles.buttonOn].filter(Boolean).join(" ")}
+        aria-pressed={props.consoleOpen}
+        onClick={props.onToggleConsole}
+      >
+        <SquareTerminal size={14} aria-hidden />
+        Console
+      </button>
       <UserMenu />
       <WindowControls />
     </header>

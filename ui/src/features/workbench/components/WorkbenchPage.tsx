@@ -1,10 +1,131 @@
+import { useEffect, useMemo, useState } from "react";
+import { apiRequest, useAuth } from "@/features/auth";
+import { useConsole } from "@/features/console";
+import { runAutomaticInstall } from "@/features/updates";
+import { CloudWorkspaceService, GuestWorkspaceStore, type WorkspaceService } from "@/features/workspace";
+import { appVersion } from "@/lib/bridge/shell";
+import { environmentLabel } from "../model/environmentLabel";
+import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/shortcuts";
+import type { WorkbenchView } from "../model/views";
+import { useDialogs } from "../state/useDialogs";
+import { useWorkbench } from "../state/useWorkbench";
+import { HomeView } from "./HomeView";
+import { MocksView, WorkspacesView } from "./LaterViews";
+import { NotAvailable } from "./NotAvailable";
 import { TitleBar } from "./TitleBar";
+import styles from "./WorkbenchPage.module.css";
 
+function useVersion(): string | null {
+  const [version, setVersion] = useState<string | null>(null);
+  useEffect(() => {
+    appVersion()
+      .then(setVersion)
+      .catch((error) => console.error("Failed to read the app version:", error));
+  }, []);
+  return version;
+}
+
+/** The screen of "/": title bar, views, tabs, and the working copy of the active workspace. */
 export function WorkbenchPage() {
+  const { isGuest } = useAuth();
+  // One service per screen: the guest store for a guest, the cloud otherwise.
+  const [service] = useState<WorkspaceService>(() => (isGuest ? new GuestWorkspaceStore(window.localStorage) : new CloudWorkspaceService(apiRequest)));
+  const dialogs = useDialogs();
+  const state = useWorkbench(service, !isGuest, dialogs);
+  const { snapshot, workspace, actions, sync } = state;
+  const consoleStore = useConsole();
+  const version = useVersion();
+  const [view, setView] = useState<WorkbenchView>("app");
+
+  const { alert } = dialogs;
+  useEffect(() => {
+    let live = true;
+    runAutomaticInstall().then((outcome) => {
+      if (live && outcome === "failed") void alert("Update Failed", "Could not install the update.");
+    });
+    return () => {
+      live = false;
+    };
+  }, [alert]);
+
+  const later = (title: string) => () => void alert(title, "Not available yet.");
+
+  const runAction = (action: ShortcutAction) => {
+    setView("app");
+    if (action === "newRequest") actions.openTab();
+    else if (action === "newDocument") actions.openDocument();
+    else if (action === "importCollection") later("Import collection")();
+    else later("Environments")();
+  };
+
+  useEffect(() => {
+    const mac = isMacPlatform(navigator.userAgent);
+    const onKey = (event: KeyboardEvent) => {
+      const action = shortcutAction(event, mac);
+      if (!action) return;
+      event.preventDefault();
+      runAction(action);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+
+  const sidebar = useMemo(
+    () => ({
+      history: workspace?.history ?? [],
+      collections: workspace?.collections ?? [],
+      expandedIds: new Set<string>(),
+      onOpenNode: () => {},
+      onOpenHistoryEntry: () => {},
+      onNewRequest: () => actions.openTab(),
+      onNewDocument: actions.openDocument,
+      onImport: () => {},
+      onMove: () => {},
+      onCreateFolder: () => {},
+      onDelete: () => {},
+      onToggleFolder: () => {},
+      onFolderSettings: () => {},
+      onRunFolder: () => {},
+    }),
+    [workspace, actions],
+  );
+
+  const enabledGlobals = workspace?.globalVariables.filter((row) => row.enabled).length ?? 0;
+  const env = environmentLabel(workspace?.environments ?? [], snapshot.activeEnvironmentId);
+
   return (
-    <div className="workbench">
-      <TitleBar />
-      <main className="workbench-body" />
+    <div className={styles.workbench}>
+      <TitleBar
+        view={view}
+        onViewChange={setView}
+        version={version}
+        workspace={workspace}
+        saveState={snapshot.saveState}
+        enabledGlobals={enabledGlobals}
+        environmentLabel={env.label}
+        environmentActive={env.active}
+        onOpenGlobals={later("Global Variables")}
+        onOpenEnvironments={later("Environments")}
+        onOpenCookies={later("Cookies")}
+        consoleOpen={consoleStore.isOpen}
+        onToggleConsole={() => consoleStore.setIsOpen(!consoleStore.isOpen)}
+      />
+      <main className={styles.body}>
+        {view === "app" && <HomeView state={state} sidebar={sidebar} onStartAction={runAction} />}
+        {view === "workspaces" && (
+          <WorkspacesView
+            workspaces={snapshot.workspaces}
+            activeWorkspaceId={snapshot.activeId}
+            onSelect={(id) => {
+              sync.activate(id);
+              setView("app");
+            }}
+          />
+        )}
+        {view === "traffic" && <NotAvailable title="Traffic" />}
+        {view === "mocks" && <MocksView />}
+      </main>
+      {dialogs.element}
     </div>
   );
 }

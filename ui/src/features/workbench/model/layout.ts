@@ -1,4 +1,4 @@
-// The Home view's splitters: the sidebar's width and the editor's share of the main area.
+// The Home view's splitters: the sidebar's width in pixels and the editor's share of the main area.
 
 export const SIDEBAR_START_WIDTH = 260;
 export const SIDEBAR_MIN_WIDTH = 180;
@@ -8,15 +8,3 @@ export const EDITOR_MIN_SHARE = 0.2;
 export const EDITOR_MAX_SHARE = 0.8;
 /** From this window width on, the editor and the response sit side by side. */
 export const SIDE_BY_SIDE_MIN_WIDTH = 1024;
-
-const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
-
-export function sidebarWidthAt(pointerX: number): number {
-  return clamp(pointerX, SIDEBAR_MIN_WIDTH, SIDEBAR_MAX_WIDTH);
-}
-
-export function editorShareAt(pointerX: number, sidebarWidth: number, windowWidth: number): number {
-  const room = windowWidth - sidebarWidth;
-  if (room <= 0) return EDITOR_START_SHARE;
-  return clamp((pointerX - sidebarWidth) / room, EDITOR_MIN_SHARE, EDITOR_MAX_SHARE);
-}

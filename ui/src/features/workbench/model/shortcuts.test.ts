@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { isMacPlatform, shortcutAction, type KeyPress } from "./shortcuts";
-import { editorShareAt, sidebarWidthAt } from "./layout";
 
 const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, ...mods });
 
@@ -27,25 +26,5 @@ describe("shortcuts", () => {
     ["Mozilla/5.0 (Windows NT 10.0; Win64; x64)", false],
   ])("%s is a Mac: %s", (agent, mac) => {
     expect(isMacPlatform(agent)).toBe(mac);
-  });
-});
-
-describe("splitters", () => {
-  it.each([
-    [100, 180],
-    [300, 300],
-    [900, 500],
-  ])("the sidebar dragged to x=%i is %i pixels wide", (x, width) => {
-    expect(sidebarWidthAt(x)).toBe(width);
-  });
-
-  it.each([
-    // pointer x, sidebar width, window width, share
-    [760, 260, 1260, 0.5],
-    [300, 260, 1260, 0.2],
-    [1200, 260, 1260, 0.8],
-    [500, 500, 400, 0.5],
-  ])("the editor's edge at x=%i (sidebar %i, window %i) gives the share %d", (x, sidebar, width, share) => {
-    expect(editorShareAt(x, sidebar, width)).toBeCloseTo(share);
   });
 });

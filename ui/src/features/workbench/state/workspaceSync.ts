@@ -67,7 +67,8 @@ export class WorkspaceSync {
   private readonly lastSynced = new Map<string, number>();
   private readonly edits = new Map<string, number>();
   private pollTimer: ReturnType<typeof setInterval> | undefined;
-  private disposed = false;
+  private paused = false;
+  private loading: Promise<void> | null = null;
   private readonly now: () => number;
   private readonly log: Pick<Console, "error" | "warn">;
 
@@ -87,13 +88,17 @@ export class WorkspaceSync {
     return this.snapshot.workspaces.find((w) => w.id === this.snapshot.activeId) ?? null;
   }
 
-  /** Loads the list once; an empty list gets the first workspace. Failures leave the list empty. */
-  async load(): Promise<void> {
+  /** Loads the list once per screen; an empty list gets the first workspace. Failures leave the list empty. */
+  load(): Promise<void> {
+    this.loading ??= this.loadOnce();
+    return this.loading;
+  }
+
+  private async loadOnce(): Promise<void> {
     const { service, storage } = this.options;
     try {
       let workspaces = (await service.getAll()).map(withLists);
       if (workspaces.length === 0) workspaces = [withLists(await service.create(FIRST_WORKSPACE_NAME, FIRST_WORKSPACE_DESCRIPTION))];
-      if (this.disposed) return;
       const storedId = readActiveWorkspaceId(storage);
       const active = workspaces.find((w) => w.id === storedId) ?? workspaces[0];
       this.publish({ workspaces, loaded: true });
@@ -171,7 +176,7 @@ export class WorkspaceSync {
       return;
     }
     const stale = this.snapshot.activeId !== id || this.saveBusy(id) || (this.edits.get(id) ?? 0) !== editsAtAsk;
-    if (this.disposed || stale) return;
+    if (stale) return;
     const remoteModified = remote.lastModified ?? 0;
     if (remoteModified <= (this.lastSynced.get(id) ?? 0)) return;
     this.lastSynced.set(id, remoteModified);
@@ -187,11 +192,15 @@ export class WorkspaceSync {
     return this.lastSynced.get(workspaceId);
   }
 
-  dispose(): void {
-    this.disposed = true;
+  /** Stops the polling while the screen is away; saves under way still finish. */
+  pause(): void {
+    this.paused = true;
     clearInterval(this.pollTimer);
-    for (const slot of this.saves.values()) clearTimeout(slot.idleTimer);
-    this.listeners.clear();
+  }
+
+  resume(): void {
+    this.paused = false;
+    this.restartPolling();
   }
 
   private requestSave(workspaceId: string): void {
@@ -219,7 +228,7 @@ export class WorkspaceSync {
         this.log.error("Failed to save the workspace:", error);
         if (!slot.pending) this.setSaveState(workspaceId, "error");
       }
-    } while (slot.pending && !this.disposed);
+    } while (slot.pending);
   }
 
   private setSaveState(workspaceId: string, state: SaveState): void {
@@ -244,12 +253,11 @@ export class WorkspaceSync {
 
   private restartPolling(): void {
     clearInterval(this.pollTimer);
-    if (!this.options.polling || this.disposed) return;
+    if (!this.options.polling || this.paused || this.snapshot.activeId === null) return;
     this.pollTimer = setInterval(() => void this.poll(), POLL_INTERVAL_MS);
   }
 
   private publish(change: Partial<SyncSnapshot>): void {
-    if (this.disposed) return;
     const next = { ...this.snapshot, ...change };
     next.saveState = next.activeId === null ? "idle" : (this.saves.get(next.activeId)?.state ?? "idle");
     this.snapshot = next;

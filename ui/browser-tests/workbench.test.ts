@@ -1,0 +1,164 @@
+// The workbench in real Chromium against `quorvelin --serve`: a guest's tabs, saving into the
+// workspace, and sending to a local server started here.
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+// The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
+const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
+await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
+process.env.QUORVELIN_UPDATE_ENDPOINT = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`;
+
+const started = await startBrowserEnvironment();
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
+
+const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
+
+/** Answers /json at once and /slow after ten seconds (unless the client goes away first). */
+function startLocalServer(): Promise<Server> {
+  const server = createServer((request, response) => {
+    if (new URL(request.url ?? "/", "http://local").pathname === "/slow") {
+      const timer = setTimeout(() => response.end("late"), 10_000);
+      response.on("close", () => clearTimeout(timer));
+      return;
+    }
+    response.setHeader("Content-Type", "application/json");
+    response.end(JSON.stringify({ greeting: "hello", items: [1, 2], nested: { ok: true } }));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+describe.skipIf(env === null)("the workbench in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  let server: Server;
+  let base: string;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+    server = await startLocalServer();
+    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    server?.closeAllConnections();
+    await new Promise((done) => server?.close(done));
+    dev?.remove();
+    await env?.close();
+    await new Promise((done) => updateEndpoint.close(done));
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await tab("New Request").waitFor();
+  });
+
+  const openTabs = () => page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab");
+  // A tab reads its method, then its name.
+  const tab = (name: string) => page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab", { name: new RegExp(`^(GET\\s?)?${name.replace(/[()]/g, "\\$&")}$`) });
+  const tabNames = () => openTabs().allTextContents();
+  const shot = async (name: string) => {
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/workbench-${name}.png` });
+  };
+  const guestWorkspaces = async () => JSON.parse((await page.evaluate(() => localStorage.getItem("quorvelin_guest_workspaces"))) ?? "[]");
+  const setUrl = async (url: string) => {
+    const field = page.getByLabel("Request URL");
+    await field.click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.insertText(url);
+  };
+
+  it("a guest works in tabs: new, duplicate, close with a question, and a reload keeps the saved request", async () => {
+    await page.getByText("My Workspace").waitFor();
+    expect(await tabNames()).toEqual(["GETNew Request"]);
+    expect(await tab("New Request").getAttribute("aria-selected")).toBe("true");
+    await shot("first-tab");
+
+    await page.getByRole("button", { name: "Open new tab" }).click();
+    expect(await openTabs().count()).toBe(2);
+    expect(await openTabs().nth(1).getAttribute("aria-selected")).toBe("true");
+
+    await openTabs().first().click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Duplicate Tab" }).click();
+    expect(await tabNames()).toEqual(["GETNew Request", "GETNew Request (Copy)", "GETNew Request"]);
+    expect(await tab("New Request (Copy)").getAttribute("aria-selected")).toBe("true");
+    await page.getByRole("img", { name: "Unsaved changes" }).waitFor();
+    await shot("duplicated");
+
+    await tab("New Request (Copy)").hover();
+    await page.getByRole("button", { name: "Close New Request (Copy)" }).click();
+    const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+    await question.getByText('"New Request (Copy)" has unsaved changes. Are you sure you want to close it?').waitFor();
+    await shot("close-question");
+    await question.getByRole("button", { name: "Cancel" }).click();
+    expect(await openTabs().count()).toBe(3);
+    await page.getByRole("button", { name: "Close New Request (Copy)" }).click();
+    await page.getByRole("dialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Close without Saving" }).click();
+    expect(await tabNames()).toEqual(["GETNew Request", "GETNew Request"]);
+
+    // The active tab is saved into the workspace under a name.
+    await setUrl(`${base}/json`);
+    await page.getByRole("button", { name: "Save request (⌘S)" }).click();
+    const prompt = page.getByRole("dialog", { name: "Save Request" });
+    await prompt.getByLabel("Name").fill("Local JSON");
+    await shot("name-prompt");
+    await prompt.getByRole("button", { name: "Save" }).click();
+    await tab("Local JSON").waitFor();
+    await expect.poll(async () => (await guestWorkspaces())[0]?.collections?.map((node: { name: string }) => node.name)).toEqual(["Local JSON"]);
+    const [saved] = (await guestWorkspaces())[0].collections;
+    expect(saved.request.url).toBe(`${base}/json`);
+
+    // Tabs live in memory only: a reload starts again from the first tab, with the workspace kept.
+    await page.reload();
+    await tab("New Request").waitFor();
+    expect(await tabNames()).toEqual(["GETNew Request"]);
+    expect((await guestWorkspaces())[0].collections.map((node: { name: string }) => node.name)).toEqual(["Local JSON"]);
+
+    // Closing the only tab shows the start page; its first action opens a tab again.
+    await page.getByRole("button", { name: "Close New Request" }).click();
+    await page.getByText("A precise HTTP client for developers.").waitFor();
+    await shot("start-page");
+    await page.getByRole("button", { name: /New request/ }).click();
+    await tab("New Request").waitFor();
+  });
+
+  it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {
+    await setUrl(`${base}/json`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await page.getByText("200").first().waitFor();
+    await page.getByText("OK", { exact: true }).first().waitFor();
+    expect(await page.getByTitle("Response time").textContent()).toMatch(/^\d+\s*ms$/);
+    expect(await page.getByTitle("Response size").textContent()).toMatch(/^\d+ B$/);
+    await page.getByText('"greeting"').waitFor();
+    const body = await page.locator(".cm-content, pre").filter({ hasText: '"greeting"' }).first().innerText();
+    expect(body).toContain('"greeting": "hello"');
+    expect(body).toContain('"ok": true');
+    await shot("sent");
+    // Sending changes the history only, which starts no save: it is written with the next save.
+    expect((await guestWorkspaces())[0].history).toEqual([]);
+  });
+
+  it("a slow request is cancelled and says so", async () => {
+    await setUrl(`${base}/slow`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await page.getByRole("status").filter({ hasText: "Sending request" }).waitFor();
+    await shot("sending");
+    await page.getByRole("button", { name: "Cancel" }).click();
+    await page.getByText("Cancelled").first().waitFor();
+    await page.getByText("Request was cancelled by user").first().waitFor();
+    await page.getByRole("button", { name: "Send" }).waitFor();
+    await shot("cancelled");
+  });
+});

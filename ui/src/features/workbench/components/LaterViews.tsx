@@ -1,0 +1,54 @@
+// The places of the screens that come later, each with the inputs the workbench will hand it.
+import type { CollectionNode, HistoryEntry, Workspace } from "@/features/workspace";
+import { NotAvailable } from "./NotAvailable";
+
+export interface CollectionSidebarProps {
+  history: HistoryEntry[];
+  collections: CollectionNode[];
+  expandedIds: ReadonlySet<string>;
+  width: number;
+  onOpenNode(node: CollectionNode): void;
+  onOpenHistoryEntry(entry: HistoryEntry): void;
+  onNewRequest(): void;
+  onNewDocument(): void;
+  onImport(): void;
+  onMove(nodeId: string, targetId: string | null, position: "top" | "bottom" | "inside"): void;
+  onCreateFolder(parentId: string | null, name: string): void;
+  onDelete(nodeId: string): void;
+  onToggleFolder(folderId: string): void;
+  onFolderSettings(folderId: string): void;
+  onRunFolder(folderId: string): void;
+}
+
+export function CollectionSidebar(_props: CollectionSidebarProps) {
+  return <NotAvailable title="Collections" compact />;
+}
+
+export interface MarkdownDocumentEditorProps {
+  content: string;
+  onChange(content: string): void;
+  onSave(): void;
+  name: string;
+}
+
+export function MarkdownDocumentEditor({ name }: MarkdownDocumentEditorProps) {
+  return <NotAvailable title={`Document: ${name}`} />;
+}
+
+export function WebSocketPanel(_props: { requestId: string }) {
+  return <NotAvailable title="WebSocket" />;
+}
+
+export interface WorkspacesViewProps {
+  workspaces: Workspace[];
+  activeWorkspaceId: string | null;
+  onSelect(id: string): void;
+}
+
+export function WorkspacesView(_props: WorkspacesViewProps) {
+  return <NotAvailable title="Workspaces" />;
+}
+
+export function MocksView() {
+  return <NotAvailable title="Mocks" />;
+}

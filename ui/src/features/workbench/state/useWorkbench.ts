@@ -1,0 +1,179 @@
+// The workbench's state and actions: the workspaces' working copy, the tabs, sending and saving.
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useConsole } from "@/features/console";
+import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type StreamEvent } from "@/features/sending";
+import type { TestResult } from "@/features/scripting";
+import { track, updater } from "@/features/updates";
+import { addGlobalVariable, buildScopeMap, updateVariableRow } from "@/features/variables";
+import type { CookieRecord, HttpRequest, Workspace, WorkspaceService } from "@/features/workspace";
+import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
+import {
+  activateTab,
+  activeTab,
+  closeTabs,
+  duplicateTab,
+  editDoc,
+  editRequest,
+  initialTabs,
+  openDocTab,
+  openRequestTab,
+  tabsClosedBy,
+  updateTab,
+  type CloseKind,
+  type OpenRequest,
+  type TabsState,
+} from "../model/tabs";
+import type { Dialogs } from "./useDialogs";
+import { WorkspaceSync } from "./workspaceSync";
+
+const makeId = () => crypto.randomUUID();
+
+const UNSAVED_TITLE = "Unsaved Changes";
+const CLOSE_WITHOUT_SAVING = "Close without Saving";
+
+function closeQuestion(kind: CloseKind, dirtyNames: string[]): string {
+  return kind === "one" ? `"${dirtyNames[0]}" has unsaved changes. Are you sure you want to close it?` : "Some tabs have unsaved changes. Are you sure you want to close them?";
+}
+
+/** The working copy of the screen's workspaces, made once per screen and flushed before an update restarts. */
+function useWorkspaceSync(service: WorkspaceService, polling: boolean) {
+  const [sync] = useState(() => new WorkspaceSync({ service, storage: window.localStorage, polling }));
+  useEffect(() => {
+    sync.resume();
+    void sync.load();
+    const unregister = updater.onBeforeRestart(() => sync.flush());
+    return () => {
+      unregister();
+      sync.pause();
+    };
+  }, [sync]);
+  const snapshot = useSyncExternalStore(sync.subscribe, sync.getSnapshot);
+  return { sync, snapshot };
+}
+
+export function useWorkbench(service: WorkspaceService, polling: boolean, dialogs: Dialogs) {
+  const { sync, snapshot } = useWorkspaceSync(service, polling);
+  const { addLog } = useConsole();
+  const [tabs, setTabs] = useState<TabsState>(initialTabs);
+  const tabsRef = useRef(tabs);
+  tabsRef.current = tabs;
+
+  const workspace = snapshot.workspaces.find((w) => w.id === snapshot.activeId) ?? null;
+  const current = activeTab(tabs);
+
+  const changeActive = useCallback(
+    (edit: (w: Workspace) => Workspace) => {
+      const id = sync.getSnapshot().activeId;
+      if (id !== null) sync.change(id, edit);
+    },
+    [sync],
+  );
+
+  const openTab = useCallback((open: OpenRequest = {}) => setTabs((s) => openRequestTab(s, open, makeId)), []);
+  const openDocument = useCallback(() => setTabs((s) => openDocTab(s, makeId)), []);
+  const activate = useCallback((id: string) => setTabs((s) => activateTab(s, id)), []);
+  const duplicate = useCallback((id: string) => setTabs((s) => duplicateTab(s, id, makeId)), []);
+  const changeRequest = useCallback((request: HttpRequest) => {
+    const id = tabsRef.current.activeTabId;
+    if (id !== null) setTabs((s) => editRequest(s, id, request));
+  }, []);
+  const changeDoc = useCallback((content: string) => {
+    const id = tabsRef.current.activeTabId;
+    if (id !== null) setTabs((s) => editDoc(s, id, content));
+  }, []);
+
+  const close = useCallback(
+    async (kind: CloseKind, id: string) => {
+      const dirty = tabsClosedBy(tabsRef.current, kind, id).filter((tab) => tab.isDirty);
+      if (dirty.length > 0) {
+        const message = closeQuestion(kind, dirty.map((tab) => tab.name));
+        if (!(await dialogs.confirm({ title: UNSAVED_TITLE, message, confirmText: CLOSE_WITHOUT_SAVING }))) return;
+      }
+      setTabs((s) => closeTabs(s, kind, id, makeId));
+    },
+    [dialogs],
+  );
+
+  /** Saves the active tab into its source node, or asks for a name and files it as a new node. */
+  const save = useCallback(async () => {
+    const tab = activeTab(tabsRef.current);
+    const active = sync.activeWorkspace();
+    if (!tab || !active) return;
+    const saved = saveIntoSource(active.collections, tab);
+    if (saved) {
+      sync.change(active.id, (w) => ({ ...w, collections: saved }));
+      setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, isDirty: false, name: t.type === "request" ? t.request.name || t.name : t.name })));
+      return;
+    }
+    const name = await dialogs.prompt(savePromptFor(tab));
+    if (name === null) return;
+    const node = newNodeFor(tab, name, makeId());
+    sync.change(active.id, (w) => ({ ...w, collections: [...w.collections, node] }));
+    setTabs((s) =>
+      updateTab(s, tab.id, (t) => ({
+        ...t,
+        name,
+        isDirty: false,
+        sourceCollectionId: node.id,
+        request: t.type === "request" ? { ...t.request, name } : t.request,
+      })),
+    );
+  }, [dialogs, sync]);
+
+  const send = useCallback(() => {
+    const tab = activeTab(tabsRef.current);
+    const active = sync.activeWorkspace();
+    if (!tab || tab.type !== "request" || tab.loading || !active) return;
+    const patch = (change: Partial<typeof tab>) => setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, ...change })));
+    const sendingTab: SendingTab = {
+      begin: () => patch({ response: null, loading: true, testResults: [], streamEvents: [] }),
+      appendStreamEvents: (events: StreamEvent[]) =>
+        setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, streamEvents: [...t.streamEvents, ...events].slice(-5000) }))),
+      finish: (response: ResponseRecord, testResults: TestResult[]) => patch({ response, testResults, loading: false }),
+      stopLoading: () => patch({ loading: false }),
+    };
+    void sendFromTab({
+      workspace: active,
+      activeEnvironmentId: sync.getSnapshot().activeEnvironmentId,
+      sourceNodeId: tab.sourceCollectionId ?? null,
+      request: tab.request,
+      tab: sendingTab,
+      updateWorkspace: (id, change) => sync.change(id, change),
+      log: addLog,
+      deps: { track },
+    });
+  }, [addLog, sync]);
+
+  const cancel = useCallback(() => {
+    const tab = activeTab(tabsRef.current);
+    if (!tab || tab.type !== "request") return;
+    cancelFromTab({ isLoading: tab.loading, requestId: tab.request.id }).catch((error) => console.error("Failed to cancel the request:", error));
+  }, []);
+
+  const scopes = useMemo(
+    () => (workspace ? buildScopeMap(workspace, snapshot.activeEnvironmentId, current?.sourceCollectionId ?? null) : undefined),
+    [workspace, snapshot.activeEnvironmentId, current?.sourceCollectionId],
+  );
+
+  const changeVariable = useCallback(
+    (folderId: string, variableId: string, value: string) => changeActive((w) => updateVariableRow(w, folderId, variableId, value)),
+    [changeActive],
+  );
+  const createVariable = useCallback(
+    (_collectionId: string, name: string) => changeActive((w) => ({ ...w, globalVariables: addGlobalVariable(w.globalVariables, name, "", makeId) })),
+    [changeActive],
+  );
+  const replaceCookieJar = useCallback((jar: CookieRecord[]) => changeActive((w) => ({ ...w, cookieJar: jar })), [changeActive]);
+
+  return {
+    sync,
+    snapshot,
+    workspace,
+    tabs,
+    activeTab: current,
+    scopes,
+    actions: { openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar },
+  };
+}
+
+export type WorkbenchState = ReturnType<typeof useWorkbench>;
