@@ -97,6 +97,7 @@ export function TrafficView() {
     setTicked((current) => (listedIds.length > 0 && listedIds.every((id) => current.has(id)) ? new Set() : new Set(listedIds)));
 
   const running = controls.state?.isRunning ?? false;
+  // With nothing captured at all, the filter is not why the list is empty.
   return (
     <div className={styles.view}>
       <Toolbar controls={controls} onClear={() => void clear()} />
@@ -116,7 +117,7 @@ export function TrafficView() {
         <SplitPane orientation="horizontal">
           <SplitPanel id="traffic-list" minSize="30%">
             {listed.length === 0 ? (
-              <EmptyList narrowing={isNarrowing(filter)} running={running} />
+              <EmptyList narrowing={sessions.length > 0 && isNarrowing(filter)} running={running} />
             ) : (
               <SessionList
                 ref={listRef}

@@ -1,0 +1,264 @@
+// The Traffic view in real Chromium against the real proxy: requests sent through it with curl
+// (plain and TLS) appear live, are filtered and inspected; a captured page stays in its sandbox;
+// the certificate and system-proxy controls run against the stand-in PowerShell.
+import { execFile, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer as createHttpServer, type IncomingMessage, type ServerResponse } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
+import { createServer as createNetServer, type AddressInfo } from "node:net";
+import { readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { promisify } from "node:util";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BrowserContext, Locator, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+const run = promisify(execFile);
+const scratch = mkdtempSync(join(tmpdir(), "quorvelin-traffic-"));
+
+// A certificate for the local TLS server, trusted by the back end's upstream side.
+execFileSync("openssl", [
+  "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+  "-addext", "subjectAltName=IP:127.0.0.1",
+  "-keyout", join(scratch, "key.pem"), "-out", join(scratch, "cert.pem"),
+], { stdio: "ignore" });
+
+const started = await startBrowserEnvironment({
+  backEndEnv: {
+    QUORVELIN_POWERSHELL: resolve(__dirname, "../../tests/powershell_standin/powershell"),
+    QUORVELIN_STANDIN_STATE: scratch,
+    SSL_CERT_FILE: join(scratch, "cert.pem"),
+  },
+});
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the traffic browser tests: ${started}`);
+
+// The captured page tries to leave its frame; it writes what it could reach into its own body.
+const ESCAPING_PAGE = `<!doctype html><html><head><title>escape</title></head><body><p id="out">not run</p><script>
+const tries = {
+  parentDocument: () => window.parent.document.body.innerHTML = "taken over",
+  parentStorage: () => window.parent.sessionStorage.getItem("quorvelin_ipc_token"),
+  ownStorage: () => localStorage.getItem("quorvelin_traffic_filter"),
+  parentBridge: () => window.parent.webkit.messageHandlers,
+};
+document.getElementById("out").textContent = Object.entries(tries).map(([name, attempt]) => {
+  try { attempt(); return name + ": reached"; } catch (error) { return name + ": blocked"; }
+}).join(" | ");
+</script></body></html>`;
+
+function answer(request: IncomingMessage, response: ServerResponse) {
+  const path = request.url ?? "/";
+  if (path.startsWith("/api/users")) {
+    response.writeHead(200, { "Content-Type": "application/json", "Set-Cookie": ["sid=abc; HttpOnly; Path=/", "theme=dark"] });
+    response.end(JSON.stringify({ users: [{ id: 1, name: "Ana" }] }));
+  } else if (path === "/page") {
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    response.end(ESCAPING_PAGE);
+  } else if (path === "/missing") {
+    response.writeHead(404, { "Content-Type": "text/plain" });
+    response.end("no such thing");
+  } else {
+    response.writeHead(200, { "Content-Type": "application/json" });
+    response.end(JSON.stringify({ secure: true, path }));
+  }
+}
+
+const plain = createHttpServer(answer);
+const tls = createHttpsServer({ key: readFileSync(join(scratch, "key.pem")), cert: readFileSync(join(scratch, "cert.pem")) }, answer);
+const listening = (server: ReturnType<typeof createHttpServer>) =>
+  new Promise<number>((done) => server.listen(0, "127.0.0.1", () => done((server.address() as AddressInfo).port)));
+
+async function freePort(): Promise<number> {
+  const server = createNetServer();
+  const port = await new Promise<number>((done) => server.listen(0, "127.0.0.1", () => done((server.address() as AddressInfo).port)));
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+describe.skipIf(env === null)("the Traffic view in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  let view: Locator;
+  let plainPort: number;
+  let tlsPort: number;
+  let proxyPort: number;
+  let caCertificate: string;
+
+  /** curl through the proxy; the environment's own proxy settings are left out. */
+  const curl = (url: string, ...extra: string[]) =>
+    run("curl", ["-sS", "--noproxy", "", "-x", `http://127.0.0.1:${proxyPort}`, ...extra, url], { env: { PATH: process.env.PATH } });
+
+  /**
+   * A command sent over a bridge socket of the page's own, as the interface sends it. The back end
+   * serves one socket at a time: this one replaces the interface's, so it is used only before the
+   * interface connects or when the page is reloaded (or done) afterwards.
+   */
+  const command = (cmd: string, args: Record<string, unknown> = {}) =>
+    page.evaluate(
+      ([cmd, args]) =>
+        new Promise((done, fail) => {
+          const socket = new WebSocket(`ws://${location.host}/ipc`);
+          socket.onopen = () => socket.send(JSON.stringify({ token: sessionStorage.getItem("quorvelin_ipc_token") }));
+          socket.onmessage = (message) => {
+            const frame = JSON.parse(message.data);
+            if (frame.ready) socket.send(JSON.stringify({ id: 1, cmd, args }));
+            else if (frame.id === 1) {
+              socket.close();
+              if ("ok" in frame) done(frame.ok);
+              else fail(new Error(String(frame.err)));
+            }
+          };
+        }),
+      [cmd, args] as const,
+    );
+
+  const eventually = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 10_000 });
+  const shown = (locator: Locator) => locator.first().waitFor({ state: "visible" });
+  const row = (text: string) => view.locator("[data-session-id]", { hasText: text });
+  const inspector = () => view.getByRole("complementary", { name: "Session inspector" });
+
+  beforeAll(async () => {
+    [dev, plainPort, tlsPort, proxyPort] = await Promise.all([buildDevInterface(), listening(plain), listening(tls), freePort()]);
+    // Asked from a blank page of the back end's origin, before any interface holds the socket.
+    context = await env!.browser.newContext();
+    await context.route(`${env!.origin}__blank`, (route) => route.fulfill({ status: 200, contentType: "text/html", body: "<!doctype html><title>blank</title>" }));
+    page = await context.newPage();
+    await page.goto(`${env!.origin}__blank`);
+    await page.evaluate((token) => sessionStorage.setItem("quorvelin_ipc_token", token), new URL(env!.entry()).hash.slice("#token=".length));
+    caCertificate = String(await command("get_ca_cert_path"));
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    dev?.remove();
+    await env?.close();
+    plain.close();
+    tls.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1500, height: 1000 } });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    page.on("console", (message) => {
+      if (message.type() === "error") console.log("page:", message.text());
+    });
+    await page.goto(env!.entry("/dev/gallery"));
+    view = page.getByTestId("traffic-view");
+    // The certificate control appears once the proxy's state has been read.
+    await shown(view.getByRole("button", { name: "Install CA" }).or(view.getByText("CA Installed")));
+  });
+
+  async function startProxy() {
+    if (await view.getByText("Running").isVisible()) return;
+    await view.getByRole("spinbutton").fill(String(proxyPort));
+    await view.getByRole("button", { name: "Start" }).click();
+    await view.getByText("Running").waitFor();
+  }
+
+  it("starts the proxy, lists plain and TLS sessions live, filters them and inspects one", async () => {
+    await shown(view.getByText("No sessions captured yet"));
+    await startProxy();
+    await shown(view.getByText("Listening for traffic…"));
+
+    await curl(`http://127.0.0.1:${plainPort}/api/users?page=1`, "-H", "Cookie: a=1; b=2");
+    await row("/api/users?page=1").waitFor();
+    await curl(`http://127.0.0.1:${plainPort}/missing`);
+    const { stdout } = await curl(`https://127.0.0.1:${tlsPort}/secure`, "--cacert", caCertificate);
+    expect(JSON.parse(stdout)).toEqual({ secure: true, path: "/secure" });
+    await row("/secure").waitFor();
+    await eventually(() => row("/secure").textContent()).toContain("TLS");
+    await eventually(() => row("/missing").textContent()).toContain("404");
+    // The tunnel itself is hidden by default and listed once CONNECT is shown.
+    await eventually(() => view.locator("[data-session-id]", { hasText: "CONNECT" }).count()).toBe(0);
+    await shown(view.getByText("3 / 4 shown"));
+    await view.getByRole("button", { name: "≠ CONNECT" }).click();
+    await eventually(() => view.locator("[data-session-id]", { hasText: "CONNECT" }).count()).toBe(1);
+    await shown(view.getByText("4 shown", { exact: true }));
+
+    // "/" reaches the search from anywhere; words are alternatives.
+    await view.getByText("Method", { exact: true }).click();
+    await page.keyboard.press("/");
+    await page.keyboard.type("secure 404");
+    await eventually(() => view.locator("[data-session-id]").allTextContents()).toEqual([expect.stringContaining("/missing"), expect.stringContaining("/secure")]);
+    await page.keyboard.press("Escape");
+    await eventually(() => view.getByRole("textbox", { name: "Filter sessions" }).inputValue()).toBe("");
+    await view.getByRole("button", { name: "4xx" }).click();
+    await eventually(() => view.locator("[data-session-id]").count()).toBe(1);
+    await view.getByRole("button", { name: "Clear", exact: true }).last().click();
+    await eventually(() => view.locator("[data-session-id]").count()).toBe(4);
+
+    await row("/api/users?page=1").click();
+    await eventually(() => inspector().textContent()).toContain("Request Headers");
+    await eventually(() => inspector().textContent()).toContain("Response Body");
+    const response = inspector().getByRole("tabpanel").or(inspector().locator("section", { hasText: "Response Body" }));
+    await shown(response.first());
+    await eventually(() => inspector().locator("pre").first().textContent()).toBe(JSON.stringify({ users: [{ id: 1, name: "Ana" }] }, null, 2));
+    await eventually(() => inspector().locator("tr", { hasText: "content-type" }).first().textContent()).toContain("application/json");
+    // Two cookies sent, two set.
+    await eventually(() => inspector().getByRole("tab", { name: /Cookies/ }).textContent()).toContain("4");
+    await inspector().getByRole("tab", { name: /Cookies/ }).click();
+    await eventually(() => inspector().textContent()).toContain("Request Cookies (2)");
+    await eventually(() => inspector().textContent()).toContain("Response Set-Cookie (2)");
+    await shown(inspector().getByRole("tabpanel").getByText("HttpOnly", { exact: true }));
+
+    // Arrows move the selection and stop at the ends; Escape closes the inspector.
+    await page.keyboard.press("ArrowDown");
+    await eventually(() => inspector().textContent()).toContain("/missing");
+    await page.keyboard.press("Escape");
+    await eventually(() => inspector().count()).toBe(0);
+
+    if (process.env.TRAFFIC_SCREENSHOTS) {
+      await row("/secure").click();
+      await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-inspector.png") });
+    }
+  });
+
+  it("shows sessions arriving while following, and a captured page that cannot leave its frame", async () => {
+    await startProxy();
+    await view.getByRole("button", { name: "Follow" }).click();
+    await curl(`http://127.0.0.1:${plainPort}/page`);
+    await eventually(() => inspector().textContent()).toContain("/page");
+    await inspector().getByRole("tab", { name: "Preview" }).click();
+    const frame = inspector().locator('iframe[title="Captured page"]');
+    await eventually(() => frame.getAttribute("sandbox")).toBe("allow-scripts");
+    await eventually(() => frame.contentFrame().locator("#out").textContent()).toBe(
+      "parentDocument: blocked | parentStorage: blocked | ownStorage: blocked | parentBridge: blocked",
+    );
+    expect(await page.evaluate(() => document.body.innerHTML)).not.toBe("taken over");
+    await shown(view.getByRole("button", { name: "Start" }).or(view.getByRole("button", { name: "Stop" })));
+    // The follow switch is kept for the next visit.
+    expect(await page.evaluate(() => localStorage.getItem("quorvelin_traffic_follow"))).toBe("true");
+    await view.getByRole("button", { name: "Follow" }).click();
+    if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-preview.png") });
+  });
+
+  it("installs and removes the authority and switches the system proxy off before stopping", async () => {
+    await startProxy();
+    await view.getByRole("button", { name: "Install CA" }).click();
+    await shown(view.getByText("CA Installed"));
+    await view.getByRole("button", { name: "Uninstall" }).click();
+    await shown(view.getByRole("button", { name: "Install CA" }));
+
+    await view.getByRole("button", { name: "System Proxy" }).click();
+    await shown(view.getByText(/System proxy active/));
+    await eventually(() => view.getByRole("button", { name: "System Proxy" }).getAttribute("aria-pressed")).toBe("true");
+    expect(await command("get_system_proxy_state")).toEqual({ enabled: true, localPort: proxyPort });
+    // A new visit (and a new bridge socket) reads the switch back from the settings.
+    await page.reload();
+    await eventually(() => page.getByTestId("traffic-view").getByRole("button", { name: "System Proxy" }).getAttribute("aria-pressed")).toBe("true");
+
+    await view.getByRole("button", { name: "Stop" }).click();
+    await shown(view.getByText("Stopped"));
+    expect(await command("get_system_proxy_state")).toMatchObject({ enabled: false });
+    await eventually(() => view.getByRole("button", { name: "System Proxy" }).isDisabled()).toBe(true);
+    await eventually(() => view.getByRole("button", { name: "System Proxy" }).getAttribute("title")).toBe("Start proxy first");
+  });
+});
