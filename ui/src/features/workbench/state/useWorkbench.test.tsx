@@ -1,0 +1,102 @@
+// @vitest-environment jsdom
+import { act, renderHook, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { ConsoleProvider } from "@/features/console";
+import { GuestWorkspaceStore, newRequestTemplate } from "@/features/workspace";
+import type { Dialogs } from "./useDialogs";
+import { useWorkbench } from "./useWorkbench";
+
+function fakeDialogs(answers: { confirm?: boolean; name?: string | null } = {}) {
+  return {
+    confirm: vi.fn(async () => answers.confirm ?? true),
+    alert: vi.fn(async () => {}),
+    prompt: vi.fn(async () => answers.name ?? null),
+    element: null,
+  } satisfies Dialogs;
+}
+
+const wrapper = ({ children }: { children: ReactNode }) => <ConsoleProvider>{children}</ConsoleProvider>;
+
+async function workbench(dialogs: Dialogs) {
+  const store = new GuestWorkspaceStore(window.localStorage);
+  const hook = renderHook(() => useWorkbench(store, false, dialogs), { wrapper });
+  await waitFor(() => expect(hook.result.current.workspace).not.toBeNull());
+  return { hook, store, current: () => hook.result.current };
+}
+
+beforeEach(() => {
+  window.localStorage.clear();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+describe("the workbench's tab actions", () => {
+  it("asks before closing a dirty tab, and keeps it when the answer is no", async () => {
+    const dialogs = fakeDialogs({ confirm: false });
+    const { current } = await workbench(dialogs);
+    act(() => current().actions.changeRequest({ ...newRequestTemplate(), name: "Users" }));
+    await act(() => current().actions.close("one", "default-tab"));
+    expect(dialogs.confirm).toHaveBeenCalledWith({
+      title: "Unsaved Changes",
+      message: '"Users" has unsaved changes. Are you sure you want to close it?',
+      confirmText: "Close without Saving",
+    });
+    expect(current().tabs.tabs).toHaveLength(1);
+
+    act(() => current().actions.openTab());
+    dialogs.confirm.mockResolvedValueOnce(true);
+    await act(() => current().actions.close("others", current().tabs.tabs[1].id));
+    expect(dialogs.confirm).toHaveBeenLastCalledWith(expect.objectContaining({ message: "Some tabs have unsaved changes. Are you sure you want to close them?" }));
+    expect(current().tabs.tabs).toHaveLength(1);
+  });
+
+  it("closes a clean tab without asking", async () => {
+    const dialogs = fakeDialogs();
+    const { current } = await workbench(dialogs);
+    await act(() => current().actions.close("one", "default-tab"));
+    expect(dialogs.confirm).not.toHaveBeenCalled();
+    expect(current().tabs.activeTabId).toBeNull();
+  });
+
+  it("files a new tab under the prompted name, then saves into that node without asking again", async () => {
+    const dialogs = fakeDialogs({ name: "Users" });
+    const { current, store } = await workbench(dialogs);
+    act(() => current().actions.changeRequest({ ...newRequestTemplate(), url: "http://one.test" }));
+    await act(() => current().actions.save());
+    expect(dialogs.prompt).toHaveBeenCalledWith({ title: "Save Request", defaultValue: "New Request", placeholder: "Enter request name", confirmText: "Save" });
+    expect(current().activeTab).toMatchObject({ name: "Users", isDirty: false });
+    await act(() => current().sync.flush());
+    const [node] = (await store.getAll())[0].collections;
+    expect(node).toMatchObject({ type: "request", name: "Users", request: { name: "Users", url: "http://one.test" } });
+    expect(current().activeTab!.sourceCollectionId).toBe(node.id);
+
+    act(() => current().actions.changeRequest({ ...current().activeTab!.request, url: "http://two.test" }));
+    await act(() => current().actions.save());
+    expect(dialogs.prompt).toHaveBeenCalledTimes(1);
+    await act(() => current().sync.flush());
+    const saved = (await store.getAll())[0].collections;
+    expect(saved).toHaveLength(1);
+    expect(saved[0]).toMatchObject({ id: node.id, request: { url: "http://two.test" } });
+  });
+
+  it("a cancelled name prompt leaves the tab dirty and the tree untouched", async () => {
+    const dialogs = fakeDialogs({ name: null });
+    const { current, store } = await workbench(dialogs);
+    act(() => current().actions.changeRequest({ ...newRequestTemplate(), url: "http://one.test" }));
+    await act(() => current().actions.save());
+    expect(current().activeTab!.isDirty).toBe(true);
+    expect((await store.getAll())[0].collections).toEqual([]);
+  });
+
+  it("an answer lands on the tab that sent, even when another tab is active by then", async () => {
+    const { current } = await workbench(fakeDialogs());
+    act(() => current().actions.send());
+    expect(current().tabs.tabs[0].loading).toBe(true);
+    act(() => current().actions.openTab());
+    // Without a back end the call is refused and becomes the "System Error" record.
+    await waitFor(() => expect(current().tabs.tabs[0].loading).toBe(false));
+    expect(current().tabs.tabs[0].response).toMatchObject({ status: 0, statusText: "System Error" });
+    expect(current().tabs.tabs[1].response).toBeNull();
+    expect(current().tabs.activeTabId).toBe(current().tabs.tabs[1].id);
+  });
+});
