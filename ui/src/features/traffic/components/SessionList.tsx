@@ -59,7 +59,7 @@ export const SessionList = forwardRef<SessionListHandle, SessionListProps>(funct
   return (
     <div className={styles.list}>
       <div className={`${styles.row} ${styles.header}`} role="row">
-        <span className={styles.tick}>
+        <span className={styles.tick} title={allTicked ? "Deselect all" : "Select all visible sessions"}>
           <Checkbox checked={allTicked} onCheckedChange={onTickAll} aria-label={allTicked ? "Deselect all" : "Select all visible sessions"} />
         </span>
         <span className={styles.sequence}>#</span>

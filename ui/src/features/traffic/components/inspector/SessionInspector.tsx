@@ -24,56 +24,56 @@ export function SessionInspector({ session, onClose }: { session: SessionSummary
   return (
     <aside className={styles.inspector} aria-label="Session inspector">
       <InspectorHeader session={session} detail={detail} onClose={onClose} />
-      {loading ? (
-        <p className={styles.loading}>Loading session detail...</p>
-      ) : (
-        <Tabs value={tab} onValueChange={(value) => setTab(value as InspectorTab)} className={styles.tabs}>
-          <TabList aria-label="Session views">
-            <Tab value="split">Request / Response</Tab>
-            <Tab value="request">Request</Tab>
-            <Tab value="response">Response</Tab>
-            <Tab value="headers">Headers</Tab>
-            <Tab value="cookies" count={cookies > 0 ? cookies : undefined}>
-              Cookies
-            </Tab>
-            <Tab value="preview">Preview</Tab>
-          </TabList>
-          {/* Kept mounted while other tabs show, so the split keeps its ratio. */}
-          <div className={styles.splitTab} hidden={tab !== "split"}>
-            <SplitPane orientation="vertical">
-              <SplitPanel id="inspector-request" defaultSize="50%" minSize="15%" maxSize="85%" className={styles.scroll}>
-                <RequestView session={session} detail={detail} />
-              </SplitPanel>
-              <SplitHandle aria-label="Resize request and response" />
-              <SplitPanel id="inspector-response" minSize="15%" maxSize="85%" className={styles.scroll}>
-                <ResponseView session={session} detail={detail} />
-              </SplitPanel>
-            </SplitPane>
-          </div>
-          <TabPanel value="request" className={styles.scroll}>
-            <RequestView session={session} detail={detail} />
-          </TabPanel>
-          <TabPanel value="response" className={styles.scroll}>
-            <ResponseView session={session} detail={detail} />
-          </TabPanel>
-          <TabPanel value="headers" className={styles.scroll}>
-            <div className={styles.sections}>
-              <Section title="Request Headers">
-                <HeaderTable headers={detail?.requestHeaders} />
-              </Section>
-              <Section title="Response Headers">
-                <HeaderTable headers={detail?.responseHeaders} />
-              </Section>
+      {/* The tabs stay mounted while a detail loads, so the chosen tab and split ratio are kept. */}
+      {loading && <p className={styles.loading}>Loading session detail...</p>}
+      <div className={styles.body} hidden={loading}>
+          <Tabs value={tab} onValueChange={(value) => setTab(value as InspectorTab)} className={styles.tabs}>
+            <TabList aria-label="Session views">
+              <Tab value="split">Request / Response</Tab>
+              <Tab value="request">Request</Tab>
+              <Tab value="response">Response</Tab>
+              <Tab value="headers">Headers</Tab>
+              <Tab value="cookies" count={cookies > 0 ? cookies : undefined}>
+                Cookies
+              </Tab>
+              <Tab value="preview">Preview</Tab>
+            </TabList>
+            {/* Kept mounted while other tabs show, so the split keeps its ratio. */}
+            <div className={styles.splitTab} hidden={tab !== "split"}>
+              <SplitPane orientation="vertical">
+                <SplitPanel id="inspector-request" defaultSize="50%" minSize="15%" maxSize="85%" className={styles.scroll}>
+                  <RequestView session={session} detail={detail} />
+                </SplitPanel>
+                <SplitHandle aria-label="Resize request and response" />
+                <SplitPanel id="inspector-response" minSize="15%" maxSize="85%" className={styles.scroll}>
+                  <ResponseView session={session} detail={detail} />
+                </SplitPanel>
+              </SplitPane>
             </div>
-          </TabPanel>
-          <TabPanel value="cookies" className={styles.scroll}>
-            <CookiesPanel detail={detail} />
-          </TabPanel>
-          <TabPanel value="preview" className={styles.scroll}>
-            <PreviewPanel detail={detail} contentType={detail?.contentType ?? session.contentType} baseUrl={session.url} />
-          </TabPanel>
-        </Tabs>
-      )}
+            <TabPanel value="request" className={styles.scroll}>
+              <RequestView session={session} detail={detail} />
+            </TabPanel>
+            <TabPanel value="response" className={styles.scroll}>
+              <ResponseView session={session} detail={detail} />
+            </TabPanel>
+            <TabPanel value="headers" className={styles.scroll}>
+              <div className={styles.sections}>
+                <Section title="Request Headers">
+                  <HeaderTable headers={detail?.requestHeaders} />
+                </Section>
+                <Section title="Response Headers">
+                  <HeaderTable headers={detail?.responseHeaders} />
+                </Section>
+              </div>
+            </TabPanel>
+            <TabPanel value="cookies" className={styles.scroll}>
+              <CookiesPanel detail={detail} />
+            </TabPanel>
+            <TabPanel value="preview" className={styles.scroll}>
+              <PreviewPanel detail={detail} contentType={detail?.contentType ?? session.contentType} baseUrl={session.url} />
+            </TabPanel>
+          </Tabs>
+      </div>
     </aside>
   );
 }
