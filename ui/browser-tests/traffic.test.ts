@@ -262,3 +262,43 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await eventually(() => view.getByRole("button", { name: "System Proxy" }).getAttribute("title")).toBe("Start proxy first");
   });
 });
+
+const declining = await startBrowserEnvironment({
+  backEndEnv: {
+    QUORVELIN_POWERSHELL: resolve(__dirname, "../../tests/powershell_standin/powershell"),
+    QUORVELIN_STANDIN_STATE: mkdtempSync(join(tmpdir(), "quorvelin-traffic-decline-")),
+    QUORVELIN_STANDIN_ELEVATION: "decline",
+  },
+});
+const declineEnv = typeof declining === "string" ? null : declining;
+
+describe.skipIf(declineEnv === null)("a declined administrator prompt in the Traffic view", () => {
+  let dev: DevBuild;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+  }, 120_000);
+
+  afterAll(async () => {
+    dev?.remove();
+    await declineEnv?.close();
+  });
+
+  it("shows the install error under the toolbar until it is dismissed", async () => {
+    const context = await declineEnv!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, declineEnv!.origin);
+    const page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    await page.goto(declineEnv!.entry("/dev/gallery"));
+    const view = page.getByTestId("traffic-view");
+    await view.getByRole("button", { name: "Install CA" }).click();
+    const error = view.getByRole("alert");
+    await error.waitFor();
+    expect(await error.textContent()).toBe("Certificate was not installed. Please approve the administrator prompt when it appears and try again.");
+    // Still not installed; the line goes on request.
+    await view.getByRole("button", { name: "Install CA" }).waitFor();
+    await error.getByRole("button", { name: "Dismiss" }).click();
+    await error.waitFor({ state: "detached" });
+    await context.close();
+  });
+});
