@@ -12,6 +12,9 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
   let context: BrowserContext;
   let page: Page;
   const problems: string[] = [];
+  // Background commands that cannot work on this machine report to the developer console by
+  // design (no update server, no PowerShell); they say nothing about the gallery.
+  const EXPECTED_BACKGROUND_FAILURES = [/^Update check failed: /, /^Failed to read system proxy state: /];
 
   beforeAll(async () => {
     dev = await buildDevInterface();
@@ -20,7 +23,9 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
     page = await context.newPage();
     page.setDefaultTimeout(10_000);
     page.on("console", (message) => {
-      if (message.type() === "error") problems.push(`console: ${message.text()}`);
+      if (message.type() === "error" && !EXPECTED_BACKGROUND_FAILURES.some((known) => known.test(message.text()))) {
+        problems.push(`console: ${message.text()}`);
+      }
     });
     page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
     await page.goto(env!.entry("/dev/gallery"));
@@ -42,6 +47,14 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
     await page.setViewportSize({ width: 1280, height: 2400 });
     await section().screenshot({ path: "/tmp/gallery-primitives.png" });
     await page.setViewportSize({ width: 1280, height: 900 });
+  });
+
+  it("shows one section alone when asked, still without errors", async () => {
+    // The other sections' window-wide keys (the traffic screen's) would take the keys below.
+    await page.goto(env!.entry("/dev/gallery?section=primitives"));
+    await page.getByRole("heading", { name: "Primitives" }).waitFor();
+    expect(await page.locator("[data-gallery-section]").count()).toBe(1);
+    expect(problems).toEqual([]);
   });
 
   it("tabs: arrow keys move the selected tab, skipping the disabled one and wrapping", async () => {
