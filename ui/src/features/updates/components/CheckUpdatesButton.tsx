@@ -70,7 +70,7 @@ export function CheckUpdatesButton({ updater = pageUpdater }: { updater?: Update
       <Tooltip content={checkTooltip(state, offer?.version ?? null)} side="bottom">
         <button type="button" aria-label="Check for updates" className={className} disabled={state === "checking" || installing} onClick={click}>
           <StateIcon state={state} />
-          {CHECK_LABELS[state]}
+          <span className={styles.label}>{CHECK_LABELS[state]}</span>
         </button>
       </Tooltip>
       {dialogOpen && offer && <UpdateDialog offer={offer} onDismiss={() => setDialogOpen(false)} updater={updater} />}

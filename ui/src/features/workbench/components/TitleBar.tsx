@@ -43,7 +43,7 @@ function UserMenu() {
       trigger={
         <button type="button" className={styles.button}>
           <User size={14} aria-hidden />
-          <span className={styles.truncate}>{name}</span>
+          <span className={`${styles.truncate} ${styles.label}`}>{name}</span>
         </button>
       }
     >
@@ -94,7 +94,7 @@ export function TitleBar(props: TitleBarProps) {
               onClick={() => props.onViewChange(id)}
             >
               <Icon size={14} aria-hidden />
-              {label}
+              <span className={styles.viewLabel}>{label}</span>
             </button>
           );
         })}
@@ -110,7 +110,7 @@ export function TitleBar(props: TitleBarProps) {
       <Tooltip content="Global Variables" side="bottom">
         <button type="button" className={styles.button} onClick={props.onOpenGlobals}>
           <Globe size={14} aria-hidden />
-          Globals
+          <span className={styles.label}>Globals</span>
           {props.enabledGlobals > 0 && <span className={styles.count}>{props.enabledGlobals}</span>}
         </button>
       </Tooltip>
@@ -122,7 +122,7 @@ export function TitleBar(props: TitleBarProps) {
       </Tooltip>
       <button type="button" className={styles.button} onClick={props.onOpenCookies}>
         <Cookie size={14} aria-hidden />
-        Cookies
+        <span className={styles.label}>Cookies</span>
       </button>
       <button
         type="button"
@@ -131,7 +131,7 @@ export function TitleBar(props: TitleBarProps) {
         onClick={props.onToggleConsole}
       >
         <SquareTerminal size={14} aria-hidden />
-        Console
+        <span className={styles.label}>Console</span>
       </button>
       <UserMenu />
       <WindowControls />
