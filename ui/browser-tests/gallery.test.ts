@@ -103,6 +103,16 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
     await expect.poll(focusedText).toBe("Open menu");
   });
 
+  it("context menu: a right click opens it despite the page's own menu being off; Escape closes it", async () => {
+    await section().getByText("Right-click here").click({ button: "right" });
+    const menu = page.getByRole("menu");
+    await menu.waitFor();
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(focusedText).toContain("Rename");
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+  });
+
   it("dialog: opens with focus inside, Tab stays inside, Escape closes and focus returns", async () => {
     const opener = section().getByRole("button", { name: "Open dialog" });
     await opener.focus();
