@@ -5,7 +5,7 @@ import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
-import { startBrowserEnvironment } from "./environment";
+import { control, startBrowserEnvironment } from "./environment";
 
 // The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
 const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
@@ -60,10 +60,13 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await dev.serve(context, env!.origin);
     page = await context.newPage();
     page.setDefaultTimeout(10_000);
+  });
+
+  const continueAsGuest = async () => {
     await page.goto(env!.entry("/"));
     await page.getByRole("button", { name: "Continue as Guest" }).click();
     await tab("New Request").waitFor();
-  });
+  };
 
   const openTabs = () => page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab");
   // A tab reads its method, then its name.
@@ -81,6 +84,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   };
 
   it("a guest works in tabs: new, duplicate, close with a question, and a reload keeps the saved request", async () => {
+    await continueAsGuest();
     await page.getByText("My Workspace").waitFor();
     expect(await tabNames()).toEqual(["GETNew Request"]);
     expect(await tab("New Request").getAttribute("aria-selected")).toBe("true");
@@ -135,6 +139,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   });
 
   it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {
+    await continueAsGuest();
     await setUrl(`${base}/json`);
     await page.getByRole("button", { name: "Send" }).click();
     await page.getByText("200").first().waitFor();
@@ -151,6 +156,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   });
 
   it("a slow request is cancelled and says so", async () => {
+    await continueAsGuest();
     await setUrl(`${base}/slow`);
     await page.getByRole("button", { name: "Send" }).click();
     await page.getByRole("status").filter({ hasText: "Sending request" }).waitFor();
@@ -160,5 +166,36 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await page.getByText("Request was cancelled by user").first().waitFor();
     await page.getByRole("button", { name: "Send" }).waitFor();
     await shot("cancelled");
+  });
+
+  it("a signed-in user's workspace lives in the cloud: created on first start, saved whole, the mark going from saving to saved", async () => {
+    await control(env!.standin, "reset");
+    await control(env!.standin, "users", { email: "ana@example.test", password: "pw-123456", name: "Ana" });
+    await page.goto(env!.entry("/login"));
+    await page.getByLabel("Email").fill("ana@example.test");
+    await page.getByLabel("Password").fill("pw-123456");
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.getByText("My Workspace").waitFor();
+    await page.getByRole("status", { name: "Synced" }).waitFor();
+
+    await setUrl(`${base}/json`);
+    await page.getByRole("button", { name: "Save request (⌘S)" }).click();
+    const prompt = page.getByRole("dialog", { name: "Save Request" });
+    await prompt.getByLabel("Name").fill("In the cloud");
+    await prompt.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("status", { name: "Saved" }).waitFor();
+    await shot("cloud-saved");
+    await page.getByRole("status", { name: "Synced" }).waitFor();
+
+    const requests: { method: string; path: string; authorization: string | null; body: Record<string, unknown> }[] = await (
+      await fetch(`${env!.standin.origin}/__control/requests`)
+    ).json();
+    const created = requests.filter((r) => r.method === "POST" && r.path === "/workspaces");
+    expect(created).toHaveLength(1);
+    expect(created[0].body).toMatchObject({ name: "My Workspace", description: "Default workspace", collectionsJson: "[]" });
+    const puts = requests.filter((r) => r.method === "PUT");
+    expect(puts).toHaveLength(1);
+    expect(puts[0].authorization).toMatch(/^Bearer /);
+    expect(JSON.parse(String(puts[0].body.collectionsJson))).toEqual([expect.objectContaining({ type: "request", name: "In the cloud" })]);
   });
 });
