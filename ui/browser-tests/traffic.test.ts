@@ -56,6 +56,11 @@ function answer(request: IncomingMessage, response: ServerResponse) {
   } else if (path === "/page") {
     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
     response.end(ESCAPING_PAGE);
+  } else if (path === "/slow") {
+    setTimeout(() => {
+      response.writeHead(200, { "Content-Type": "text/plain", "X-Slow": "yes" });
+      response.end("slow done");
+    }, 1500);
   } else if (path === "/missing") {
     response.writeHead(404, { "Content-Type": "text/plain" });
     response.end("no such thing");
@@ -238,6 +243,22 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     expect(await page.evaluate(() => localStorage.getItem("quorvelin_traffic_follow"))).toBe("true");
     await view.getByRole("button", { name: "Follow" }).click();
     if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-preview.png") });
+  });
+
+  it("shows a session in flight without the previous session's detail, and loads its own once answered", async () => {
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/api/users?page=2`);
+    await row("/api/users?page=2").click();
+    await shown(inspector().locator("tr", { hasText: "user-agent" }));
+    const slow = curl(`http://127.0.0.1:${plainPort}/slow`);
+    await shown(row("/slow").getByTitle("Request in flight"));
+    await row("/slow").click();
+    await eventually(() => inspector().locator("header").textContent()).toContain("/slow");
+    expect(await inspector().locator("tr", { hasText: "user-agent" }).count()).toBe(0);
+    await shown(inspector().getByText("No headers"));
+    await slow;
+    await shown(inspector().locator("tr", { hasText: "x-slow" }));
+    await eventually(() => inspector().locator("pre").first().textContent()).toBe("slow done");
   });
 
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
