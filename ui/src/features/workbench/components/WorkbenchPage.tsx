@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { apiRequest, useAuth } from "@/features/auth";
 import { useConsole } from "@/features/console";
+import { TrafficView } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
 import { CloudWorkspaceService, GuestWorkspaceStore, type WorkspaceService } from "@/features/workspace";
 import { appVersion } from "@/lib/bridge/shell";
@@ -11,7 +12,6 @@ import { useDialogs } from "../state/useDialogs";
 import { useWorkbench } from "../state/useWorkbench";
 import { HomeView } from "./HomeView";
 import { MocksView, WorkspacesView } from "./LaterViews";
-import { NotAvailable } from "./NotAvailable";
 import { TitleBar } from "./TitleBar";
 import styles from "./WorkbenchPage.module.css";
 
@@ -122,7 +122,7 @@ export function WorkbenchPage() {
             }}
           />
         )}
-        {view === "traffic" && <NotAvailable title="Traffic" />}
+        {view === "traffic" && <TrafficView />}
         {view === "mocks" && <MocksView />}
       </main>
       {dialogs.element}
