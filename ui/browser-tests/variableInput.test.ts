@@ -173,14 +173,29 @@ describe.skipIf(env === null)("the variable field and key-value table in Chromiu
     await headers.getByRole("button", { name: /^Auto-generated headers \(\d+\)$/ }).click();
     expect(await headers.getByRole("table", { name: "Auto-generated headers" }).getByRole("row").first().innerText()).toContain("User-Agent");
 
-    await sample("Long table (2000 rows)").getByRole("button", { name: "Show 2000 rows" }).click();
-    const rows = sample("Long table (2000 rows)").getByRole("row");
-    await expect.poll(() => rows.count()).toBe(2001);
-    const value = rows.nth(1500).getByPlaceholder("Value");
+    const long = sample("Long table (2000 rows)");
+    await long.getByRole("button", { name: "Show 2000 rows" }).click();
+    const scroller = long.locator("[data-long-table]");
+    await scroller.locator('[data-index="0"]').waitFor();
+    // Only the rows near the view are drawn.
+    expect(await long.getByRole("row").count()).toBeLessThan(80);
+    await scroller.evaluate((element) => (element.scrollTop = 1499 * 33));
+    const row = scroller.locator('[data-index="1499"]');
+    const value = row.getByPlaceholder("Value");
     await value.focus();
     await page.keyboard.press("End");
     await page.keyboard.type(" edited");
     expect(await value.inputValue()).toBe("value 1499 edited");
+
+    // The row with the focus stays drawn when the panel scrolls away from it.
+    await scroller.evaluate((element) => (element.scrollTop = 0));
+    await scroller.locator('[data-index="0"]').waitFor();
+    expect(await value.evaluate((input) => input === document.activeElement)).toBe(true);
+    await page.keyboard.type("!");
+    expect(await value.inputValue()).toBe("value 1499 edited!");
+
+    await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    expect(await scroller.locator('[data-index="1999"]').getByPlaceholder("Key").inputValue()).toBe("param1999");
     await page.screenshot({ path: "/tmp/variable-input-gallery.png", fullPage: true });
     expect(pageErrors).toEqual([]);
   });

@@ -6,6 +6,7 @@ import { Button, ChevronDown, ChevronRight, Plus } from "@/ui";
 import type { KeyValuePair } from "@/features/workspace";
 import { addRow, addRowLabel, changeRow, deleteRow, type KeyValueRow, type RowChange } from "../model/rowEdits";
 import { KeyValueRowView, type RowVariableProps } from "./KeyValueRowView";
+import { useRowWindow } from "./useRowWindow";
 import styles from "./KeyValueTable.module.css";
 
 export interface KeyValueTableProps extends RowVariableProps {
@@ -35,6 +36,8 @@ export function KeyValueTable({
 }: KeyValueTableProps) {
   const [revealed, setRevealed] = useState<ReadonlySet<string>>(() => new Set());
   const latest = useLatest({ items, onChange, onVariableChange, onVariableCreate });
+  const body = useRef<HTMLDivElement>(null);
+  const rowWindow = useRowWindow(items.length, body);
 
   // Callbacks keep one identity, so memoised rows skip rendering when another row changes.
   const edit = useCallback((id: string, change: RowChange) => latest.current.onChange(changeRow(latest.current.items, id, change)), [latest]);
@@ -60,6 +63,21 @@ export function KeyValueTable({
     [availableVariables, activeCollectionId, canChangeVariables, canCreateVariables, latest],
   );
 
+  const renderRow = (row: KeyValueRow) => (
+    <KeyValueRowView
+      key={row.id}
+      row={row}
+      readOnlyKeys={readOnlyKeys}
+      allowFiles={allowFiles}
+      allowSecrets={allowSecrets}
+      revealed={revealed.has(row.id)}
+      variables={variables}
+      onEdit={edit}
+      onDelete={remove}
+      onToggleReveal={toggleReveal}
+    />
+  );
+
   const columns = [styles.withToggle, allowSecrets && styles.withSecret, !readOnlyKeys && styles.withDelete].filter(Boolean).join(" ");
   return (
     <div className={styles.table}>
@@ -76,20 +94,22 @@ export function KeyValueTable({
           )}
           {!readOnlyKeys && <div role="columnheader" aria-label="Delete" />}
         </div>
-        {items.map((row) => (
-          <KeyValueRowView
-            key={row.id}
-            row={row}
-            readOnlyKeys={readOnlyKeys}
-            allowFiles={allowFiles}
-            allowSecrets={allowSecrets}
-            revealed={revealed.has(row.id)}
-            variables={variables}
-            onEdit={edit}
-            onDelete={remove}
-            onToggleReveal={toggleReveal}
-          />
-        ))}
+        <div ref={body} role="rowgroup" {...rowWindow.trackFocus} style={rowWindow.windowed ? { height: rowWindow.virtualizer.getTotalSize(), position: "relative" } : undefined}>
+          {rowWindow.windowed
+            ? rowWindow.virtualizer.getVirtualItems().map(({ index, start }) => (
+                <div
+                  key={items[index].id}
+                  role="presentation"
+                  data-index={index}
+                  ref={rowWindow.virtualizer.measureElement}
+                  className={styles.windowedRow}
+                  style={{ transform: `translateY(${start - rowWindow.margin}px)` }}
+                >
+                  {renderRow(items[index])}
+                </div>
+              ))
+            : items.map(renderRow)}
+        </div>
       </div>
       {!readOnlyKeys && (
         <Button variant="ghost" size="sm" className={styles.addRow} onClick={() => onChange(addRow(items))}>

@@ -1,0 +1,59 @@
+// Long tables draw only the rows near the view of the panel that scrolls them; the row holding the
+// focus stays drawn, so typing in it never loses the caret when it scrolls away.
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from "react";
+
+/** Below this many rows every row is drawn. */
+export const ROWS_DRAWN_WHOLE = 100;
+const ROW_HEIGHT = 33;
+
+function scrollParentOf(element: HTMLElement): HTMLElement {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    if (/(auto|scroll|overlay)/.test(getComputedStyle(node).overflowY)) return node;
+  }
+  return document.scrollingElement as HTMLElement;
+}
+
+export function useRowWindow(count: number, body: RefObject<HTMLElement | null>) {
+  const windowed = count >= ROWS_DRAWN_WHOLE;
+  const [scroller, setScroller] = useState<{ element: HTMLElement; margin: number } | null>(null);
+  const focusedIndex = useRef<number | null>(null);
+
+  // Where the rows start inside the scrolling panel, taken once the table is windowed.
+  useLayoutEffect(() => {
+    const start = body.current;
+    if (!windowed || !start) return setScroller(null);
+    const element = scrollParentOf(start);
+    const margin = start.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
+    setScroller((current) => (current?.element === element && current.margin === margin ? current : { element, margin }));
+  }, [windowed, body]);
+
+  const rangeExtractor = useCallback((range: Range) => {
+    const indexes = defaultRangeExtractor(range);
+    const focused = focusedIndex.current;
+    if (focused === null || focused >= range.count || indexes.includes(focused)) return indexes;
+    return [...indexes, focused].sort((a, b) => a - b);
+  }, []);
+
+  const virtualizer = useVirtualizer({
+    count,
+    enabled: windowed && scroller !== null,
+    getScrollElement: () => scroller?.element ?? null,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: 12,
+    scrollMargin: scroller?.margin ?? 0,
+    rangeExtractor,
+  });
+
+  const trackFocus = {
+    onFocus: (event: FocusEvent<HTMLElement>) => {
+      const row = (event.target as HTMLElement).closest<HTMLElement>("[data-index]");
+      focusedIndex.current = row ? Number(row.dataset.index) : null;
+    },
+    onBlur: (event: FocusEvent<HTMLElement>) => {
+      if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusedIndex.current = null;
+    },
+  };
+
+  return { windowed: windowed && scroller !== null, virtualizer, trackFocus, margin: scroller?.margin ?? 0 };
+}
