@@ -1,6 +1,7 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
 import featureBoundaries from "./eslint-rules/feature-boundaries.js";
 
 export default tseslint.config(
@@ -16,6 +17,11 @@ export default tseslint.config(
       "local/feature-boundaries": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
     },
+  },
+  {
+    // Benchmarks are Node scripts that also run code inside the browser page.
+    files: ["bench/**/*.{js,mjs}"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
     // Tests reach into loosely typed page and worker globals.

@@ -4,7 +4,6 @@
 // filled to 50,000 summaries. The same numbers of rows are appended to a bare virtualised list in
 // the same run, as the baseline. Prints frames over 50 ms, the time from a session's end (its
 // response read by the client) to its row on screen, and the page's heap.
-/* global console, process, setTimeout, URL, window -- Node's, and the page's inside evaluate() */
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { Agent, createServer, request } from "node:http";
