@@ -93,7 +93,11 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
             size="sm"
             label={row.secret ? "Mark as plain text" : "Mark as secret"}
             icon={row.secret ? <Lock /> : <LockOpen />}
-            onClick={() => edit(toggleSecret)}
+            onClick={() => {
+              // A row made plain forgets it was revealed, so marking it secret again masks it.
+              if (row.secret && revealed) onToggleReveal(row.id);
+              edit(toggleSecret);
+            }}
           />
         </div>
       )}

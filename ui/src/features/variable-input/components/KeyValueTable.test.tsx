@@ -224,6 +224,16 @@ describe("KeyValueTable secrets", () => {
     expect(last()[index]).toEqual({ ...variables[index], secret });
   });
 
+  it("masks a revealed row again once it is made plain and then secret again", async () => {
+    const { user, rows } = setup({ title: "Global Variables", allowSecrets: true, items: variables });
+    await user.click(within(rows()[0]).getByRole("button", { name: "Reveal value" }));
+    await user.click(within(rows()[0]).getByRole("button", { name: "Mark as plain text" }));
+    expect(screen.getByDisplayValue("hunter2")).toBeTruthy();
+    await user.click(within(rows()[0]).getByRole("button", { name: "Mark as secret" }));
+    expect(screen.queryByDisplayValue("hunter2")).toBeNull();
+    expect(within(rows()[0]).getByText("••••••••••••")).toBeTruthy();
+  });
+
   it("shows neither the lock column nor masking unless secrets are allowed", () => {
     setup({ title: "Folder Variables", items: variables });
     expect(screen.queryByRole("columnheader", { name: "Secret" })).toBeNull();
