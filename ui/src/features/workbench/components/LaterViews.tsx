@@ -1,5 +1,5 @@
 // The places of the screens that come later, each with the inputs the workbench will hand it.
-import type { CollectionNode, HistoryEntry, Workspace } from "@/features/workspace";
+import type { CollectionNode, DocNode, FolderNode, HistoryEntry, RequestNode, Workspace } from "@/features/workspace";
 import { NotAvailable } from "./NotAvailable";
 
 export interface CollectionSidebarProps {
@@ -7,17 +7,19 @@ export interface CollectionSidebarProps {
   collections: CollectionNode[];
   expandedIds: ReadonlySet<string>;
   width: number;
-  onOpenNode(node: CollectionNode): void;
-  onOpenHistoryEntry(entry: HistoryEntry): void;
-  onNewRequest(): void;
-  onNewDocument(): void;
-  onImport(): void;
-  onMove(nodeId: string, targetId: string | null, position: "top" | "bottom" | "inside"): void;
-  onCreateFolder(parentId: string | null, name: string): void;
-  onDelete(nodeId: string): void;
-  onToggleFolder(folderId: string): void;
-  onFolderSettings(folderId: string): void;
-  onRunFolder(folderId: string): void;
+  onSelectHistory(entry: HistoryEntry): void;
+  onSelectCollectionRequest(node: RequestNode | DocNode): void;
+  onNew(): void;
+  onNewDoc(): void;
+  /** The import button shows only when given. */
+  onImport?(): void;
+  onMoveItem?(draggedId: string, targetId: string | null, position: "top" | "bottom" | "inside"): void;
+  onCreateFolder?(parentId: string | null): void;
+  onDeleteCollectionItem?(id: string): void;
+  onToggleFolder(id: string): void;
+  onEditFolder?(folder: FolderNode): void;
+  /** The run button shows only when given. */
+  onRunFolder?(folder: FolderNode): void;
 }
 
 export function CollectionSidebar(_props: CollectionSidebarProps) {

@@ -74,20 +74,14 @@ export function WorkbenchPage() {
     () => ({
       history: workspace?.history ?? [],
       collections: workspace?.collections ?? [],
-      expandedIds: new Set<string>(),
-      onOpenNode: () => {},
-      onOpenHistoryEntry: () => {},
-      onNewRequest: () => actions.openTab(),
-      onNewDocument: actions.openDocument,
-      onImport: () => {},
-      onMove: () => {},
-      onCreateFolder: () => {},
-      onDelete: () => {},
-      onToggleFolder: () => {},
-      onFolderSettings: () => {},
-      onRunFolder: () => {},
+      expandedIds: state.expandedIds,
+      onSelectHistory: actions.openHistoryEntry,
+      onSelectCollectionRequest: actions.openNode,
+      onNew: () => actions.openTab(),
+      onNewDoc: actions.openDocument,
+      onToggleFolder: actions.toggleFolder,
     }),
-    [workspace, actions],
+    [workspace, actions, state.expandedIds],
   );
 
   const enabledGlobals = workspace?.globalVariables.filter((row) => row.enabled).length ?? 0;

@@ -6,7 +6,10 @@ import {
   editRequest,
   initialTabs,
   openDocTab,
+  openHistoryTab,
+  openNodeTab,
   openRequestTab,
+  activateTab,
   tabMenuEntries,
   tabsClosedBy,
   type CloseKind,
@@ -64,6 +67,35 @@ describe("opening tabs", () => {
     const state = openDocTab(initialTabs(), counter());
     expect(state.tabs[1]).toMatchObject({ type: "doc", name: "New Document", docContent: "", isDirty: false });
     expect(state.activeTabId).toBe(state.tabs[1].id);
+  });
+});
+
+describe("opening tree nodes and history entries", () => {
+  const requestNode = { id: "node-1", type: "request" as const, name: "Users", request: { ...newRequestTemplate(), id: "saved", url: "http://users.test" } };
+  const docNode = { id: "doc-1", type: "doc" as const, name: "Notes", docContent: "# Hi" };
+
+  it("opens a request node once: the second time its tab becomes active again", () => {
+    let state = openNodeTab(initialTabs(), requestNode, counter());
+    const opened = state.tabs[1];
+    expect(opened).toMatchObject({ name: "Users", sourceCollectionId: "node-1", request: { url: "http://users.test" } });
+    expect(opened.request.id).not.toBe("saved");
+    state = openNodeTab(activateTab(state, "default-tab"), requestNode, counter());
+    expect(state.tabs).toHaveLength(2);
+    expect(state.activeTabId).toBe(opened.id);
+  });
+
+  it("opens a document node as a clean document tab with its text", () => {
+    const state = openNodeTab(initialTabs(), docNode, counter());
+    expect(state.tabs[1]).toMatchObject({ type: "doc", name: "Notes", docContent: "# Hi", isDirty: false, sourceCollectionId: "doc-1" });
+  });
+
+  it.each([
+    ["http://api.test/users/42/orders", "GET http://api.test/user..."],
+    ["", "GET ..."],
+  ])("a history entry for %j opens as %j with its method, URL and proxy switch", (url, name) => {
+    const state = openHistoryTab(initialTabs(), { id: "h", method: "GET", url, timestamp: 1, useProxy: false }, counter());
+    expect(state.tabs[1]).toMatchObject({ name, request: { method: "GET", url, useProxy: false } });
+    expect(state.tabs[1]).not.toHaveProperty("sourceCollectionId");
   });
 });
 

@@ -1,7 +1,7 @@
 // The open tabs of the Home view: pure changes of the tab list and the active tab.
 import type { TestResult } from "@/features/scripting";
 import type { ResponseRecord, StreamEvent } from "@/features/sending";
-import { newRequestTemplate, type HttpRequest } from "@/features/workspace";
+import { newRequestTemplate, type DocNode, type HistoryEntry, type HttpRequest, type RequestNode } from "@/features/workspace";
 
 export const FIRST_TAB_ID = "default-tab";
 export const NEW_REQUEST_NAME = "New Request";
@@ -61,6 +61,22 @@ export function openRequestTab(state: TabsState, open: OpenRequest, makeId: Make
 export function openDocTab(state: TabsState, makeId: MakeId): TabsState {
   const tab: WorkbenchTab = { ...blankTab(makeId(), NEW_DOCUMENT_NAME, newRequestTemplate()), type: "doc", docContent: "" };
   return { tabs: [...state.tabs, tab], activeTabId: tab.id };
+}
+
+/** Opens a tree node: the tab already holding it becomes active, else a new tab remembers it as its source. */
+export function openNodeTab(state: TabsState, node: RequestNode | DocNode, makeId: MakeId): TabsState {
+  const open = state.tabs.find((tab) => tab.sourceCollectionId === node.id);
+  if (open) return activateTab(state, open.id);
+  if (node.type === "request") return openRequestTab(state, { request: node.request, name: node.name, sourceCollectionId: node.id }, makeId);
+  const opened = openDocTab(state, makeId);
+  const tab = opened.tabs[opened.tabs.length - 1];
+  return updateTab(opened, tab.id, (t) => ({ ...t, name: node.name, docContent: node.docContent ?? "", sourceCollectionId: node.id }));
+}
+
+/** A history entry opens as the default request with its method, URL and proxy switch. */
+export function openHistoryTab(state: TabsState, entry: HistoryEntry, makeId: MakeId): TabsState {
+  const request = { ...newRequestTemplate(), method: entry.method, url: entry.url, useProxy: entry.useProxy ?? true };
+  return openRequestTab(state, { request, name: `${entry.method} ${entry.url.slice(0, 20)}...` }, makeId);
 }
 
 export function activateTab(state: TabsState, id: string): TabsState {

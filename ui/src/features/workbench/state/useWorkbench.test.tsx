@@ -99,4 +99,21 @@ describe("the workbench's tab actions", () => {
     expect(current().tabs.tabs[1].response).toBeNull();
     expect(current().tabs.activeTabId).toBe(current().tabs.tabs[1].id);
   });
+
+  it("switching workspaces collapses the tree and restores that workspace's active environment", async () => {
+    const store = new GuestWorkspaceStore(window.localStorage);
+    const first = await store.create("First", "");
+    const second = await store.create("Second", "");
+    await store.update({ ...second, environments: [{ id: "env-2", name: "Staging", variables: [] }] });
+    window.localStorage.setItem("quorvelin_active_env_" + second.id, "env-2");
+    const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
+    await waitFor(() => expect(hook.result.current.workspace?.id).toBe(first.id));
+    act(() => hook.result.current.actions.toggleFolder("folder-1"));
+    expect([...hook.result.current.expandedIds]).toEqual(["folder-1"]);
+    act(() => hook.result.current.sync.activate(second.id));
+    expect([...hook.result.current.expandedIds]).toEqual([]);
+    expect(hook.result.current.snapshot.activeEnvironmentId).toBe("env-2");
+    act(() => hook.result.current.sync.activate(first.id));
+    expect([...hook.result.current.expandedIds]).toEqual([]);
+  });
 });

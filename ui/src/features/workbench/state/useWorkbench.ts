@@ -5,7 +5,7 @@ import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type 
 import type { TestResult } from "@/features/scripting";
 import { track, updater } from "@/features/updates";
 import { addGlobalVariable, buildScopeMap, updateVariableRow } from "@/features/variables";
-import type { CookieRecord, HttpRequest, Workspace, WorkspaceService } from "@/features/workspace";
+import type { CookieRecord, DocNode, HistoryEntry, HttpRequest, RequestNode, Workspace, WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
 import {
   activateTab,
@@ -16,6 +16,8 @@ import {
   editRequest,
   initialTabs,
   openDocTab,
+  openHistoryTab,
+  openNodeTab,
   openRequestTab,
   tabsClosedBy,
   updateTab,
@@ -27,6 +29,7 @@ import type { Dialogs } from "./useDialogs";
 import { WorkspaceSync } from "./workspaceSync";
 
 const makeId = () => crypto.randomUUID();
+const NO_IDS: ReadonlySet<string> = new Set();
 
 const UNSAVED_TITLE = "Unsaved Changes";
 const CLOSE_WITHOUT_SAVING = "Close without Saving";
@@ -54,11 +57,26 @@ function useWorkspaceSync(service: WorkspaceService, polling: boolean) {
 export function useWorkbench(service: WorkspaceService, polling: boolean, dialogs: Dialogs) {
   const { sync, snapshot } = useWorkspaceSync(service, polling);
   const { addLog } = useConsole();
+  const { confirm, prompt } = dialogs;
   const [tabs, setTabs] = useState<TabsState>(initialTabs);
   const tabsRef = useRef(tabs);
   tabsRef.current = tabs;
 
   const workspace = snapshot.workspaces.find((w) => w.id === snapshot.activeId) ?? null;
+
+  // Every folder shows collapsed when a workspace is opened.
+  const [expanded, setExpanded] = useState<{ opening: number; ids: ReadonlySet<string> }>({ opening: 0, ids: NO_IDS });
+  const expandedIds = expanded.opening === snapshot.activations ? expanded.ids : NO_IDS;
+  const toggleFolder = useCallback(
+    (id: string) =>
+      setExpanded((current) => {
+        const opening = sync.getSnapshot().activations;
+        const ids = new Set(current.opening === opening ? current.ids : NO_IDS);
+        if (!ids.delete(id)) ids.add(id);
+        return { opening, ids };
+      }),
+    [sync],
+  );
   const current = activeTab(tabs);
 
   const changeActive = useCallback(
@@ -72,6 +90,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const openTab = useCallback((open: OpenRequest = {}) => setTabs((s) => openRequestTab(s, open, makeId)), []);
   const openDocument = useCallback(() => setTabs((s) => openDocTab(s, makeId)), []);
   const activate = useCallback((id: string) => setTabs((s) => activateTab(s, id)), []);
+  const openNode = useCallback((node: RequestNode | DocNode) => setTabs((s) => openNodeTab(s, node, makeId)), []);
+  const openHistoryEntry = useCallback((entry: HistoryEntry) => setTabs((s) => openHistoryTab(s, entry, makeId)), []);
   const duplicate = useCallback((id: string) => setTabs((s) => duplicateTab(s, id, makeId)), []);
   const changeRequest = useCallback((request: HttpRequest) => {
     const id = tabsRef.current.activeTabId;
@@ -87,11 +107,11 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       const dirty = tabsClosedBy(tabsRef.current, kind, id).filter((tab) => tab.isDirty);
       if (dirty.length > 0) {
         const message = closeQuestion(kind, dirty.map((tab) => tab.name));
-        if (!(await dialogs.confirm({ title: UNSAVED_TITLE, message, confirmText: CLOSE_WITHOUT_SAVING }))) return;
+        if (!(await confirm({ title: UNSAVED_TITLE, message, confirmText: CLOSE_WITHOUT_SAVING }))) return;
       }
       setTabs((s) => closeTabs(s, kind, id, makeId));
     },
-    [dialogs],
+    [confirm],
   );
 
   /** Saves the active tab into its source node, or asks for a name and files it as a new node. */
@@ -105,7 +125,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, isDirty: false, name: t.type === "request" ? t.request.name || t.name : t.name })));
       return;
     }
-    const name = await dialogs.prompt(savePromptFor(tab));
+    const name = await prompt(savePromptFor(tab));
     if (name === null) return;
     const node = newNodeFor(tab, name, makeId());
     sync.change(active.id, (w) => ({ ...w, collections: [...w.collections, node] }));
@@ -118,7 +138,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
         request: t.type === "request" ? { ...t.request, name } : t.request,
       })),
     );
-  }, [dialogs, sync]);
+  }, [prompt, sync]);
 
   const send = useCallback(() => {
     const tab = activeTab(tabsRef.current);
@@ -165,6 +185,11 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   );
   const replaceCookieJar = useCallback((jar: CookieRecord[]) => changeActive((w) => ({ ...w, cookieJar: jar })), [changeActive]);
 
+  const actions = useMemo(
+    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar }),
+    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar],
+  );
+
   return {
     sync,
     snapshot,
@@ -172,7 +197,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     tabs,
     activeTab: current,
     scopes,
-    actions: { openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar },
+    expandedIds,
+    actions,
   };
 }
 

@@ -28,6 +28,8 @@ export interface SyncSnapshot {
   /** The save state of the active workspace. */
   saveState: SaveState;
   loaded: boolean;
+  /** Counts the times a workspace was made active: what belongs to one opening (the expanded folders) ends with it. */
+  activations: number;
 }
 
 type KeyValueStorage = Pick<Storage, "getItem" | "setItem" | "removeItem">;
@@ -61,7 +63,7 @@ const withLists = (workspace: Workspace): Workspace => ({
 });
 
 export class WorkspaceSync {
-  private snapshot: SyncSnapshot = { workspaces: [], activeId: null, activeEnvironmentId: null, saveState: "idle", loaded: false };
+  private snapshot: SyncSnapshot = { workspaces: [], activeId: null, activeEnvironmentId: null, saveState: "idle", loaded: false, activations: 0 };
   private readonly listeners = new Set<() => void>();
   private readonly saves = new Map<string, SaveSlot>();
   private readonly lastSynced = new Map<string, number>();
@@ -117,7 +119,7 @@ export class WorkspaceSync {
     const storedEnv = readActiveEnvironmentId(this.options.storage, id);
     const activeEnvironmentId = workspace.environments.some((env) => env.id === storedEnv) ? storedEnv : null;
     this.lastSynced.set(id, workspace.lastModified ?? 0);
-    this.publish({ activeId: id, activeEnvironmentId });
+    this.publish({ activeId: id, activeEnvironmentId, activations: this.snapshot.activations + 1 });
     this.restartPolling();
   }
 
