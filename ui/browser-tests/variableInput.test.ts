@@ -92,6 +92,22 @@ describe.skipIf(env === null)("the variable field and key-value table in Chromiu
     await expect.poll(() => listbox().count()).toBe(0);
   });
 
+  it("opens above a field near the bottom of the window, and follows it when the page scrolls", async () => {
+    const url = sample("Lone variable field (request URL)").getByRole("combobox");
+    await url.evaluate((input) => input.scrollIntoView({ block: "end" }));
+    await url.focus();
+    await page.keyboard.press("End");
+    await page.keyboard.type("{{");
+    await listbox().waitFor();
+    const popover = page.locator("[data-variable-list]");
+    const [field, above] = [await url.boundingBox(), await popover.boundingBox()];
+    expect(above!.y + above!.height).toBeLessThanOrEqual(field!.y);
+    await page.screenshot({ path: "/tmp/variable-list-above.png" });
+
+    await page.locator("main").evaluate((main) => (main.scrollTop -= 300));
+    await expect.poll(async () => (await popover.boundingBox())!.y).toBeGreaterThan(above!.y);
+  });
+
   it("the create row calls back, the new global appears, and the reference is inserted", async () => {
     const url = sample("Lone variable field (request URL)").getByRole("combobox");
     await url.focus();

@@ -48,7 +48,7 @@ export const VariableList = forwardRef<HTMLDivElement, VariableListProps>(functi
   { id, anchor, variables, list, edit, revealed, canEdit, actions },
   ref,
 ) {
-  const position = useAnchoredPosition(anchor, true);
+  const position = useAnchoredPosition(anchor);
   const headingId = `${id}-heading`;
   return createPortal(
     <div

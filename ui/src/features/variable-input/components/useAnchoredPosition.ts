@@ -23,11 +23,12 @@ function place(anchor: HTMLElement): AnchoredPosition {
   return { left, top: rect.bottom + GAP, maxHeight: Math.max(below, MIN_ROOM) };
 }
 
-export function useAnchoredPosition(anchor: RefObject<HTMLElement | null>, open: boolean): AnchoredPosition | null {
+/** The place of a pop-over that is shown while the component calling this is mounted. */
+export function useAnchoredPosition(anchor: RefObject<HTMLElement | null>): AnchoredPosition | null {
   const [position, setPosition] = useState<AnchoredPosition | null>(null);
   useLayoutEffect(() => {
     const element = anchor.current;
-    if (!open || !element) return;
+    if (!element) return;
     const update = () => setPosition(place(element));
     update();
     window.addEventListener("scroll", update, true);
@@ -36,6 +37,6 @@ export function useAnchoredPosition(anchor: RefObject<HTMLElement | null>, open:
       window.removeEventListener("scroll", update, true);
       window.removeEventListener("resize", update);
     };
-  }, [anchor, open]);
-  return open ? position : null;
+  }, [anchor]);
+  return position;
 }
