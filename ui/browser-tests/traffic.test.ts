@@ -220,6 +220,17 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await page.keyboard.press("Escape");
     await eventually(() => inspector().count()).toBe(0);
 
+    // The context menu: its title line, the export tick, and closing when the window loses focus.
+    await row("/missing").click({ button: "right" });
+    const menu = page.getByRole("menu");
+    await eventually(() => menu.textContent()).toMatch(/^#2 GET 127\.0\.0\.1/);
+    await menu.getByRole("menuitem", { name: "Select for export" }).click();
+    await shown(view.getByText("1 selected"));
+    await row("/missing").click({ button: "right" });
+    await shown(menu.getByRole("menuitem", { name: "Deselect for export" }));
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await menu.waitFor({ state: "detached" });
+
     if (process.env.TRAFFIC_SCREENSHOTS) {
       await row("/secure").click();
       await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-inspector.png") });

@@ -52,6 +52,20 @@ export function searchWords(search: string): string[] {
   return search.toLowerCase().split(/\s+/).filter((word) => word !== "");
 }
 
+// Summaries never change (a finished session comes as a new object), so the text a search looks
+// through is worked out once per summary, not once per summary and frame.
+const searchTexts = new WeakMap<SessionSummary, string>();
+
+/** The fields a search looks in, in lower case; a line feed between them, which no word holds. */
+function searchText(session: SessionSummary): string {
+  let text = searchTexts.get(session);
+  if (text === undefined) {
+    text = [session.host, session.path, session.url, session.status ?? "", session.method, session.contentType ?? ""].join("\n").toLowerCase();
+    searchTexts.set(session, text);
+  }
+  return text;
+}
+
 /** A test for one session, with the filter's words worked out once for the whole list. */
 export function sessionMatcher(filter: TrafficFilter): (session: SessionSummary) => boolean {
   if (!filter.enabled) return () => true;
@@ -63,15 +77,8 @@ export function sessionMatcher(filter: TrafficFilter): (session: SessionSummary)
     if (methods.size > 0 && !methods.has(session.method)) return false;
     if (groups.size > 0 && (session.status === null || !groups.has(String(session.status)[0]))) return false;
     if (words.length === 0) return true;
-    const fields = [
-      session.host.toLowerCase(),
-      session.path.toLowerCase(),
-      session.url.toLowerCase(),
-      session.status === null ? "" : String(session.status),
-      session.method.toLowerCase(),
-      (session.contentType ?? "").toLowerCase(),
-    ];
-    return words.some((word) => fields.some((field) => field.includes(word)));
+    const text = searchText(session);
+    return words.some((word) => text.includes(word));
   };
 }
 
