@@ -1,5 +1,6 @@
 // The places of the screens that come later, each with the inputs the workbench will hand it.
 import type { CollectionNode, DocNode, FolderNode, HistoryEntry, RequestNode, Workspace } from "@/features/workspace";
+import type { WorkspaceActions } from "../state/workspaceActions";
 import { NotAvailable } from "./NotAvailable";
 
 export interface CollectionSidebarProps {
@@ -44,7 +45,8 @@ export function WebSocketPanel(_props: { requestId: string }) {
 export interface WorkspacesViewProps {
   workspaces: Workspace[];
   activeWorkspaceId: string | null;
-  onSelect(id: string): void;
+  /** One action per control of the screen: select, create, delete, update, members, invitations, leave. */
+  actions: WorkspaceActions;
 }
 
 export function WorkspacesView(_props: WorkspacesViewProps) {

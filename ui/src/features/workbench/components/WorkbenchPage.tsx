@@ -10,6 +10,7 @@ import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/sho
 import type { WorkbenchView } from "../model/views";
 import { useDialogs } from "../state/useDialogs";
 import { useWorkbench } from "../state/useWorkbench";
+import { workspaceActions } from "../state/workspaceActions";
 import { HomeView } from "./HomeView";
 import { MocksView, WorkspacesView } from "./LaterViews";
 import { TitleBar } from "./TitleBar";
@@ -27,7 +28,7 @@ function useVersion(): string | null {
 
 /** The screen of "/": title bar, views, tabs, and the working copy of the active workspace. */
 export function WorkbenchPage() {
-  const { isGuest } = useAuth();
+  const { isGuest, user } = useAuth();
   // One service per screen: the guest store for a guest, the cloud otherwise.
   const [service] = useState<WorkspaceService>(() => (isGuest ? new GuestWorkspaceStore(window.localStorage) : new CloudWorkspaceService(apiRequest)));
   const dialogs = useDialogs();
@@ -47,6 +48,8 @@ export function WorkbenchPage() {
       live = false;
     };
   }, [alert]);
+
+  const workspaceControls = useMemo(() => workspaceActions(sync, service, alert, user?.id, () => setView("app")), [sync, service, alert, user?.id]);
 
   const later = (title: string) => () => void alert(title, "Not available yet.");
 
@@ -107,14 +110,7 @@ export function WorkbenchPage() {
       <main className={styles.body}>
         {view === "app" && <HomeView state={state} sidebar={sidebar} onStartAction={runAction} />}
         {view === "workspaces" && (
-          <WorkspacesView
-            workspaces={snapshot.workspaces}
-            activeWorkspaceId={snapshot.activeId}
-            onSelect={(id) => {
-              sync.activate(id);
-              setView("app");
-            }}
-          />
+          <WorkspacesView workspaces={snapshot.workspaces} activeWorkspaceId={snapshot.activeId} actions={workspaceControls} />
         )}
         {view === "traffic" && <TrafficView />}
         {view === "mocks" && <MocksView />}

@@ -135,6 +135,30 @@ export class WorkspaceSync {
     this.publish({ workspaces: [...this.snapshot.workspaces, withLists(workspace)] });
   }
 
+  /** Replaces the list with the service's (after joining a workspace). */
+  replaceWorkspaces(workspaces: Workspace[]): void {
+    this.publish({ workspaces: workspaces.map(withLists) });
+  }
+
+  /** Changes what the service already holds (a name, the members): no edit, so no save. */
+  patchWorkspace(workspaceId: string, change: (workspace: Workspace) => Workspace): void {
+    this.publish({ workspaces: this.snapshot.workspaces.map((w) => (w.id === workspaceId ? change(w) : w)) });
+  }
+
+  /** Takes a workspace out of the list; when it was active, `next` picks the one to show, or none. */
+  removeWorkspace(workspaceId: string, next: (rest: Workspace[]) => Workspace | undefined): void {
+    const rest = this.snapshot.workspaces.filter((w) => w.id !== workspaceId);
+    const wasActive = this.snapshot.activeId === workspaceId;
+    this.publish({ workspaces: rest });
+    if (!wasActive) return;
+    const successor = next(rest);
+    if (successor) this.activate(successor.id);
+    else {
+      clearInterval(this.pollTimer);
+      this.publish({ activeId: null, activeEnvironmentId: null, activations: this.snapshot.activations + 1 });
+    }
+  }
+
   /**
    * Applies an edit to the workspace with that id, active or not. A change of its collections,
    * environments or global variables saves it; history and cookies ride along with the next save.
