@@ -19,13 +19,20 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>)
   const [scroller, setScroller] = useState<{ element: HTMLElement; margin: number } | null>(null);
   const focusedIndex = useRef<number | null>(null);
 
-  // Where the rows start inside the scrolling panel, taken once the table is windowed.
+  // Where the rows start inside the scrolling panel, taken again whenever a box between the two
+  // changes size (what stands above the table may grow or shrink).
   useLayoutEffect(() => {
     const start = body.current;
     if (!windowed || !start) return setScroller(null);
     const element = scrollParentOf(start);
-    const margin = start.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
-    setScroller((current) => (current?.element === element && current.margin === margin ? current : { element, margin }));
+    const place = () => {
+      const margin = start.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
+      setScroller((current) => (current?.element === element && current.margin === margin ? current : { element, margin }));
+    };
+    place();
+    const observer = new ResizeObserver(place);
+    for (let node = start.parentElement; node && node !== element; node = node.parentElement) observer.observe(node);
+    return () => observer.disconnect();
   }, [windowed, body]);
 
   const rangeExtractor = useCallback((range: Range) => {
