@@ -136,6 +136,13 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await shot("start-page");
     await page.getByRole("button", { name: /New request/ }).click();
     await tab("New Request").waitFor();
+
+    // The guest's menu: "Local mode", and "Sign In" ends the guest session.
+    await page.getByRole("button", { name: "Guest" }).click();
+    await page.getByText("Local mode").waitFor();
+    await page.getByRole("menuitem", { name: "Sign In" }).click();
+    await page.getByRole("heading", { name: "Welcome" }).waitFor();
+    expect(new URL(page.url()).pathname).toBe("/login");
   });
 
   it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {

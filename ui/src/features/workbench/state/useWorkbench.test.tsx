@@ -3,6 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConsoleProvider } from "@/features/console";
+import { updater } from "@/features/updates";
 import { GuestWorkspaceStore, newRequestTemplate } from "@/features/workspace";
 import type { Dialogs } from "./useDialogs";
 import { useWorkbench } from "./useWorkbench";
@@ -115,5 +116,30 @@ describe("the workbench's tab actions", () => {
     expect(hook.result.current.snapshot.activeEnvironmentId).toBe("env-2");
     act(() => hook.result.current.sync.activate(first.id));
     expect([...hook.result.current.expandedIds]).toEqual([]);
+  });
+
+  it("registers its pending saves to be flushed before an update restarts the program", async () => {
+    const registered: (() => Promise<void>)[] = [];
+    const register = vi.spyOn(updater, "onBeforeRestart").mockImplementation((flush) => {
+      registered.push(flush);
+      return () => {};
+    });
+    const store = new GuestWorkspaceStore(window.localStorage);
+    let finishSave!: () => void;
+    const update = vi.spyOn(store, "update").mockImplementationOnce(
+      (workspace) => new Promise<void>((done) => (finishSave = () => void GuestWorkspaceStore.prototype.update.call(store, workspace).then(done))),
+    );
+    const hook = renderHook(() => useWorkbench(store, false, fakeDialogs({ name: "Kept" })), { wrapper });
+    await waitFor(() => expect(hook.result.current.workspace).not.toBeNull());
+    await act(() => hook.result.current.actions.save());
+    expect(update).toHaveBeenCalledTimes(1);
+    let flushed = false;
+    const flushing = Promise.all(registered.map((flush) => flush())).then(() => (flushed = true));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(flushed).toBe(false);
+    finishSave();
+    await flushing;
+    expect((await store.getAll())[0].collections.map((node) => node.name)).toEqual(["Kept"]);
+    register.mockRestore();
   });
 });
