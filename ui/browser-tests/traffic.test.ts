@@ -197,6 +197,11 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await eventually(() => view.getByRole("textbox", { name: "Filter sessions" }).inputValue()).toBe("");
     await view.getByRole("button", { name: "4xx" }).click();
     await eventually(() => view.locator("[data-session-id]").count()).toBe(1);
+    // Switched off, the filter lists everything and keeps its choices for when it is on again.
+    await view.getByRole("button", { name: "ON", exact: true }).click();
+    await eventually(() => view.locator("[data-session-id]").count()).toBe(4);
+    await view.getByRole("button", { name: "OFF", exact: true }).click();
+    await eventually(() => view.locator("[data-session-id]").count()).toBe(1);
     await view.getByRole("button", { name: "Clear", exact: true }).last().click();
     await eventually(() => view.locator("[data-session-id]").count()).toBe(4);
 
