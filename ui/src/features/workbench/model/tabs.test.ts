@@ -213,6 +213,16 @@ describe("saving a tab into the tree", () => {
     expect(newNodeFor(tab, "Users", "new-node")).toMatchObject({ id: "new-node", type: "request", name: "Users", request: { name: "Users" } });
   });
 
+  it("a document tab saves its text into its node, or asks 'Save Document' and files a document node", () => {
+    const docTree = [{ id: "doc-1", type: "doc" as const, name: "Notes", docContent: "old" }];
+    const tab = { ...openDocTab(initialTabs(), counter()).tabs[1], docContent: "# New", sourceCollectionId: "doc-1" };
+    expect(saveIntoSource(docTree, tab)).toEqual([{ id: "doc-1", type: "doc", name: "Notes", docContent: "# New" }]);
+    const fresh = { ...tab, sourceCollectionId: undefined };
+    expect(saveIntoSource(docTree, fresh)).toBeNull();
+    expect(savePromptFor(fresh)).toEqual({ title: "Save Document", defaultValue: "New Document", placeholder: "Enter document name", confirmText: "Save" });
+    expect(newNodeFor(fresh, "Guide", "n")).toEqual({ id: "n", type: "doc", name: "Guide", docContent: "# New" });
+  });
+
   it("a duplicated saved tab saves as a new node", () => {
     const state = openRequestTab(initialTabs(), { name: "Saved", sourceCollectionId: "node-1" }, counter());
     const copy = duplicateTab(state, state.tabs[1].id, counter()).tabs[2];

@@ -183,11 +183,14 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     (_collectionId: string, name: string) => changeActive((w) => ({ ...w, globalVariables: addGlobalVariable(w.globalVariables, name, "", makeId) })),
     [changeActive],
   );
+  // For the environments dialog: activation and the saved list.
+  const activateEnvironment = useCallback((id: string | null) => sync.setActiveEnvironment(id), [sync]);
+  const saveEnvironments = useCallback((environments: Workspace["environments"]) => sync.saveEnvironments(environments), [sync]);
   const replaceCookieJar = useCallback((jar: CookieRecord[]) => changeActive((w) => ({ ...w, cookieJar: jar })), [changeActive]);
 
   const actions = useMemo(
-    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar }),
-    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar],
+    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments }),
+    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments],
   );
 
   return {

@@ -98,6 +98,22 @@ describe("loading and making active", () => {
     expect(fake.updates).toHaveLength(0);
   });
 
+  it("activating an environment remembers it per workspace; saving a list without it switches it off", async () => {
+    const a = { ...workspace("a"), environments: [{ id: "env-1", name: "Dev", variables: [] }] };
+    const fake = fakeService([a]);
+    const storage = memoryStorage();
+    const sync = new WorkspaceSync({ service: fake.service, storage, polling: false });
+    await sync.load();
+    sync.setActiveEnvironment("env-1");
+    expect(storage.getItem("quorvelin_active_env_a")).toBe("env-1");
+    sync.saveEnvironments([{ id: "env-1", name: "Dev (renamed)", variables: [] }]);
+    expect(sync.getSnapshot().activeEnvironmentId).toBe("env-1");
+    sync.saveEnvironments([{ id: "env-2", name: "Prod", variables: [] }]);
+    expect(sync.getSnapshot().activeEnvironmentId).toBeNull();
+    expect(storage.getItem("quorvelin_active_env_a")).toBeNull();
+    expect(fake.updates.map((u) => u.workspace.environments.map((env) => env.name))).toEqual([["Dev (renamed)"]]);
+  });
+
   it("a failing load leaves an empty list and a usable screen", async () => {
     const fake = fakeService([]);
     fake.service.getAll = async () => {

@@ -130,6 +130,15 @@ export class WorkspaceSync {
     this.publish({ activeEnvironmentId: environmentId });
   }
 
+  /** Replaces the active workspace's environments; an active environment no longer among them is switched off. */
+  saveEnvironments(environments: Workspace["environments"]): void {
+    const id = this.snapshot.activeId;
+    if (id === null) return;
+    this.change(id, (w) => ({ ...w, environments }));
+    const active = this.snapshot.activeEnvironmentId;
+    if (active !== null && !environments.some((env) => env.id === active)) this.setActiveEnvironment(null);
+  }
+
   /** Adds a workspace the service created to the list (creation makes it active). */
   addWorkspace(workspace: Workspace): void {
     this.publish({ workspaces: [...this.snapshot.workspaces, withLists(workspace)] });
