@@ -155,7 +155,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     page.on("console", (message) => {
       if (message.type() === "error") console.log("page:", message.text());
     });
-    await page.goto(env!.entry("/dev/gallery"));
+    await page.goto(env!.entry("/dev/gallery?section=traffic"));
     view = page.getByTestId("traffic-view");
     // The certificate control appears once the proxy's state has been read.
     await shown(view.getByRole("button", { name: "Install CA" }).or(view.getByText("CA Installed")));
@@ -326,7 +326,7 @@ describe.skipIf(declineEnv === null)("a declined administrator prompt in the Tra
     await dev.serve(context, declineEnv!.origin);
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
-    await page.goto(declineEnv!.entry("/dev/gallery"));
+    await page.goto(declineEnv!.entry("/dev/gallery?section=traffic"));
     const view = page.getByTestId("traffic-view");
     await view.getByRole("button", { name: "Install CA" }).click();
     const error = view.getByRole("alert");
