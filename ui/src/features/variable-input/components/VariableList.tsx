@@ -1,6 +1,6 @@
 // The list of variables under a VariableField: drawn in a portal, so table cells and scroll areas
 // never clip it; the input keeps the focus and points at the highlighted option.
-import { forwardRef, type MouseEvent, type ReactElement, type RefObject } from "react";
+import { forwardRef, type MouseEvent, type ReactElement, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { Variable } from "lucide-react";
 import { Check, Eye, EyeOff, IconButton, Pencil, Plus, X } from "@/ui";
@@ -73,7 +73,10 @@ export const VariableList = forwardRef<HTMLDivElement, VariableListProps>(functi
             onClick={() => actions.choose(index)}
           >
             {edit?.name === name ? (
-              <EditRow name={name} edit={edit} actions={actions} />
+              <>
+                <NameLine name={name} entry={variables[name]} />
+                <EditRow name={name} edit={edit} actions={actions} />
+              </>
             ) : (
               <CandidateRow
                 name={name}
@@ -113,20 +116,16 @@ interface CandidateRowProps {
 }
 
 function CandidateRow({ name, entry, showEdit, revealed, actions }: CandidateRowProps) {
-  const badge = SOURCE_BADGES[entry.source];
   const preview = valuePreview(entry.value, entry.secret, revealed);
   return (
     <>
-      <div className={styles.line}>
-        <Variable size={14} aria-hidden="true" className={styles.icon} />
-        <span className={styles.name}>{name}</span>
-        <span className={`${styles.badge} ${badge.className}`}>{badge.label}</span>
+      <NameLine name={name} entry={entry}>
         {showEdit && (
           <RowAction title="Edit value" onPress={() => actions.startEdit(name)}>
             <Pencil />
           </RowAction>
         )}
-      </div>
+      </NameLine>
       <div className={styles.value}>
         {preview.kind === "masked" && <span className={styles.masked}>••••••••</span>}
         {preview.kind === "empty" && <em className={styles.empty}>empty string</em>}
@@ -138,6 +137,18 @@ function CandidateRow({ name, entry, showEdit, revealed, actions }: CandidateRow
         )}
       </div>
     </>
+  );
+}
+
+function NameLine({ name, entry, children }: { name: string; entry: ScopeEntry; children?: ReactNode }) {
+  const badge = SOURCE_BADGES[entry.source];
+  return (
+    <div className={styles.line}>
+      <Variable size={14} aria-hidden="true" className={styles.icon} />
+      <span className={styles.name}>{name}</span>
+      <span className={`${styles.badge} ${badge.className}`}>{badge.label}</span>
+      {children}
+    </div>
   );
 }
 
