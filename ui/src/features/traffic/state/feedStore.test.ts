@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { summary } from "../model/testSessions";
-import { createFeedStore, type Scheduler } from "./feedStore";
+import type { Scheduler } from "@/lib/stores/frameBatcher";
+import { createFeedStore } from "./feedStore";
 
 function manualFrames() {
   const pending: Array<() => void> = [];
@@ -25,7 +26,7 @@ describe("the feed store", () => {
     expect(store.getState().feed.sessions).toHaveLength(100);
   });
 
-  it("clear empties the list and drops what was still queued", () => {
+  it("clear empties the list, what was still queued included", () => {
     const frames = manualFrames();
     const store = createFeedStore(frames.schedule);
     store.getState().receive("end", summary());

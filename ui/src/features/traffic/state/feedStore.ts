@@ -1,6 +1,7 @@
-// The session feed's store. Events are queued and applied once per animation frame, so that a
-// burst of sessions costs one update of the page, not one per session.
+// The session feed's store. Events reach it in one batch per animation frame, so that a burst of
+// sessions costs one update of the page, not one per session.
 import { createStore, type StoreApi } from "zustand/vanilla";
+import { createFrameBatcher, type Scheduler } from "@/lib/stores/frameBatcher";
 import { applyFeedEvents, emptyFeed, type Feed, type FeedEvent } from "../model/feed";
 import type { SessionSummary } from "../model/records";
 
@@ -10,50 +11,15 @@ export interface FeedState {
   clear(): void;
 }
 
-/** Runs the flush later and gives back a way to call it off. */
-export type Scheduler = (flush: () => void) => () => void;
-
-// A hidden window gets no animation frames; the timer keeps the queue from growing meanwhile.
-const HIDDEN_WINDOW_FLUSH_MS = 250;
-
-export const frameScheduler: Scheduler = (flush) => {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-    flush();
-  };
-  const frame = requestAnimationFrame(run);
-  const timer = setTimeout(run, HIDDEN_WINDOW_FLUSH_MS);
-  return () => {
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
-};
-
-export function createFeedStore(schedule: Scheduler = frameScheduler, limit?: number): StoreApi<FeedState> {
-  let queue: FeedEvent[] = [];
-  let cancelFlush: (() => void) | null = null;
+export function createFeedStore(schedule?: Scheduler, limit?: number): StoreApi<FeedState> {
   return createStore<FeedState>()((set, get) => {
-    const flush = () => {
-      cancelFlush = null;
-      const events = queue;
-      queue = [];
-      set({ feed: applyFeedEvents(get().feed, events, limit) });
-    };
+    const batcher = createFrameBatcher<FeedEvent>((events) => set({ feed: applyFeedEvents(get().feed, events, limit) }), schedule);
     return {
       feed: emptyFeed(),
-      receive(kind, session) {
-        queue.push({ kind, session });
-        cancelFlush ??= schedule(flush);
-      },
+      receive: (kind, session) => batcher.push({ kind, session }),
       clear() {
-        cancelFlush?.();
-        cancelFlush = null;
-        queue = [];
+        // What was queued came before the clear: applied, then emptied with the rest.
+        batcher.flush();
         set({ feed: emptyFeed() });
       },
     };
