@@ -114,7 +114,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
     // The active tab is saved into the workspace under a name.
     await setUrl(`${base}/json`);
-    await page.getByRole("button", { name: "Save request (⌘S)" }).click();
+    await page.keyboard.press("ControlOrMeta+s");
     const prompt = page.getByRole("dialog", { name: "Save Request" });
     await prompt.getByLabel("Name").fill("Local JSON");
     await shot("name-prompt");
@@ -165,7 +165,8 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   it("a slow request is cancelled and says so", async () => {
     await continueAsGuest();
     await setUrl(`${base}/slow`);
-    await page.getByRole("button", { name: "Send" }).click();
+    // ⌘↵ (Control+Enter here) sends from the address field.
+    await page.keyboard.press("ControlOrMeta+Enter");
     await page.getByRole("status").filter({ hasText: "Sending request" }).waitFor();
     await shot("sending");
     await page.getByRole("button", { name: "Cancel" }).click();

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { ConsolePanel } from "@/features/console";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { SIDE_BY_SIDE_MIN_WIDTH, SIDEBAR_MAX_WIDTH, SIDEBAR_MIN_WIDTH, SIDEBAR_START_WIDTH } from "../model/layout";
-import type { ShortcutAction } from "../model/shortcuts";
+import type { StartAction } from "../model/shortcuts";
 import type { WorkbenchState } from "../state/useWorkbench";
 import { CollectionSidebar, MarkdownDocumentEditor, type CollectionSidebarProps } from "./LaterViews";
 import { RequestTabPane } from "./RequestTabPane";
@@ -23,7 +23,7 @@ function useWindowWidth(): number {
 interface HomeViewProps {
   state: WorkbenchState;
   sidebar: Omit<CollectionSidebarProps, "width">;
-  onStartAction(action: ShortcutAction): void;
+  onStartAction(action: StartAction): void;
 }
 
 /** The request workbench: the collection sidebar, the tab strip and the active tab, the console over the bottom. */

@@ -1,8 +1,8 @@
 import { FileText, FolderInput, Layers, Send } from "lucide-react";
-import { SHORTCUT_BADGES, type ShortcutAction } from "../model/shortcuts";
+import { SHORTCUT_BADGES, type StartAction } from "../model/shortcuts";
 import styles from "./StartPage.module.css";
 
-const ACTIONS: { action: ShortcutAction; label: string; icon: typeof Send }[] = [
+const ACTIONS: { action: StartAction; label: string; icon: typeof Send }[] = [
   { action: "newRequest", label: "New request", icon: Send },
   { action: "newDocument", label: "New document", icon: FileText },
   { action: "importCollection", label: "Import collection", icon: FolderInput },
@@ -10,7 +10,7 @@ const ACTIONS: { action: ShortcutAction; label: string; icon: typeof Send }[] = 
 ];
 
 /** Shown when no tab is open. */
-export function StartPage({ onAction }: { onAction(action: ShortcutAction): void }) {
+export function StartPage({ onAction }: { onAction(action: StartAction): void }) {
   return (
     <div className={styles.page}>
       <img src="/logo/quorvelin-white.svg" alt="" className={styles.mark} />

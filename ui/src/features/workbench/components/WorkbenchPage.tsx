@@ -54,6 +54,10 @@ export function WorkbenchPage() {
   const later = (title: string) => () => void alert(title, "Not available yet.");
 
   const runAction = (action: ShortcutAction) => {
+    if (action === "send" || action === "save") {
+      if (view === "app") void (action === "send" ? actions.send() : actions.save());
+      return;
+    }
     setView("app");
     if (action === "newRequest") actions.openTab();
     else if (action === "newDocument") actions.openDocument();
@@ -63,14 +67,16 @@ export function WorkbenchPage() {
 
   useEffect(() => {
     const mac = isMacPlatform(navigator.userAgent);
+    // Seen before the fields (the code editors take ⌘↵ for themselves); not while a dialog asks.
     const onKey = (event: KeyboardEvent) => {
       const action = shortcutAction(event, mac);
-      if (!action) return;
+      if (!action || (event.target instanceof Element && event.target.closest('[role="dialog"]'))) return;
       event.preventDefault();
+      event.stopPropagation();
       runAction(action);
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   });
 
   const sidebar = useMemo(

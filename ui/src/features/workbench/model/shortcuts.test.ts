@@ -15,7 +15,11 @@ describe("shortcuts", () => {
     ["N alone, typed in a field", press("n"), false, null],
     ["Ctrl+Alt+N", press("n", { ctrlKey: true, altKey: true }), false, null],
     ["Ctrl+Shift+E", press("E", { ctrlKey: true, shiftKey: true }), false, null],
-    ["Ctrl+S, left to the request editor", press("s", { ctrlKey: true }), false, null],
+    ["Ctrl+S", press("s", { ctrlKey: true }), false, "save"],
+    ["Ctrl+Enter", press("Enter", { ctrlKey: true }), false, "send"],
+    ["⌘↵ on a Mac", press("Enter", { metaKey: true }), true, "send"],
+    ["Enter alone", press("Enter"), false, null],
+    ["Ctrl+Shift+S", press("S", { ctrlKey: true, shiftKey: true }), false, null],
   ])("%s → %s", (_, key, mac, action) => {
     expect(shortcutAction(key, mac)).toBe(action);
   });

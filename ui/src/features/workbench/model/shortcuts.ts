@@ -1,7 +1,8 @@
-// The workbench's keyboard shortcuts: the ones its start page names (⌘N, ⌘⇧N, ⌘I, ⌘E).
-// ⌘ is the Command key on a Mac and Control elsewhere.
+// The workbench's keyboard shortcuts: the ones its start page names (⌘N, ⌘⇧N, ⌘I, ⌘E) and the
+// request editor's Send (⌘↵) and Save (⌘S). ⌘ is the Command key on a Mac and Control elsewhere.
 
-export type ShortcutAction = "newRequest" | "newDocument" | "importCollection" | "manageEnvironments";
+export type StartAction = "newRequest" | "newDocument" | "importCollection" | "manageEnvironments";
+export type ShortcutAction = StartAction | "send" | "save";
 
 export interface KeyPress {
   key: string;
@@ -11,7 +12,7 @@ export interface KeyPress {
   altKey: boolean;
 }
 
-export const SHORTCUT_BADGES: Record<ShortcutAction, string> = {
+export const SHORTCUT_BADGES: Record<StartAction, string> = {
   newRequest: "⌘N",
   newDocument: "⌘⇧N",
   importCollection: "⌘I",
@@ -28,6 +29,10 @@ export function shortcutAction(press: KeyPress, isMac: boolean): ShortcutAction 
       return press.shiftKey ? null : "importCollection";
     case "e":
       return press.shiftKey ? null : "manageEnvironments";
+    case "s":
+      return press.shiftKey ? null : "save";
+    case "enter":
+      return press.shiftKey ? null : "send";
     default:
       return null;
   }

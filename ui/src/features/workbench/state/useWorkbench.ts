@@ -140,10 +140,13 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     );
   }, [prompt, sync]);
 
+  // Tabs whose send runs, known at once (the loading flag shows only after the next render).
+  const sending = useRef(new Set<string>());
   const send = useCallback(() => {
     const tab = activeTab(tabsRef.current);
     const active = sync.activeWorkspace();
-    if (!tab || tab.type !== "request" || tab.loading || !active) return;
+    if (!tab || tab.type !== "request" || tab.loading || sending.current.has(tab.id) || !active) return;
+    sending.current.add(tab.id);
     const patch = (change: Partial<typeof tab>) => setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, ...change })));
     const sendingTab: SendingTab = {
       begin: () => patch({ response: null, loading: true, testResults: [], streamEvents: [] }),
@@ -161,7 +164,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       updateWorkspace: (id, change) => sync.change(id, change),
       log: addLog,
       deps: { track },
-    });
+    }).finally(() => sending.current.delete(tab.id));
   }, [addLog, sync]);
 
   const cancel = useCallback(() => {
