@@ -1,3 +1,4 @@
+import { useEffect, useRef, type WheelEvent } from "react";
 import { FileText } from "lucide-react";
 import { ContextMenu, MenuItem, MenuSeparator, Plus, Tooltip, X, Copy } from "@/ui";
 import { HTTP_METHODS } from "@/features/workspace";
@@ -53,9 +54,21 @@ function TabMenu({ state, tab, onClose, onDuplicate }: { state: TabsState; tab: 
 
 /** The Home view's tabs: one per open request or document, scrolling sideways. */
 export function TabStrip({ state, onActivate, onNew, onClose, onDuplicate }: TabStripProps) {
+  const list = useRef<HTMLDivElement>(null);
+
+  // The active tab is always in view, a new one at the end included.
+  useEffect(() => {
+    list.current?.querySelector('[aria-selected="true"]')?.parentElement?.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }, [state.activeTabId, state.tabs.length]);
+
+  // A plain mouse wheel scrolls the strip sideways.
+  const onWheel = (event: WheelEvent) => {
+    if (list.current && event.deltaX === 0) list.current.scrollLeft += event.deltaY;
+  };
+
   return (
     <div className={styles.strip}>
-      <div className={`${styles.tabs} no-scrollbar`} role="tablist" aria-label="Open tabs">
+      <div ref={list} className={`${styles.tabs} no-scrollbar`} role="tablist" aria-label="Open tabs" onWheel={onWheel}>
         {state.tabs.map((tab) => {
           const active = tab.id === state.activeTabId;
           return (
