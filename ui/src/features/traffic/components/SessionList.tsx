@@ -30,6 +30,10 @@ export const SessionList = forwardRef<SessionListHandle, SessionListProps>(funct
   const away = useRef(false);
   const [newCount, setNewCount] = useState(0);
   const lastCount = useRef(sessions.length);
+  // One key function for the list's whole life: a new one makes the list work out every row's place again.
+  const current = useRef(sessions);
+  current.current = sessions;
+  const keyOf = useCallback((index: number) => current.current[index].id, []);
 
   useImperativeHandle(ref, () => ({ scrollToSession: (index) => list.current?.scrollToIndex(index, "auto") }), []);
 
@@ -79,7 +83,7 @@ export const SessionList = forwardRef<SessionListHandle, SessionListProps>(funct
           estimateSize={ROW_HEIGHT}
           overscan={12}
           aria-label="Sessions"
-          getItemKey={(index) => sessions[index].id}
+          getItemKey={keyOf}
           activeIndex={selectedIndex}
           onActiveIndexChange={(index) => onSelect(sessions[index].id)}
           className={styles.scroller}
