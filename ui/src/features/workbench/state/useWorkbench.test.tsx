@@ -101,6 +101,16 @@ describe("the workbench's tab actions", () => {
     expect(current().tabs.activeTabId).toBe(current().tabs.tabs[1].id);
   });
 
+  it("a screen whose workspaces could not be loaded still sends", async () => {
+    const store = new GuestWorkspaceStore(window.localStorage);
+    vi.spyOn(store, "getAll").mockRejectedValue(new Error("unreadable"));
+    const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
+    await waitFor(() => expect(hook.result.current.snapshot.loaded).toBe(true));
+    expect(hook.result.current.workspace).toBeNull();
+    act(() => hook.result.current.actions.send());
+    await waitFor(() => expect(hook.result.current.tabs.tabs[0].response).toMatchObject({ statusText: "System Error" }));
+  });
+
   it("switching workspaces collapses the tree and restores that workspace's active environment", async () => {
     const store = new GuestWorkspaceStore(window.localStorage);
     const first = await store.create("First", "");

@@ -5,7 +5,7 @@ import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type 
 import type { TestResult } from "@/features/scripting";
 import { track, updater } from "@/features/updates";
 import { addGlobalVariable, buildScopeMap, updateVariableRow } from "@/features/variables";
-import type { CookieRecord, DocNode, HistoryEntry, HttpRequest, RequestNode, Workspace, WorkspaceService } from "@/features/workspace";
+import { normalizeWorkspace, type CookieRecord, type DocNode, type HistoryEntry, type HttpRequest, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
 import {
   activateTab,
@@ -30,6 +30,8 @@ import { WorkspaceSync } from "./workspaceSync";
 
 const makeId = () => crypto.randomUUID();
 const NO_IDS: ReadonlySet<string> = new Set();
+// Sends still work when no workspace could be loaded; what they would write goes nowhere.
+const NO_WORKSPACE: Workspace = normalizeWorkspace({ id: "", name: "", description: "", lastModified: 0, membershipStatus: "owner" });
 
 const UNSAVED_TITLE = "Unsaved Changes";
 const CLOSE_WITHOUT_SAVING = "Close without Saving";
@@ -144,8 +146,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const sending = useRef(new Set<string>());
   const send = useCallback(() => {
     const tab = activeTab(tabsRef.current);
-    const active = sync.activeWorkspace();
-    if (!tab || tab.type !== "request" || tab.loading || sending.current.has(tab.id) || !active) return;
+    const active = sync.activeWorkspace() ?? NO_WORKSPACE;
+    if (!tab || tab.type !== "request" || tab.loading || sending.current.has(tab.id)) return;
     sending.current.add(tab.id);
     const patch = (change: Partial<typeof tab>) => setTabs((s) => updateTab(s, tab.id, (t) => ({ ...t, ...change })));
     const sendingTab: SendingTab = {
