@@ -20,11 +20,12 @@ interface RequestTabPaneProps {
   sideBySide: boolean;
 }
 
-/** A request tab: the editor over (or beside) the response pane. */
+/** A request tab: the editor over (or beside) the response pane. The split stays as dragged across tabs; each tab gets its own editor and viewer. */
 export function RequestTabPane({ tab, scopes, cookieJar, actions, sideBySide }: RequestTabPaneProps) {
   const resolvedUrl = substitute(tab.request.url, scopes ? valueMap(scopes) : {});
   const editor = (
     <RequestEditor
+      key={tab.id}
       request={tab.request}
       response={tab.response}
       onRequestChange={actions.changeRequest}
@@ -41,9 +42,9 @@ export function RequestTabPane({ tab, scopes, cookieJar, actions, sideBySide }: 
     />
   );
   const response = isWebSocketUrl(resolvedUrl) ? (
-    <WebSocketPanel requestId={tab.request.id} />
+    <WebSocketPanel key={tab.id} requestId={tab.request.id} />
   ) : (
-    <ResponseViewer response={tab.response} testResults={tab.testResults} streamEvents={tab.streamEvents} loading={tab.loading} />
+    <ResponseViewer key={tab.id} response={tab.response} testResults={tab.testResults} streamEvents={tab.streamEvents} loading={tab.loading} />
   );
 
   if (!sideBySide)
