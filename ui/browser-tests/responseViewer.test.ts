@@ -75,9 +75,11 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     expect(await notice.textContent()).toBe(
       "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
     );
-    const shownLength = await viewer().getByTestId("code-text").evaluate((element) => element.textContent!.length);
-    expect(shownLength).toBe(3_000_000);
-    expect(await viewer().getByTestId("code-text").locator("span").count()).toBe(0);
+    const shown = await viewer().evaluate((element) => {
+      const blocks = [...element.querySelectorAll("[data-code-block]")];
+      return { length: blocks.map((block) => block.textContent).join("\n").length, spans: element.querySelectorAll("[data-code-block] span").length };
+    });
+    expect(shown).toEqual({ length: 3_000_000, spans: 0 });
     await shot("large-body");
 
     await viewer().getByRole("button", { name: "Copy to Clipboard" }).click();
@@ -100,11 +102,16 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     await expect.poll(distanceFromEnd).toBeLessThanOrEqual(24);
     await live.getByText("recebendo…").waitFor();
 
-    await scroller.evaluate((element) => element.scrollTo({ top: 0 }));
+    await scroller.hover();
+    await page.mouse.wheel(0, -100_000);
+    // Near the top: rows measured there may shift it by a few rows, never back to the end.
+    const nearTop = () => scroller.evaluate((element) => element.scrollTop < 600);
+    await expect.poll(nearTop).toBe(true);
     await grown((await count()) + 20);
-    expect(await scroller.evaluate((element) => element.scrollTop)).toBe(0);
+    expect(await nearTop()).toBe(true);
 
-    await scroller.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    // Back to the end by wheel (again if rows arrived while it scrolled), then it follows by itself.
+    await expect.poll(async () => (await page.mouse.wheel(0, 1_000_000), distanceFromEnd())).toBeLessThanOrEqual(24);
     await grown((await count()) + 20);
     await expect.poll(distanceFromEnd).toBeLessThanOrEqual(24);
   });
@@ -115,6 +122,10 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
       await fixture(name).click();
       await shot(name.replace(/\W+/g, "-").toLowerCase());
     }
+    await fixture("200 JSON").click();
+    await viewer().getByRole("radio", { name: "Raw" }).click();
+    await shot("raw-wrapped");
+    await shot("code-viewer", page.getByText("Code viewer").locator("xpath=following-sibling::div[1]"));
     await page.getByRole("button", { name: "Add console entries" }).click();
     await page.getByRole("button", { name: "Console", exact: true }).click();
     await page.getByRole("region", { name: "Console" }).waitFor();

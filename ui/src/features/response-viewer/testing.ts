@@ -39,3 +39,8 @@ export function giveListsALayout(): void {
     Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: function (this: HTMLElement) { return height(this); } });
   for (const name of ["offsetWidth", "clientWidth"]) Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => 800 });
 }
+
+/** The text a code view draws: its blocks joined by the line feeds between them. */
+export function shownCode(root: ParentNode = document): string {
+  return [...root.querySelectorAll("[data-code-block]")].map((block) => block.textContent).join("\n");
+}

@@ -70,9 +70,11 @@ function streamEvents(count: number, startAt = 0): StreamEvent[] {
   }));
 }
 
-const SVG_IMAGE =
-  "data:image/svg+xml," +
-  encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect width="120" height="80" rx="8" fill="#6366f1"/></svg>');
+/** A small picture in the brand colour, read from the tokens when the fixture is chosen. */
+function svgImage(): string {
+  const fill = getComputedStyle(document.documentElement).getPropertyValue("--brand-600").trim();
+  return "data:image/svg+xml," + encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect width="120" height="80" rx="8" fill="${fill}"/></svg>`);
+}
 
 type Fixture = { name: string; props: () => ResponseViewerProps };
 const shown = (response: ResponseRecord, extra: Partial<ResponseViewerProps> = {}): ResponseViewerProps => ({
@@ -126,7 +128,7 @@ const FIXTURES: Fixture[] = [
     name: "XML",
     props: () => shown(record({ headers: { "content-type": "application/xml" }, body: '<?xml version="1.0"?>\n<!-- stock -->\n<items><item id="1">Bolt</item></items>' })),
   },
-  { name: "Image", props: () => shown(record({ headers: { "content-type": "image/svg+xml" }, url: SVG_IMAGE, body: "<svg/>" })) },
+  { name: "Image", props: () => shown(record({ headers: { "content-type": "image/svg+xml" }, url: svgImage(), body: "<svg/>" })) },
   { name: "Event stream", props: () => shown(record({ headers: { "content-type": "text/event-stream" } }), { streamEvents: streamEvents(2000) }) },
   { name: "4 MB body", props: () => shown(largeBody()) },
   { name: "Sending", props: () => ({ response: null, testResults: null, streamEvents: null, loading: true }) },

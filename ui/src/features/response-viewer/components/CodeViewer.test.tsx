@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { TooltipProvider } from "@/ui";
+import { shownCode } from "../testing";
 import { CodeViewer, type CodeViewerProps } from "./CodeViewer";
 
 let copied: string[];
@@ -18,7 +19,9 @@ afterEach(() => {
 });
 
 const show = (props: CodeViewerProps) => render(<CodeViewer {...props} />, { wrapper: TooltipProvider });
-const code = () => screen.getByTestId("code-text");
+const colouredSpans = () => document.querySelectorAll("[data-code-block] span");
+const gutters = () => [...document.querySelectorAll("pre[aria-hidden]")].map((gutter) => gutter.textContent).join("\n");
+const wrapped = () => document.querySelector("[data-wrapped]")!.getAttribute("data-wrapped");
 const wrapSwitch = () => screen.getByRole("button", { name: "Toggle Word Wrap" });
 
 describe("the code view", () => {
@@ -29,29 +32,30 @@ describe("the code view", () => {
   });
 
   it("numbers every line in a gutter beside the text", () => {
-    const { container } = show({ code: "a\nb\n\nd" });
-    expect(container.querySelector("pre[aria-hidden]")!.textContent).toBe("1\n2\n3\n4");
-    expect(code().textContent).toBe("a\nb\n\nd");
+    show({ code: "a\nb\n\nd" });
+    expect(gutters()).toBe("1\n2\n3\n4");
+    expect(shownCode()).toBe("a\nb\n\nd");
   });
 
   it("starts wrapped as asked and the switch flips it", () => {
     show({ code: "text", wrap: true });
-    expect(wrapSwitch().getAttribute("aria-pressed")).toBe("true");
-    const wrappedClass = code().className;
+    expect([wrapSwitch().getAttribute("aria-pressed"), wrapped()]).toEqual(["true", "true"]);
     fireEvent.click(wrapSwitch());
-    expect(wrapSwitch().getAttribute("aria-pressed")).toBe("false");
-    expect(code().className).not.toBe(wrappedClass);
+    expect([wrapSwitch().getAttribute("aria-pressed"), wrapped()]).toEqual(["false", "false"]);
   });
 
   it("colours a small body and says nothing about limits", () => {
     show({ code: '{"a": true}', language: "json" });
-    expect(code().querySelectorAll("span")).toHaveLength(2);
+    expect(colouredSpans()).toHaveLength(2);
     expect(screen.queryByRole("note")).toBeNull();
   });
 
   it("stops colouring a body over 300,000 characters and says so", () => {
-    show({ code: '{"a": 1}\n'.repeat(40_000), language: "json" });
-    expect(code().querySelectorAll("span")).toHaveLength(0);
+    const text = '{"a": 1}\n'.repeat(40_000);
+    show({ code: text, language: "json" });
+    expect(colouredSpans()).toHaveLength(0);
+    expect(shownCode()).toBe(text);
+    expect(gutters().split("\n")).toHaveLength(40_001);
     expect(screen.getByRole("note").textContent).toBe("Large response (0.3 MB). Syntax highlighting is off.");
   });
 
@@ -59,7 +63,7 @@ describe("the code view", () => {
     vi.useFakeTimers();
     const text = "0123456789abcdef".repeat((4 * 1024 * 1024) / 16);
     show({ code: text, language: "json" });
-    expect(code().textContent!.length).toBe(3_000_000);
+    expect(shownCode().length).toBe(3_000_000);
     expect(screen.getByRole("note").textContent).toBe(
       "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
     );
@@ -94,7 +98,7 @@ describe("the code view", () => {
     ["text", "<iframe src=javascript:alert(1)></iframe>"],
   ] as const)("draws hostile %s as text", (language, text) => {
     show({ code: text, language });
-    expect(code().textContent).toBe(text);
-    expect(code().querySelectorAll("img, script, svg, iframe, b")).toHaveLength(0);
+    expect(shownCode()).toBe(text);
+    expect(document.querySelectorAll("[data-code-block] *:not(span)")).toHaveLength(0);
   });
 });

@@ -1,7 +1,7 @@
 // Read-only code view with line numbers, light colouring and size limits for big bodies.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Check, Copy, IconButton, WrapText } from "@/ui";
-import { displayPlan, textSizeLabel } from "../model/codeLimits";
+import { blockLineNumbers, displayPlan, textSizeLabel, type TextBlock } from "../model/codeLimits";
 import type { CodeLanguage } from "../model/content";
 import { colourPieces, type Piece } from "../model/highlight";
 import styles from "./CodeViewer.module.css";
@@ -14,6 +14,30 @@ export interface CodeViewerProps {
 }
 
 const COPIED_MS = 2000;
+/** The line height of the code font, for the room a block not yet laid out takes. */
+const LINE_PX = 18;
+
+interface BlockProps {
+  block: TextBlock;
+  pieces: Piece[] | null;
+  /** Laid out only when scrolled near; the rest of a large text waits at its estimated height. */
+  deferred: boolean;
+}
+
+function Block({ block, pieces, deferred }: BlockProps) {
+  const numbers = useMemo(() => blockLineNumbers(block), [block]);
+  const classes = deferred ? `${styles.block} ${styles.deferred}` : styles.block;
+  return (
+    <div className={classes} style={deferred ? { containIntrinsicSize: `auto ${block.lineCount * LINE_PX}px` } : undefined}>
+      <pre className={styles.gutter} aria-hidden="true">
+        {numbers}
+      </pre>
+      <pre className={styles.code} data-code-block>
+        {pieces ? <ColouredText pieces={pieces} /> : block.text}
+      </pre>
+    </div>
+  );
+}
 
 function ColouredText({ pieces }: { pieces: Piece[] }) {
   return (
@@ -75,12 +99,11 @@ export function CodeViewer({ code, language = "text", wrap = false }: CodeViewer
         </p>
       )}
       <div className={styles.scroller}>
-        <pre className={styles.gutter} aria-hidden="true">
-          {plan.lineNumbers}
-        </pre>
-        <pre className={wrapped ? `${styles.code} ${styles.wrapped}` : styles.code} data-testid="code-text">
-          {pieces ? <ColouredText pieces={pieces} /> : plan.shown}
-        </pre>
+        <div className={wrapped ? `${styles.lines} ${styles.wrapped}` : styles.lines} data-wrapped={wrapped} style={{ "--gutter-digits": String(plan.lastLine).length } as CSSProperties}>
+          {plan.blocks.map((block) => (
+            <Block key={block.firstLine} block={block} pieces={pieces} deferred={!plan.coloured} />
+          ))}
+        </div>
       </div>
     </div>
   );

@@ -5,7 +5,7 @@ import type { ReactElement } from "react";
 import userEvent from "@testing-library/user-event";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
 import { TooltipProvider } from "@/ui";
-import { giveListsALayout, jsonRecord, responseRecord, streamEvent } from "../testing";
+import { giveListsALayout, jsonRecord, responseRecord, shownCode, streamEvent } from "../testing";
 import { ResponseViewer, type ResponseViewerProps } from "./ResponseViewer";
 
 beforeAll(giveListsALayout);
@@ -15,7 +15,13 @@ const draw = (ui: ReactElement) => render(ui, { wrapper: TooltipProvider });
 const props = (fields: Partial<ResponseViewerProps>): ResponseViewerProps => ({ response: null, testResults: [], streamEvents: [], loading: false, ...fields });
 const show = (fields: Partial<ResponseViewerProps>) => draw(<ResponseViewer {...props(fields)} />);
 const tab = (name: RegExp) => screen.getByRole("tab", { name });
-const selectedTab = () => screen.queryAllByRole("tab").find((each) => each.getAttribute("aria-selected") === "true")?.textContent;
+/** A tab's label and count, whatever separates them. */
+const tabText = (element: Element) => element.textContent!.replace(/\s+/g, "");
+const tabTexts = () => screen.getAllByRole("tab").map(tabText);
+const selectedTab = () => {
+  const selected = screen.queryAllByRole("tab").find((each) => each.getAttribute("aria-selected") === "true");
+  return selected && tabText(selected);
+};
 
 describe("what the response pane shows", () => {
   it.each([
@@ -38,9 +44,8 @@ describe("what the response pane shows", () => {
     const explain = screen.getByRole("button", { name: /Explain error/ }) as HTMLButtonElement;
     expect(explain.disabled).toBe(true);
     expect(explain.title).toBe("not available yet");
-    const code = screen.getByTestId("code-text");
-    expect(code.textContent).toBe('{\n  "error": "Not Found"\n}');
-    expect([...code.querySelectorAll("span")].map((span) => span.textContent)).toEqual(['"error"', '"Not Found"']);
+    expect(shownCode()).toBe('{\n  "error": "Not Found"\n}');
+    expect([...document.querySelectorAll("[data-code-block] span")].map((span) => span.textContent)).toEqual(['"error"', '"Not Found"']);
   });
 
   it.each([
@@ -84,11 +89,11 @@ describe("the tabs", () => {
       ],
     });
     const { rerender } = draw(<ResponseViewer {...props({ response, testResults: failing })} />);
-    expect(screen.getAllByRole("tab").map((each) => each.textContent)).toEqual(["Body", "Headers2", "Cookies2", "Tests2"]);
+    expect(tabTexts()).toEqual(["Body", "Headers2", "Cookies2", "Tests2"]);
     expect(tab(/Tests/).querySelector("[data-tone]")?.getAttribute("data-tone")).toBe("danger");
 
     rerender(<ResponseViewer {...props({ response: responseRecord(), testResults: [{ name: "ok", passed: true }], streamEvents: [streamEvent(1), streamEvent(2)] })} />);
-    expect(screen.getAllByRole("tab").map((each) => each.textContent)).toEqual(["Body", "Headers", "Cookies", "Tests1", "Events2"]);
+    expect(tabTexts()).toEqual(["Body", "Headers", "Cookies", "Tests1", "Events2"]);
     expect(tab(/Tests/).querySelector("[data-tone]")).toBeNull();
   });
 
@@ -174,7 +179,7 @@ describe("the selected tab across new responses", () => {
     expect(selectedTab()).toBe("Body");
     rerender(<ResponseViewer {...props({ response: responseRecord({ body: "next" }) })} />);
     expect(screen.getByRole("radio", { name: "Raw" }).getAttribute("aria-checked")).toBe("true");
-    expect(screen.getByTestId("code-text").textContent).toBe("next");
+    expect(shownCode()).toBe("next");
   });
 });
 
@@ -198,7 +203,7 @@ describe("the body modes", () => {
     show({ response: jsonRecord({ a: 1 }) });
     await user.click(screen.getByRole("radio", { name: "Raw" }));
     expect(screen.getByText("TEXT")).toBeTruthy();
-    expect(screen.getByTestId("code-text").textContent).toBe('{"a":1}');
+    expect(shownCode()).toBe('{"a":1}');
     expect(screen.getByRole("button", { name: "Toggle Word Wrap" }).getAttribute("aria-pressed")).toBe("true");
   });
 
@@ -227,7 +232,7 @@ describe("hostile content", () => {
     for (const mode of ["Pretty", "Raw"]) {
       await user.click(screen.getByRole("radio", { name: mode }));
       expect(container.querySelectorAll("img, script")).toHaveLength(0);
-      expect(screen.getByTestId("code-text").textContent).toContain(HOSTILE);
+      expect(shownCode()).toContain(HOSTILE);
     }
   });
 
