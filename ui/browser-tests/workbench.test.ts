@@ -101,6 +101,12 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await page.getByRole("img", { name: "Unsaved changes" }).waitFor();
     await shot("duplicated");
 
+    // Another view and back: the tabs are as they were.
+    await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: "Workspaces" }).click();
+    await page.getByText("Not available yet.").waitFor();
+    await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: "Home" }).click();
+    expect(await tabNames()).toEqual(["GETNew Request", "GETNew Request (Copy)", "GETNew Request"]);
+
     await tab("New Request (Copy)").hover();
     await page.getByRole("button", { name: "Close New Request (Copy)" }).click();
     const question = page.getByRole("dialog", { name: "Unsaved Changes" });

@@ -114,7 +114,10 @@ export function WorkbenchPage() {
         onToggleConsole={() => consoleStore.setIsOpen(!consoleStore.isOpen)}
       />
       <main className={styles.body}>
-        {view === "app" && <HomeView state={state} sidebar={sidebar} onStartAction={runAction} />}
+        {/* Home stays mounted behind the other views, so its tabs, split and panes are as left. */}
+        <div className={styles.view} hidden={view !== "app"}>
+          <HomeView state={state} sidebar={sidebar} onStartAction={runAction} />
+        </div>
         {view === "workspaces" && (
           <WorkspacesView workspaces={snapshot.workspaces} activeWorkspaceId={snapshot.activeId} actions={workspaceControls} />
         )}
