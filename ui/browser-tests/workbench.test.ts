@@ -103,7 +103,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
     // Another view and back: the tabs are as they were.
     await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: "Workspaces" }).click();
-    await page.getByText("Not available yet.").waitFor();
+    await page.getByRole("region", { name: "Workspaces" }).waitFor();
     await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: "Home" }).click();
     expect(await tabNames()).toEqual(["GETNew Request", "GETNew Request (Copy)", "GETNew Request"]);
 
