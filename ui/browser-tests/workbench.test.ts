@@ -7,8 +7,15 @@ import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { control, startBrowserEnvironment } from "./environment";
 
-// The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
-const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
+// The update check asks a local stand-in, so no lookup leaves the machine. It has nothing to offer
+// unless a test sets a release, whose package carries a signature that cannot verify.
+let release: Record<string, unknown> | null = null;
+const updateEndpoint = createServer((request, response) => {
+  if (request.url === "/package") return response.end("not a signed package");
+  if (!release) return response.writeHead(204).end();
+  response.setHeader("Content-Type", "application/json");
+  response.end(JSON.stringify(release));
+});
 await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
 process.env.QUORVELIN_UPDATE_ENDPOINT = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`;
 
@@ -211,5 +218,33 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(puts).toHaveLength(1);
     expect(puts[0].authorization).toMatch(/^Bearer /);
     expect(JSON.parse(String(puts[0].body.collectionsJson))).toEqual([expect.objectContaining({ type: "request", name: "In the cloud" })]);
+  });
+
+  it("an offered update: the dialog on the first page, the silent install failing in the workbench, the title bar's check offering it again", async () => {
+    const endpoint = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}`;
+    release = { version: "9.9.9", pub_date: "2026-03-05T12:00:00Z", notes: "Novidades\nCorreções", url: `${endpoint}/package`, signature: "bm90IGEgc2lnbmF0dXJl" };
+    try {
+      await page.goto(env!.entry("/"));
+      const offer = page.getByRole("dialog", { name: "Nova atualização disponível" });
+      await offer.getByText("Quorvelin 9.9.9 · 5 de março de 2026").waitFor();
+      await shot("update-offer");
+      await offer.getByRole("button", { name: "Agora não" }).click();
+
+      await page.getByRole("button", { name: "Continue as Guest" }).click();
+      const failed = page.getByRole("dialog", { name: "Update Failed" });
+      await failed.getByText("Could not install the update.").waitFor();
+      await failed.getByRole("button", { name: "OK" }).click();
+
+      const check = page.getByRole("button", { name: "Check for updates" });
+      await check.click();
+      await offer.getByRole("button", { name: "Atualizar agora" }).click();
+      await offer.getByRole("alert").waitFor();
+      expect(await offer.getByRole("alert").textContent()).toMatch(/signature/);
+      await shot("update-error");
+      await offer.getByRole("button", { name: "Agora não" }).click();
+      expect(await check.textContent()).toBe("Update available");
+    } finally {
+      release = null;
+    }
   });
 });

@@ -39,14 +39,12 @@ export function WorkbenchPage() {
   const [view, setView] = useState<WorkbenchView>("app");
 
   const { alert } = dialogs;
+  // Each time the workbench opens. A second opening while the first one's install runs leaves it to that one,
+  // which reports on this same screen.
   useEffect(() => {
-    let live = true;
-    runAutomaticInstall().then((outcome) => {
-      if (live && outcome === "failed") void alert("Update Failed", "Could not install the update.");
+    void runAutomaticInstall().then((outcome) => {
+      if (outcome === "failed") void alert("Update Failed", "Could not install the update.");
     });
-    return () => {
-      live = false;
-    };
   }, [alert]);
 
   const workspaceControls = useMemo(() => workspaceActions(sync, service, alert, user?.id, () => setView("app")), [sync, service, alert, user?.id]);
