@@ -1,11 +1,56 @@
-// The response viewer in real Chromium on the gallery's fixed records: a previewed page stays
-// shut in its frame, and a 4 MB body is shown cut and uncoloured while Copy gives all of it.
+// The response viewer in real Chromium, on the gallery's fixed records and in the workbench
+// against a local server: a previewed page stays shut in its frame, a 4 MB body is shown cut and
+// uncoloured while Copy gives all of it, and an event stream shows live and then on its tab.
+import { createServer, type ServerResponse } from "node:http";
+import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { startBrowserEnvironment } from "./environment";
 
-const started = await startBrowserEnvironment();
+/** A previewed page that tries to reach the application around it and writes what it could. */
+const HOSTILE_PAGE = `<!doctype html><html><body><pre id="report">running…</pre><script>
+const report = {};
+const attempt = (name, action) => { try { report[name] = String(action()); } catch (error) { report[name] = "blocked: " + error.name; } };
+attempt("parentDocument", () => window.parent.document.title);
+attempt("parentStorage", () => window.parent.sessionStorage.getItem("quorvelin_ipc_token"));
+attempt("topLocation", () => window.top.location.href);
+const socket = new WebSocket(new URL("/ipc", document.baseURI).href.replace(/^http/, "ws"));
+socket.onopen = () => socket.send(JSON.stringify({ token: "0".repeat(64) }));
+socket.onmessage = (event) => { report.socket = "answered: " + event.data; };
+socket.onclose = () => { report.socket = report.socket || "closed"; document.getElementById("report").textContent = JSON.stringify(report); };
+</script></body></html>`;
+const LARGE_BODY = "x".repeat(4 * 1024 * 1024 - 3) + "END";
+const STREAMED_EVENTS = 15;
+
+function streamEvents(response: ServerResponse): void {
+  response.writeHead(200, { "Content-Type": "text/event-stream", "Cache-Control": "no-cache" });
+  let sent = 0;
+  const timer = setInterval(() => {
+    sent++;
+    response.write(`id: ${sent}\ndata: {"n":${sent}}\n\n`);
+    if (sent === STREAMED_EVENTS) {
+      clearInterval(timer);
+      response.end();
+    }
+  }, 100);
+  response.on("close", () => clearInterval(timer));
+}
+
+// Answers the workbench's requests, and the update check with nothing to offer, so no lookup
+// leaves the machine.
+const local = createServer((request, response) => {
+  const path = new URL(request.url ?? "/", "http://local").pathname;
+  if (path === "/hostile") return void response.writeHead(200, { "Content-Type": "text/html" }).end(HOSTILE_PAGE);
+  if (path === "/large") return void response.writeHead(200, { "Content-Type": "text/plain" }).end(LARGE_BODY);
+  if (path === "/events") return streamEvents(response);
+  if (path === "/json") return void response.writeHead(200, { "Content-Type": "application/json" }).end('{"plain":true}');
+  response.writeHead(204).end();
+});
+await new Promise<void>((done) => local.listen(0, "127.0.0.1", done));
+const base = `http://127.0.0.1:${(local.address() as AddressInfo).port}`;
+
+const started = await startBrowserEnvironment({ backEndEnv: { QUORVELIN_UPDATE_ENDPOINT: `${base}/latest.json` } });
 const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
 
@@ -23,7 +68,6 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
   afterAll(async () => {
     await context?.close();
     dev?.remove();
-    await env?.close();
   });
 
   beforeEach(async () => {
@@ -130,5 +174,93 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     await page.getByRole("button", { name: "Console", exact: true }).click();
     await page.getByRole("region", { name: "Console" }).waitFor();
     await shot("console", page.getByRole("region", { name: "Console" }));
+  });
+});
+
+describe.skipIf(env === null)("the response viewer in the workbench", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    dev?.remove();
+    await env?.close();
+    local.closeAllConnections();
+    await new Promise((done) => local.close(done));
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: env!.origin });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await page.getByLabel("Request URL").waitFor();
+  });
+
+  const send = async (path: string) => {
+    await page.getByLabel("Request URL").click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.insertText(`${base}${path}`);
+    await page.getByRole("button", { name: "Send" }).click();
+  };
+  const responseTabs = () => page.getByRole("tablist", { name: "Response" });
+  const selectedResponseTab = () => responseTabs().locator('[aria-selected="true"]').textContent();
+
+  it("a previewed HTML response reaches neither the workbench nor the bridge", async () => {
+    await send("/hostile");
+    await page.getByRole("radio", { name: "Preview" }).click();
+    const frame = page.locator('iframe[title="Preview"]');
+    expect(await frame.getAttribute("sandbox")).toBe("allow-scripts");
+    const report = frame.contentFrame().locator("#report");
+    await report.filter({ hasText: '"socket"' }).waitFor();
+    const seen = JSON.parse((await report.textContent())!);
+    expect(seen.parentDocument).toMatch(/^blocked/);
+    expect(seen.parentStorage).toMatch(/^blocked/);
+    expect(seen.topLocation).toMatch(/^blocked/);
+    expect(seen.socket).toBe("closed");
+    // The workbench's own bridge still answers; the body mode stays Preview for the next response.
+    await send("/json");
+    await page.getByRole("button", { name: "Send" }).waitFor();
+    await page.getByRole("radio", { name: "Pretty" }).click();
+    await page.getByText('"plain"').waitFor();
+  });
+
+  it("a 4 MB body shows both notices, and Copy gives the whole body", async () => {
+    await send("/large");
+    await page.getByText("Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.").waitFor();
+    await page.getByRole("button", { name: "Copy to Clipboard" }).click();
+    await page.locator("[data-copied]").waitFor();
+    const copied = await page.evaluate(async () => {
+      const text = await navigator.clipboard.readText();
+      return { length: text.length, end: text.slice(-3) };
+    });
+    expect(copied).toEqual({ length: LARGE_BODY.length, end: "END" });
+  });
+
+  it("an event stream shows live, then on the Events tab; the next plain response opens on Body", async () => {
+    await send("/events");
+    await page.getByText("recebendo…").waitFor();
+    await page.getByText(/^\d+ eventos?$/).waitFor();
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/workbench-live-events.png` });
+
+    await responseTabs().waitFor();
+    expect(await selectedResponseTab()).toMatch(new RegExp(`^Events\\s*${STREAMED_EVENTS}$`));
+    await page.getByText(`${STREAMED_EVENTS} eventos`).waitFor();
+    expect(await page.locator("[data-event-row]").first().textContent()).toContain("id 1");
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/workbench-events-tab.png` });
+
+    await send("/json");
+    await page.getByText('"plain"').waitFor();
+    expect(await selectedResponseTab()).toBe("Body");
+    expect(await responseTabs().getByRole("tab", { name: /Events/ }).count()).toBe(0);
   });
 });
