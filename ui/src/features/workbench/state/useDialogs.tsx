@@ -30,17 +30,24 @@ export interface Dialogs {
   element: ReactNode;
 }
 
+/** Dialogs asked for while one is open wait their turn, so no question is dropped. */
 export function useDialogs(): Dialogs {
-  const [open, setOpen] = useState<Open | null>(null);
+  const [queue, setQueue] = useState<Open[]>([]);
+  const open = queue[0] ?? null;
+  const enqueue = useCallback((dialog: Open) => setQueue((current) => [...current, dialog]), []);
+  const close = () => setQueue((current) => current.slice(1));
 
   const confirm = useCallback(
-    (request: ConfirmRequest) => new Promise<boolean>((resolve) => setOpen({ kind: "confirm", request, answer: resolve })),
-    [],
+    (request: ConfirmRequest) => new Promise<boolean>((resolve) => enqueue({ kind: "confirm", request, answer: resolve })),
+    [enqueue],
   );
-  const alert = useCallback((title: string, message: string) => new Promise<void>((resolve) => setOpen({ kind: "alert", title, message, done: resolve })), []);
+  const alert = useCallback(
+    (title: string, message: string) => new Promise<void>((resolve) => enqueue({ kind: "alert", title, message, done: resolve })),
+    [enqueue],
+  );
   const prompt = useCallback(
-    (request: PromptRequest) => new Promise<string | null>((resolve) => setOpen({ kind: "prompt", request, answer: resolve })),
-    [],
+    (request: PromptRequest) => new Promise<string | null>((resolve) => enqueue({ kind: "prompt", request, answer: resolve })),
+    [enqueue],
   );
 
   let element: ReactNode = null;
@@ -52,7 +59,7 @@ export function useDialogs(): Dialogs {
         {...open.request}
         onConfirm={() => (confirmed = true)}
         onClose={() => {
-          setOpen(null);
+          close();
           open.answer(confirmed);
         }}
       />
@@ -64,7 +71,7 @@ export function useDialogs(): Dialogs {
         title={open.title}
         message={open.message}
         onClose={() => {
-          setOpen(null);
+          close();
           open.done();
         }}
       />
@@ -77,7 +84,7 @@ export function useDialogs(): Dialogs {
         {...open.request}
         onSubmit={(entered) => (name = entered)}
         onClose={() => {
-          setOpen(null);
+          close();
           open.answer(name);
         }}
       />
