@@ -6,10 +6,14 @@ import userEvent from "@testing-library/user-event";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
 import { TooltipProvider } from "@/ui";
 import { giveListsALayout, jsonRecord, responseRecord, shownCode, streamEvent } from "../testing";
+import { useViewerChoices } from "../state/viewerChoices";
 import { ResponseViewer, type ResponseViewerProps } from "./ResponseViewer";
 
 beforeAll(giveListsALayout);
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  useViewerChoices.setState({ tab: "body", bodyMode: "pretty" });
+});
 
 const draw = (ui: ReactElement) => render(ui, { wrapper: TooltipProvider });
 const props = (fields: Partial<ResponseViewerProps>): ResponseViewerProps => ({ response: null, testResults: [], streamEvents: [], loading: false, ...fields });
@@ -180,6 +184,31 @@ describe("the selected tab across new responses", () => {
     rerender(<ResponseViewer {...props({ response: responseRecord({ body: "next" }) })} />);
     expect(screen.getByRole("radio", { name: "Raw" }).getAttribute("aria-checked")).toBe("true");
     expect(shownCode()).toBe("next");
+  });
+});
+
+describe("the choices across request tabs", () => {
+  it("a viewer mounted for another request tab keeps the chosen tab and body mode, and opens a stream on Events", async () => {
+    const user = userEvent.setup();
+    const first = draw(<ResponseViewer {...props({ response: responseRecord({ body: "first" }) })} />);
+    await user.click(screen.getByRole("radio", { name: "Raw" }));
+    await user.click(tab(/Headers/));
+    first.unmount();
+
+    const second = draw(<ResponseViewer {...props({ response: responseRecord({ body: "second" }) })} />);
+    expect(selectedTab()).toBe("Headers");
+    await user.click(tab(/Body/));
+    expect(screen.getByRole("radio", { name: "Raw" }).getAttribute("aria-checked")).toBe("true");
+    second.unmount();
+
+    draw(<ResponseViewer {...props({ response: responseRecord(), streamEvents: [streamEvent(1)] })} />);
+    expect(selectedTab()).toBe("Events1");
+  });
+
+  it("a viewer without a response leaves the choice alone", () => {
+    draw(<ResponseViewer {...props({ response: responseRecord(), streamEvents: [streamEvent(1)] })} />).unmount();
+    draw(<ResponseViewer {...props({ response: null })} />).unmount();
+    expect(useViewerChoices.getState().tab).toBe("events");
   });
 });
 

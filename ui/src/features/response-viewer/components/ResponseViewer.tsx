@@ -1,9 +1,10 @@
 // The response pane of a request tab: what came back for the last send, or the live events.
-import { useMemo, useState } from "react";
+import { useLayoutEffect, useMemo } from "react";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
 import { Spinner, Tab, TabList, TabPanel, Tabs } from "@/ui";
 import { responseCookies } from "../model/cookies";
-import { tabForNewResponse, type BodyMode, type ResponseTab } from "../model/tabs";
+import type { ResponseTab } from "../model/tabs";
+import { useViewerChoices } from "../state/viewerChoices";
 import { BodyPane } from "./BodyPane";
 import { CookiesPane, HeadersPane, TestsPane } from "./DetailPanes";
 import { ErrorBanner } from "./ErrorBanner";
@@ -47,15 +48,14 @@ const countOf = (count: number) => (count > 0 ? count : undefined);
 export function ResponseViewer({ response, testResults, streamEvents, loading }: ResponseViewerProps) {
   const events = streamEvents ?? NONE;
   const tests = testResults ?? NONE;
-  // Starts on Body, as if the first response had just arrived.
-  const [tab, setTab] = useState<ResponseTab>(() => tabForNewResponse("body", events.length > 0));
-  const [bodyMode, setBodyMode] = useState<BodyMode>("pretty");
-  // The tab follows each newly shown response: Events when it streamed, else it stays put.
-  const [shown, setShown] = useState(response);
-  if (shown !== response) {
-    setShown(response);
-    setTab((current) => tabForNewResponse(current, events.length > 0));
-  }
+  const { tab, bodyMode, chooseTab, chooseBodyMode, responseShown } = useViewerChoices();
+  // Each newly shown response (also in a viewer just mounted for another request tab) opens on
+  // Events when it streamed; otherwise the chosen tab stays. Before paint, so nothing flickers.
+  const hasEvents = events.length > 0;
+  useLayoutEffect(() => {
+    if (response) responseShown(hasEvents);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change of response counts
+  }, [response]);
   const cookies = useMemo(() => (response ? responseCookies(response) : NONE), [response]);
 
   if (loading && events.length > 0) return <EventStreamList events={events} live />;
@@ -68,7 +68,7 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
     <div className={styles.viewer}>
       <StatusBar response={response} />
       {response.error && <ErrorBanner error={response.error} />}
-      <Tabs className={styles.tabs} value={current} onValueChange={(value) => setTab(value as ResponseTab)}>
+      <Tabs className={styles.tabs} value={current} onValueChange={(value) => chooseTab(value as ResponseTab)}>
         <TabList aria-label="Response">
           <Tab value="body">Body</Tab>
           <Tab value="headers" count={countOf(Object.keys(response.headers).length)}>
@@ -92,7 +92,7 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
           )}
         </TabList>
         <TabPanel value="body">
-          <BodyPane response={response} mode={bodyMode} onModeChange={setBodyMode} />
+          <BodyPane response={response} mode={bodyMode} onModeChange={chooseBodyMode} />
         </TabPanel>
         <TabPanel value="headers" className={styles.scrollPanel}>
           <HeadersPane headers={response.headers} />
