@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { cleanup, render, screen, within } from "@testing-library/react";
 import type { ReactElement } from "react";
 import userEvent from "@testing-library/user-event";
@@ -243,6 +243,35 @@ describe("the body modes", () => {
     const image = screen.getByRole("img", { name: "Response Content" }) as HTMLImageElement;
     expect(image.src).toBe("http://127.0.0.1:9/logo.png");
     expect(container.querySelector("iframe")).toBeNull();
+  });
+});
+
+describe("the download", () => {
+  it.each([
+    ["a JSON body", { "content-type": "application/json" }, "json"],
+    ["an HTML body", { "content-type": "text/html" }, "html"],
+    ["an image", { "content-type": "image/png" }, "txt"],
+    ["an XML body", { "content-type": "text/xml" }, "txt"],
+  ])("saves %s as plain text named by its kind", async (_case, headers, extension) => {
+    const saved: { name: string; blob: Blob }[] = [];
+    const blobs = new Map<string, Blob>();
+    URL.createObjectURL = (blob: Blob) => {
+      const url = `blob:test/${blobs.size}`;
+      blobs.set(url, blob as Blob);
+      return url;
+    };
+    URL.revokeObjectURL = () => {};
+    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      saved.push({ name: this.download, blob: blobs.get(this.href)! });
+    });
+    vi.spyOn(Date, "now").mockReturnValue(1_700_000_000_123);
+    show({ response: responseRecord({ headers, body: "the whole body" }) });
+    await userEvent.setup().click(screen.getByRole("button", { name: "Download response" }));
+    expect(saved.map((file) => file.name)).toEqual([`response-1700000000123.${extension}`]);
+    expect(saved[0].blob.type).toBe("text/plain");
+    expect(await saved[0].blob.text()).toBe("the whole body");
+    click.mockRestore();
+    vi.restoreAllMocks();
   });
 });
 
