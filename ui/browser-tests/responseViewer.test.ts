@@ -263,4 +263,23 @@ describe.skipIf(env === null)("the response viewer in the workbench", () => {
     expect(await selectedResponseTab()).toBe("Body");
     expect(await responseTabs().getByRole("tab", { name: /Events/ }).count()).toBe(0);
   });
+
+  it("the console panel shows what a send wrote, and Clear and Close work", async () => {
+    await send("/json");
+    await page.getByText('"plain"').waitFor();
+    await page.getByRole("button", { name: "Console" }).click();
+    const panel = page.getByRole("region", { name: "Console" });
+    await panel.getByText(`Sending GET request to ${base}/json`).waitFor();
+    await panel.getByText("Request completed with status 200 OK").waitFor();
+    expect(await panel.getByTestId("console-count").textContent()).toBe("2");
+    expect((await panel.locator("li").evaluateAll((rows) => rows.map((row) => row.getAttribute("data-tone"))))).toEqual(["info", "success"]);
+    expect(await panel.locator("li pre").last().textContent()).toContain(`"url": "${base}/json"`);
+    expect((await panel.boundingBox())!.height).toBe(280);
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/workbench-console.png` });
+
+    await panel.getByRole("button", { name: "Clear Console" }).click();
+    await panel.getByText("No logs yet. Send a request to see output here.").waitFor();
+    await panel.getByRole("button", { name: "Close Console" }).click();
+    await panel.waitFor({ state: "detached" });
+  });
 });
