@@ -5,6 +5,7 @@ import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
 import { router } from "./router";
 import { TrafficProvider } from "@/features/traffic";
+import { MockProvider } from "@/features/mocks";
 import { StartupUpdateDialog, startUsageEvents } from "@/features/updates";
 import { LoadingScreen, TooltipProvider } from "@/ui";
 import { ConnectionNotice } from "./ConnectionNotice";
@@ -23,8 +24,10 @@ export function App() {
               <ConsoleProvider>
                 <TooltipProvider>
                   <TrafficProvider>
-                    <StartupUpdateDialog />
-                    <RouterProvider router={router} />
+                    <MockProvider>
+                      <StartupUpdateDialog />
+                      <RouterProvider router={router} />
+                    </MockProvider>
                   </TrafficProvider>
                 </TooltipProvider>
               </ConsoleProvider>
