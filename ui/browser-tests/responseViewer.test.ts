@@ -170,6 +170,7 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     await viewer().getByRole("radio", { name: "Raw" }).click();
     await shot("raw-wrapped");
     await shot("code-viewer", page.getByText("Code viewer").locator("xpath=following-sibling::div[1]"));
+    await shot("wrapped-code", page.getByTestId("wrapped-code"));
     await page.getByRole("button", { name: "Add console entries" }).click();
     await page.getByRole("button", { name: "Console", exact: true }).click();
     await page.getByRole("region", { name: "Console" }).waitFor();

@@ -42,5 +42,9 @@ export function giveListsALayout(): void {
 
 /** The text a code view draws: its blocks joined by the line feeds between them. */
 export function shownCode(root: ParentNode = document): string {
-  return [...root.querySelectorAll("[data-code-block]")].map((block) => block.textContent).join("\n");
+  const blockText = (block: Element) => {
+    const lines = block.querySelectorAll("[data-line]");
+    return lines.length > 0 ? [...lines].map((line) => line.textContent).join("\n") : block.textContent;
+  };
+  return [...root.querySelectorAll("[data-code-block]")].map(blockText).join("\n");
 }

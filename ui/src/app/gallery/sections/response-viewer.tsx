@@ -205,6 +205,9 @@ export function Section() {
       <div className={styles.codeFrame}>
         <CodeViewer language="html" code={'<!-- a comment -->\n<a href="/x" class="link">Link & <b>bold</b></a>\n<img src=x onerror=alert(1)>'} />
       </div>
+      <div className={styles.codeFrame} data-testid="wrapped-code">
+        <CodeViewer wrap code={Array.from({ length: 6 }, (_, n) => `line ${n + 1}: ` + "a long line that wraps in the narrow frame ".repeat(n % 2 === 0 ? 6 : 1)).join("\n")} />
+      </div>
       <h3 className={styles.subheading}>Live events</h3>
       <LiveEvents />
       <h3 className={styles.subheading}>Console panel</h3>

@@ -44,6 +44,19 @@ describe("the code view", () => {
     expect([wrapSwitch().getAttribute("aria-pressed"), wrapped()]).toEqual(["false", "false"]);
   });
 
+  it.each([
+    ["a coloured text", "json" as const, '{\n  "long": "' + "v".repeat(500) + '"\n}', 1],
+    ["a large text in blocks", "text" as const, "line\n".repeat(70_000), 351],
+  ])("draws %s line by line when wrapped, each block counting on from the one before", (_case, language, text, blocks) => {
+    show({ code: text, language, wrap: true });
+    expect(shownCode()).toBe(text);
+    expect(document.querySelectorAll("[data-line]")).toHaveLength(text.split("\n").length);
+    expect(gutters()).toBe("");
+    const starts = [...document.querySelectorAll<HTMLElement>("[data-code-block]")].map((block) => block.style.counterReset);
+    expect(starts).toHaveLength(blocks);
+    expect(starts.slice(0, 2)).toEqual(blocks === 1 ? ["line 0"] : ["line 0", "line 200"]);
+  });
+
   it("colours a small body and says nothing about limits", () => {
     show({ code: '{"a": true}', language: "json" });
     expect(colouredSpans()).toHaveLength(2);

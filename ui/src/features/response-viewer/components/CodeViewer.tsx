@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react"
 import { Check, Copy, IconButton, WrapText } from "@/ui";
 import { blockLineNumbers, displayPlan, textSizeLabel, type TextBlock } from "../model/codeLimits";
 import type { CodeLanguage } from "../model/content";
-import { colourPieces, type Piece } from "../model/highlight";
+import { colourPieces, piecesByLine, type Piece } from "../model/highlight";
 import styles from "./CodeViewer.module.css";
 
 export interface CodeViewerProps {
@@ -20,20 +20,37 @@ const LINE_PX = 18;
 interface BlockProps {
   block: TextBlock;
   pieces: Piece[] | null;
+  wrapped: boolean;
   /** Laid out only when scrolled near; the rest of a large text waits at its estimated height. */
   deferred: boolean;
 }
 
-function Block({ block, pieces, deferred }: BlockProps) {
+/** Wrapped text is drawn line by line, each with its number, so the numbers stay beside their lines. */
+function WrappedLines({ block, pieces }: { block: TextBlock; pieces: Piece[] | null }) {
+  const lines = useMemo(() => (pieces ? piecesByLine(pieces) : block.text.split("\n").map((line) => [line])), [block, pieces]);
+  return (
+    <>
+      {lines.map((line, index) => (
+        <div key={index} className={styles.line} data-line>
+          <ColouredText pieces={line} />
+        </div>
+      ))}
+    </>
+  );
+}
+
+function Block({ block, pieces, wrapped, deferred }: BlockProps) {
   const numbers = useMemo(() => blockLineNumbers(block), [block]);
   const classes = deferred ? `${styles.block} ${styles.deferred}` : styles.block;
   return (
     <div className={classes} style={deferred ? { containIntrinsicSize: `auto ${block.lineCount * LINE_PX}px` } : undefined}>
-      <pre className={styles.gutter} aria-hidden="true">
-        {numbers}
-      </pre>
-      <pre className={styles.code} data-code-block>
-        {pieces ? <ColouredText pieces={pieces} /> : block.text}
+      {!wrapped && (
+        <pre className={styles.gutter} aria-hidden="true">
+          {numbers}
+        </pre>
+      )}
+      <pre className={styles.code} data-code-block style={wrapped ? { counterReset: `line ${block.firstLine - 1}` } : undefined}>
+        {wrapped ? <WrappedLines block={block} pieces={pieces} /> : pieces ? <ColouredText pieces={pieces} /> : block.text}
       </pre>
     </div>
   );
@@ -101,7 +118,7 @@ export function CodeViewer({ code, language = "text", wrap = false }: CodeViewer
       <div className={styles.scroller}>
         <div className={wrapped ? `${styles.lines} ${styles.wrapped}` : styles.lines} data-wrapped={wrapped} style={{ "--gutter-digits": String(plan.lastLine).length } as CSSProperties}>
           {plan.blocks.map((block) => (
-            <Block key={block.firstLine} block={block} pieces={pieces} deferred={!plan.coloured} />
+            <Block key={block.firstLine} block={block} pieces={pieces} wrapped={wrapped} deferred={!plan.coloured} />
           ))}
         </div>
       </div>

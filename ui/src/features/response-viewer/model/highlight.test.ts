@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { colourPieces, type Piece } from "./highlight";
+import { colourPieces, piecesByLine, type Piece } from "./highlight";
 
 const coloured = (pieces: Piece[]) => pieces.filter((piece) => typeof piece !== "string").map((piece) => [piece.kind, piece.text]);
 const joined = (pieces: Piece[]) => pieces.map((piece) => (typeof piece === "string" ? piece : piece.text)).join("");
@@ -68,5 +68,24 @@ describe("pieces", () => {
 
   it("leave plain text uncoloured", () => {
     expect(colourPieces('{"a": 1}', "text")).toEqual(['{"a": 1}']);
+  });
+});
+
+describe("pieces by line", () => {
+  it("cuts pieces at line ends and keeps their colour on both sides", () => {
+    const pieces = colourPieces("<!-- one\ntwo -->\n\n<a>", "html");
+    expect(piecesByLine(pieces)).toEqual([
+      [{ kind: "comment", text: "<!-- one" }],
+      [{ kind: "comment", text: "two -->" }],
+      [],
+      [
+        { kind: "tag", text: "<a" },
+        { kind: "tag", text: ">" },
+      ],
+    ]);
+  });
+
+  it("gives plain text one line per line end", () => {
+    expect(piecesByLine(["a\nb\n"])).toEqual([["a"], ["b"], []]);
   });
 });

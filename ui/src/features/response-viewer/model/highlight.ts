@@ -124,3 +124,16 @@ export function colourPieces(text: string, language: CodeLanguage): Piece[] {
   if (language === "html" || language === "xml") return colourMarkup(text);
   return [text];
 }
+
+/** The pieces of each line, for drawing lines one by one; a piece over a line end is cut there. */
+export function piecesByLine(pieces: Piece[]): Piece[][] {
+  const lines: Piece[][] = [[]];
+  for (const piece of pieces) {
+    const parts = (typeof piece === "string" ? piece : piece.text).split("\n");
+    parts.forEach((part, index) => {
+      if (index > 0) lines.push([]);
+      if (part !== "") lines[lines.length - 1].push(typeof piece === "string" ? part : { kind: piece.kind, text: part });
+    });
+  }
+  return lines;
+}
