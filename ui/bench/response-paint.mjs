@@ -14,9 +14,11 @@ import { chromium } from "playwright-core";
 
 const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const SIZES = [
-  { name: "1 KB", bytes: 1024, runs: 30, goal: (ms, floor) => ms < 50 && ms <= 2 * floor, goalText: "under 50 ms and within 2× the floor" },
-  { name: "300 KB", bytes: 300 * 1024, runs: 10, goal: null },
-  { name: "3 MB", bytes: 3 * 1024 * 1024, runs: 8, goal: (ms) => ms < 500, goalText: "under 500 ms" },
+  { name: "1 KB", mode: "Pretty", bytes: 1024, runs: 30, goal: (ms, floor) => ms < 50 && ms <= 2 * floor, goalText: "under 50 ms and within 2× the floor" },
+  { name: "300 KB", mode: "Pretty", bytes: 300 * 1024, runs: 10, goal: null },
+  { name: "3 MB", mode: "Pretty", bytes: 3 * 1024 * 1024, runs: 8, goal: (ms) => ms < 500, goalText: "under 500 ms" },
+  // The body as it came: minified JSON is one long line, wrapped.
+  { name: "3 MB", mode: "Raw", bytes: 3 * 1024 * 1024, runs: 8, goal: (ms) => ms < 500, goalText: "under 500 ms" },
 ];
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
 
@@ -64,6 +66,13 @@ window.__bench = {
     const body = window.__body;
     return { status: 200, statusText: "OK", time: 5, size: body.length, headers: { "content-type": "application/json" }, body, isJson: true,
       error: null, setCookies: [], url: "http://127.0.0.1/", data: JSON.parse(body), rawBody: body };
+  },
+  /** Picks a body mode by its radio, as the user does; it stays for the next responses. */
+  async mode(name) {
+    show(window.__bench.record());
+    while (!document.querySelector('[role="radio"]')) await painted();
+    [...document.querySelectorAll('[role="radio"]')].find((radio) => radio.textContent === name).click();
+    await painted();
   },
   async viewer() {
     show(null);
@@ -124,9 +133,10 @@ async function main() {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     await page.goto(`http://127.0.0.1:${port}/`);
     await page.waitForFunction(() => document.title === "ready");
-    console.log("body     viewer median (max)      floor median   ratio   goal");
+    console.log("body            viewer median (max)      floor median   ratio   goal");
     for (const size of SIZES) {
       const length = await page.evaluate((bytes) => window.__bench.prepare(bytes), size.bytes);
+      await page.evaluate((mode) => window.__bench.mode(mode), size.mode);
       const viewer = [];
       const floor = [];
       await page.evaluate(() => window.__bench.viewer());
@@ -140,7 +150,7 @@ async function main() {
       const met = size.goal ? (size.goal(v, f) ? `met (${size.goalText})` : `MISSED (${size.goalText})`) : "-";
       if (size.goal && !size.goal(v, f)) failed = true;
       console.log(
-        `${size.name.padEnd(8)} ${`${v.toFixed(1)} ms (${Math.max(...viewer).toFixed(1)})`.padEnd(24)} ${`${f.toFixed(1)} ms`.padEnd(14)} ${(v / f).toFixed(2).padEnd(7)} ${met}   [${length} characters]`,
+        `${`${size.name} ${size.mode}`.padEnd(15)} ${`${v.toFixed(1)} ms (${Math.max(...viewer).toFixed(1)})`.padEnd(24)} ${`${f.toFixed(1)} ms`.padEnd(14)} ${(v / f).toFixed(2).padEnd(7)} ${met}   [${length} characters]`,
       );
     }
   } finally {
