@@ -175,6 +175,8 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
         }
       }
       if (url.pathname.startsWith("/__control/")) return answer(response, request, ...control(request.method, url.pathname, body));
+      // The release description the browser tests' back ends check: no update on offer.
+      if (url.pathname === "/__updates/latest.json") return answer(response, request, 204, null);
       if (!url.pathname.startsWith(API)) return answer(response, request, 404, "Not found");
       const path = url.pathname.slice(API.length);
       state.requests.push({ method: request.method, path, authorization: request.headers.authorization ?? null, body });

@@ -66,7 +66,14 @@ export async function startBrowserEnvironment(options: EnvironmentOptions = {}):
   const dataHome = mkdtempSync(join(tmpdir(), "quorvelin-ui-"));
   const standin = await startCloudStandin();
   const backEnd = spawn(binary, ["--serve"], {
-    env: { ...process.env, QUORVELIN_API_URL: standin.apiUrl, XDG_DATA_HOME: dataHome, ...options.backEndEnv },
+    env: {
+      ...process.env,
+      QUORVELIN_API_URL: standin.apiUrl,
+      XDG_DATA_HOME: dataHome,
+      // The update check stays on this machine: the stand-in offers no update unless a test serves one.
+      QUORVELIN_UPDATE_ENDPOINT: process.env.QUORVELIN_UPDATE_ENDPOINT ?? `${standin.origin}/__updates/latest.json`,
+      ...options.backEndEnv,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const cleanUp = async () => {
