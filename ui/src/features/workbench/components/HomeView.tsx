@@ -1,10 +1,11 @@
 import { useEffect, useState } from "react";
+import { CollectionSidebar, type CollectionSidebarProps } from "@/features/collections";
 import { ConsolePanel } from "@/features/console";
+import { MarkdownDocumentEditor } from "@/features/documents";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { SIDE_BY_SIDE_MIN_WIDTH, SIDEBAR_MAX_WIDTH, SIDEBAR_MIN_WIDTH, SIDEBAR_START_WIDTH } from "../model/layout";
 import type { StartAction } from "../model/shortcuts";
 import type { WorkbenchState } from "../state/useWorkbench";
-import { CollectionSidebar, MarkdownDocumentEditor, type CollectionSidebarProps } from "./LaterViews";
 import { RequestTabPane } from "./RequestTabPane";
 import { StartPage } from "./StartPage";
 import { TabStrip } from "./TabStrip";
