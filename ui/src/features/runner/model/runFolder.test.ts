@@ -167,7 +167,7 @@ describe("a step's result", () => {
     ["a failing test fails", failing, true, {}],
     [
       "a script error fails, its message without the prefix",
-      { scriptLogs: [{ level: "info", message: "hi" }, { level: "error", message: "Script error: x is not defined" }] },
+      { scriptLogs: [{ level: "log", message: "hi" }, { level: "error", message: "Script error: x is not defined" }] },
       true,
       { scriptError: "x is not defined" },
     ],

@@ -97,9 +97,14 @@ export function thrownStepResult(item: RunItem, message: string): StepResult {
 export const passedTests = (step: Pick<StepResult, "testResults">) => step.testResults.filter((test) => test.passed).length;
 
 /** The console lines of a completed step: its script logs, then one summary line. */
-export function stepConsoleLines(step: StepResult): { level: "info" | "error" | "success"; message: string }[] {
-  const lines = step.scriptLogs.map((entry) => ({
-    level: entry.level === "error" ? ("error" as const) : ("info" as const),
+export interface ConsoleLine {
+  level: "info" | "error" | "success";
+  message: string;
+}
+
+export function stepConsoleLines(step: StepResult): ConsoleLine[] {
+  const lines: ConsoleLine[] = step.scriptLogs.map((entry) => ({
+    level: entry.level === "error" ? "error" : "info",
     message: `[Runner] [Script] ${entry.message}`,
   }));
   const status = step.status === 0 ? "ERR" : String(step.status);
