@@ -1,11 +1,12 @@
 // The workbench's state and actions: the workspaces' working copy, the tabs, sending and saving.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { addFolder, moveNode, newFolder, removeNode, subtreeIds, updateFolder, type DropPosition } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type StreamEvent } from "@/features/sending";
 import type { TestResult } from "@/features/scripting";
 import { track, updater } from "@/features/updates";
 import { addGlobalVariable, buildScopeMap, updateVariableRow } from "@/features/variables";
-import { normalizeWorkspace, type CookieRecord, type DocNode, type HistoryEntry, type HttpRequest, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
+import { normalizeWorkspace, type CookieRecord, type DocNode, type HistoryEntry, type HttpRequest, type KeyValuePair, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
 import {
   activateTab,
@@ -193,9 +194,43 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const saveEnvironments = useCallback((environments: Workspace["environments"]) => sync.saveEnvironments(environments), [sync]);
   const replaceCookieJar = useCallback((jar: CookieRecord[]) => changeActive((w) => ({ ...w, cookieJar: jar })), [changeActive]);
 
+  // The tree's operations, each a change of the active workspace's collections (which saves it).
+  const moveItem = useCallback(
+    (draggedId: string, targetId: string | null, position: DropPosition) =>
+      changeActive((w) => ({ ...w, collections: moveNode(w.collections, draggedId, targetId, position) })),
+    [changeActive],
+  );
+  const createFolder = useCallback(
+    async (parentId: string | null) => {
+      const name = await prompt({ title: "New Collection", defaultValue: "New Collection", placeholder: "Enter collection name", confirmText: "Create" });
+      if (name !== null) changeActive((w) => ({ ...w, collections: addFolder(w.collections, newFolder(makeId(), name), parentId) }));
+    },
+    [changeActive, prompt],
+  );
+  const deleteItem = useCallback(
+    async (id: string) => {
+      const message = "Are you sure you want to delete this item? This action cannot be undone.";
+      if (!(await confirm({ title: "Delete Item", message, confirmText: "Delete" }))) return;
+      const removed = removeNode(sync.activeWorkspace()?.collections ?? [], id).removed;
+      if (!removed) return;
+      changeActive((w) => ({ ...w, collections: removeNode(w.collections, id).tree }));
+      // Tabs of the deleted nodes stay open, unsaved and filed nowhere, so no save lands in a node that is gone.
+      const gone = new Set(subtreeIds(removed));
+      setTabs((s) => ({
+        ...s,
+        tabs: s.tabs.map((tab) => (tab.sourceCollectionId !== undefined && gone.has(tab.sourceCollectionId) ? { ...tab, sourceCollectionId: undefined, isDirty: true } : tab)),
+      }));
+    },
+    [changeActive, confirm, sync],
+  );
+  const saveFolder = useCallback(
+    (id: string, name: string, variables: KeyValuePair[]) => changeActive((w) => ({ ...w, collections: updateFolder(w.collections, id, name, variables) })),
+    [changeActive],
+  );
+
   const actions = useMemo(
-    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments }),
-    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments],
+    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder }),
+    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder],
   );
 
   return {
