@@ -1,9 +1,10 @@
 import { useEffect, useMemo, useState } from "react";
 import { apiRequest, useAuth } from "@/features/auth";
+import { FolderSettingsDialog } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { TrafficView } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
-import { CloudWorkspaceService, GuestWorkspaceStore, type WorkspaceService } from "@/features/workspace";
+import { CloudWorkspaceService, GuestWorkspaceStore, type FolderNode, type WorkspaceService } from "@/features/workspace";
 import { appVersion } from "@/lib/bridge/shell";
 import { environmentLabel } from "../model/environmentLabel";
 import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/shortcuts";
@@ -37,6 +38,7 @@ export function WorkbenchPage() {
   const consoleStore = useConsole();
   const version = useVersion();
   const [view, setView] = useState<WorkbenchView>("app");
+  const [editedFolder, setEditedFolder] = useState<FolderNode | null>(null);
 
   const { alert } = dialogs;
   // Each time the workbench opens. A second opening while the first one's install runs leaves it to that one,
@@ -87,6 +89,10 @@ export function WorkbenchPage() {
       onNew: () => actions.openTab(),
       onNewDoc: actions.openDocument,
       onToggleFolder: actions.toggleFolder,
+      onMoveItem: actions.moveItem,
+      onCreateFolder: (parentId: string | null) => void actions.createFolder(parentId),
+      onDeleteCollectionItem: (id: string) => void actions.deleteItem(id),
+      onEditFolder: setEditedFolder,
     }),
     [workspace, actions, state.expandedIds],
   );
@@ -122,6 +128,7 @@ export function WorkbenchPage() {
         {view === "traffic" && <TrafficView />}
         {view === "mocks" && <MocksView />}
       </main>
+      <FolderSettingsDialog folder={editedFolder} onSave={actions.saveFolder} onClose={() => setEditedFolder(null)} />
       {dialogs.element}
     </div>
   );
