@@ -5,8 +5,9 @@ import { useConsole } from "@/features/console";
 import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type StreamEvent } from "@/features/sending";
 import type { TestResult } from "@/features/scripting";
 import { track, updater } from "@/features/updates";
-import { addGlobalVariable, buildScopeMap, updateVariableRow } from "@/features/variables";
-import { normalizeWorkspace, type CookieRecord, type DocNode, type HistoryEntry, type HttpRequest, type KeyValuePair, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
+import { applyStep, secretValuesFor, stepConsoleLines, type StepResult } from "@/features/runner";
+import { addGlobalVariable, buildScopeMap, updateVariableRow, valueMap } from "@/features/variables";
+import { normalizeWorkspace, type CookieRecord, type DocNode, type FolderNode, type HistoryEntry, type HttpRequest, type KeyValuePair, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
 import {
   activateTab,
@@ -193,6 +194,26 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const activateEnvironment = useCallback((id: string | null) => sync.setActiveEnvironment(id), [sync]);
   const saveEnvironments = useCallback((environments: Workspace["environments"]) => sync.saveEnvironments(environments), [sync]);
   const replaceCookieJar = useCallback((jar: CookieRecord[]) => changeActive((w) => ({ ...w, cookieJar: jar })), [changeActive]);
+  const saveGlobals = useCallback((globalVariables: Workspace["globalVariables"]) => changeActive((w) => ({ ...w, globalVariables })), [changeActive]);
+
+  /** What a folder run reads and writes: the workspace and environment it was started in, even after a switch. */
+  const runnerFor = useCallback(
+    (folder: FolderNode) => {
+      const { activeId: workspaceId, activeEnvironmentId: environmentId } = sync.getSnapshot();
+      const held = () => sync.getSnapshot().workspaces.find((w) => w.id === workspaceId) ?? NO_WORKSPACE;
+      return {
+        folder,
+        workspaceId,
+        resolveVariables: (nodeId: string) => valueMap(buildScopeMap(held(), environmentId, nodeId)),
+        secretValues: (nodeId: string) => secretValuesFor(held(), environmentId, nodeId),
+        onStepComplete: (step: StepResult) => {
+          if (workspaceId !== null) sync.change(workspaceId, (w) => applyStep(w, environmentId, step, makeId));
+          for (const line of stepConsoleLines(step)) addLog(line.level, line.message);
+        },
+      };
+    },
+    [sync, addLog],
+  );
 
   // The tree's operations, each a change of the active workspace's collections (which saves it).
   const moveItem = useCallback(
@@ -229,8 +250,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   );
 
   const actions = useMemo(
-    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder }),
-    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder],
+    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder, saveGlobals, runnerFor }),
+    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder, saveGlobals, runnerFor],
   );
 
   return {
