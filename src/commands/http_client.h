@@ -5,16 +5,15 @@
 #include <string>
 
 #include "http/cancel_map.h"
-#include "main/records/http_records.h"
+#include "records/http_records.h"
 #include "shell/app_handle.h"
 #include "shell/reply.h"
 
 namespace quorvelin::commands {
 
 // Always resolves with an HttpResponse, also for failed and cancelled requests.
-void execute_http_request(AppHandle& app, HttpRequest request,
-                          std::shared_ptr<HttpCancelMap> state, Reply reply);
-void cancel_http_request(std::string request_id, std::shared_ptr<HttpCancelMap> state,
-                         Reply reply);
+void execute_http_request(AppHandle& app, HttpRequest request, std::shared_ptr<HttpCancelMap> state,
+                          Reply reply);
+void cancel_http_request(std::string request_id, std::shared_ptr<HttpCancelMap> state, Reply reply);
 
 }  // namespace quorvelin::commands

@@ -9,9 +9,9 @@
 #include <exception>
 
 #include "json/writer.h"
-#include "main/records/result_records.h"
 #include "mock/server.h"
 #include "mock/store.h"
+#include "records/result_records.h"
 
 namespace quorvelin::commands {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "main/records/mock_records.h"
 #include "mock/registry.h"
+#include "records/mock_records.h"
 #include "shell/app_handle.h"
 #include "shell/reply.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "main/records/result_records.h"
 #include "proxy/ca_install.h"
 #include "proxy/certificate_authority.h"
 #include "proxy/proxy_server.h"
+#include "records/result_records.h"
 
 namespace quorvelin::commands {
 namespace {

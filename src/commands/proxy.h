@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "main/records/http_records.h"
 #include "proxy/proxy_handle.h"
+#include "records/http_records.h"
 #include "shell/app_handle.h"
 #include "shell/reply.h"
 

@@ -1,8 +1,8 @@
 #include "commands/system_proxy.h"
 
-#include "main/records/result_records.h"
 #include "proxy/ca_install.h"
 #include "proxy/system_proxy.h"
+#include "records/result_records.h"
 
 namespace quorvelin::commands {
 namespace {

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "main/records/http_records.h"
+#include "records/http_records.h"
 #include "shell/app_handle.h"
 #include "shell/reply.h"
 #include "websocket/connection_map.h"
 
 namespace quorvelin::commands {
 
-void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state,
-                std::string connection_id, std::string url, std::vector<WsHeader> headers,
-                Reply reply);
+void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state, std::string connection_id,
+                std::string url, std::vector<WsHeader> headers, Reply reply);
 
 }  // namespace quorvelin::commands

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace quorvelin::http {
 
 class ContentDecoder::Engine {
@@ -134,7 +136,7 @@ ContentDecoder::~ContentDecoder() = default;
 std::optional<ContentDecoder> ContentDecoder::for_coding(std::string_view coding) {
   std::string lower;
   for (char c : coding)
-    if (c != ' ' && c != '\t') lower += char(std::tolower(static_cast<unsigned char>(c)));
+    if (c != ' ' && c != '\t') lower += text::lower_ascii_char(c);
   if (lower == "gzip" || lower == "x-gzip")
     return ContentDecoder(std::make_unique<ZlibEngine>(ZlibEngine::Wrapper::Gzip));
   if (lower == "deflate")

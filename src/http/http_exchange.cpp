@@ -10,7 +10,8 @@
 #include "http/curl_handles.h"
 #include "http/request_parts.h"
 #include "http/response_record.h"
-#include "http/url.h"
+#include "text/status_phrase.h"
+#include "url/url.h"
 
 namespace quorvelin::http {
 namespace {
@@ -367,7 +368,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
           error_response(result == CURLE_OK ? "No response received" : curl_error(result)));
     HttpResponse response;
     response.status = std::uint16_t(status_);
-    response.statusText = std::string(reason_phrase(status_));
+    response.statusText = std::string(text::status_phrase(status_));
     response.headers = std::move(header_map_);
     response.size = received_;
     if (streaming_) {

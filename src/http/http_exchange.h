@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "http/cancel_map.h"
-#include "main/records/http_records.h"
+#include "records/http_records.h"
 #include "shell/app_handle.h"
 #include "shell/reply.h"
 

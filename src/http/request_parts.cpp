@@ -10,19 +10,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "text/ascii.h"
+#include "text/base64.h"
+
 namespace quorvelin::http {
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lower_ascii(a) == lower_ascii(b);
-}
 
 std::string trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
@@ -30,15 +22,6 @@ std::string trim(std::string_view text) {
   if (start == std::string_view::npos) return {};
   auto end = text.find_last_not_of(kSpace);
   return std::string(text.substr(start, end - start + 1));
-}
-
-std::string base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int length =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-  out.resize(std::size_t(length));
-  return out;
 }
 
 Expected<std::string> read_file(const std::string& path) {
@@ -69,7 +52,7 @@ Expected<RequestBody> multipart_body(const std::vector<KeyValuePair>& rows) {
   unsigned char random[12];
   RAND_bytes(random, sizeof random);
   std::string boundary = "----QuorvelinFormBoundary";
-  for (unsigned char c : random) boundary += "0123456789abcdef"[c % 16];
+  for (unsigned char c : random) boundary += text::kLowerHexDigits[c % 16];
 
   std::string body;
   for (const auto& row : rows) {
@@ -97,7 +80,7 @@ Expected<RequestBody> multipart_body(const std::vector<KeyValuePair>& rows) {
 }  // namespace
 
 void HeaderSet::set(std::string_view name, std::string value) {
-  std::string lower = lower_ascii(name);
+  std::string lower = text::ascii_lower(name);
   for (auto& entry : entries_) {
     if (entry.first == lower) {
       entry.second = std::move(value);
@@ -108,17 +91,10 @@ void HeaderSet::set(std::string_view name, std::string value) {
 }
 
 const std::string* HeaderSet::find(std::string_view name) const {
-  std::string lower = lower_ascii(name);
+  std::string lower = text::ascii_lower(name);
   for (const auto& entry : entries_)
     if (entry.first == lower) return &entry.second;
   return nullptr;
-}
-
-bool is_token(std::string_view text) {
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-  });
 }
 
 bool has_control_character(std::string_view value) {
@@ -145,7 +121,7 @@ Expected<std::string> checked_method(std::string_view method) {
   std::string upper(method);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  if (!is_token(upper)) return fail("Invalid Method");
+  if (!text::is_http_token(upper)) return fail("Invalid Method");
   return upper;
 }
 
@@ -155,8 +131,8 @@ HeaderSet first_hop_headers(const HttpRequest& request) {
   bool own_authorization = false;
   for (const auto& header : request.headers) {
     if (!header.enabled || header.key.empty()) continue;
-    if (equals_ignoring_case(header.key, "authorization")) own_authorization = true;
-    if (!is_token(header.key) || has_control_character(header.value)) continue;
+    if (text::equals_ignoring_ascii_case(header.key, "authorization")) own_authorization = true;
+    if (!text::is_http_token(header.key) || has_control_character(header.value)) continue;
     headers.set(header.key, header.value);
   }
   if (own_authorization) return headers;
@@ -166,8 +142,8 @@ HeaderSet first_hop_headers(const HttpRequest& request) {
   if (auth.type == "bearer" && auth.bearerToken && !auth.bearerToken->empty())
     authorization = "Bearer " + *auth.bearerToken;
   else if (auth.type == "basic")
-    authorization =
-        "Basic " + base64(auth.basicUsername.value_or("") + ":" + auth.basicPassword.value_or(""));
+    authorization = "Basic " + text::base64_encode(auth.basicUsername.value_or("") + ":" +
+                                                   auth.basicPassword.value_or(""));
   if (authorization && !has_control_character(*authorization))
     headers.set("authorization", std::move(*authorization));
   return headers;
@@ -175,7 +151,7 @@ HeaderSet first_hop_headers(const HttpRequest& request) {
 
 std::optional<std::string> own_cookie_header(const std::vector<KeyValuePair>& headers) {
   for (const auto& header : headers)
-    if (equals_ignoring_case(header.key, "cookie"))
+    if (text::equals_ignoring_ascii_case(header.key, "cookie"))
       return header.enabled ? std::optional(header.value) : std::nullopt;
   return std::nullopt;
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/expected.h"
-#include "http/url.h"
-#include "main/records/http_records.h"
+#include "records/http_records.h"
+#include "url/url.h"
 
 namespace quorvelin::http {
 
@@ -30,7 +30,6 @@ class HeaderSet {
   std::vector<std::pair<std::string, std::string>> entries_;
 };
 
-bool is_token(std::string_view text);
 // A byte below 0x20 other than tab, or 0x7F.
 bool has_control_character(std::string_view value);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of an HttpResponse record: reason phrases, the header map, and the fixed forms of
+// The pieces of an HttpResponse record: the header map, and the fixed forms of
 // a failed and a cancelled request.
 
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "http/body_text.h"
-#include "main/records/result_records.h"
+#include "records/result_records.h"
 
 namespace quorvelin::http {
 
@@ -19,9 +19,6 @@ using Clock = std::chrono::steady_clock;
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view kCancelledMessage = "Request was cancelled by user";
-
-// The registered reason phrase of a status code, empty for a code that has none.
-std::string_view reason_phrase(unsigned status);
 
 // Bytes 0x20 to 0x7E and tab only.
 bool is_visible_ascii(std::string_view value);

@@ -1,6 +1,7 @@
 #include "json/decode.h"
 
 #include "json/number_form.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::json {
@@ -8,7 +9,6 @@ namespace {
 
 // The string as a quoted literal: quote, backslash and control characters escaped.
 std::string quoted_literal(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (char c : text::to_valid_utf8(text)) {
     auto byte = static_cast<unsigned char>(c);
@@ -34,8 +34,8 @@ std::string quoted_literal(std::string_view text) {
       default:
         if (byte < 0x20 || byte == 0x7F) {
           out += "\\u{";
-          if (byte >= 0x10) out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0xF]);
+          if (byte >= 0x10) out.push_back(text::kLowerHexDigits[byte >> 4]);
+          out.push_back(text::kLowerHexDigits[byte & 0xF]);
           out += "}";
         } else {
           out.push_back(c);

@@ -1,12 +1,11 @@
 #include "json/writer.h"
 
 #include "json/number_form.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::json {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void append_escaped_ascii(std::string& out, char c) {
   switch (c) {
@@ -37,8 +36,8 @@ void append_escaped_ascii(std::string& out, char c) {
   auto byte = static_cast<unsigned char>(c);
   if (byte < 0x20) {
     out += "\\u00";
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
+    out.push_back(text::kLowerHexDigits[byte >> 4]);
+    out.push_back(text::kLowerHexDigits[byte & 0xF]);
   } else {
     out.push_back(c);
   }

@@ -9,7 +9,7 @@
 
 #include "core/expected.h"
 #include "json/json.h"
-#include "main/records/http_records.h"
+#include "records/http_records.h"
 #include "shell/command_call.h"
 
 namespace quorvelin {

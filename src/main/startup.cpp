@@ -11,6 +11,7 @@
 #include "main/command_dispatcher.h"
 #include "main/fault_hooks.h"
 #include "mock/registry.h"
+#include "platform/powershell.h"
 #include "platform/thread.h"
 #include "proxy/orphan_repair.h"
 #include "proxy/proxy_handle.h"
@@ -69,7 +70,7 @@ int run_application(const std::vector<std::string>& arguments) {
     if (fault_hooks::active(fault_hooks::Fault::RepairThread))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                               "fault hook");
-    std::thread(reconcile_orphaned_proxy_thread).detach();
+    if (platform::powershell_present()) std::thread(reconcile_orphaned_proxy_thread).detach();
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
     return kStartupFailureStatus;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace quorvelin::mock {
 

@@ -1,6 +1,8 @@
 #include "mock/context.h"
 
 #include "mock/strings.h"
+#include "text/ascii.h"
+#include "text/percent.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -57,7 +59,7 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
     std::string plus_as_space(part);
     for (char& c : plus_as_space)
       if (c == '+') c = ' ';
-    return text::to_valid_utf8(percent_decode_bytes(plus_as_space));
+    return text::to_valid_utf8(text::percent_decode(plus_as_space));
   };
   while (!text.empty()) {
     std::size_t end = text.find('&');
@@ -111,7 +113,7 @@ MockRequestContext build_request_context(const MockRequestHead& head, std::strin
 
   for (const auto& [name, value] : head.fields) {
     auto [entry, inserted] =
-        context.headers.try_emplace(ascii_lower(name), text::to_valid_utf8(value));
+        context.headers.try_emplace(text::ascii_lower(name), text::to_valid_utf8(value));
     if (!inserted) {
       entry->second.append(", ");
       entry->second.append(text::to_valid_utf8(value));

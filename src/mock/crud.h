@@ -9,11 +9,11 @@
 
 #include "core/poisonable_mutex.h"
 #include "json/json.h"
-#include "main/records/mock_records.h"
 #include "mock/context.h"
 #include "mock/crud_ids.h"
 #include "mock/crud_result.h"
 #include "mock/reply.h"
+#include "records/mock_records.h"
 
 namespace quorvelin::mock {
 

@@ -13,6 +13,7 @@
 #include "mock/connection.h"
 #include "mock/pipeline.h"
 #include "mock/strings.h"
+#include "text/ascii.h"
 
 namespace quorvelin::mock {
 
@@ -184,7 +185,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     std::vector<std::pair<std::string, std::string>> lowered;
     lowered.reserve(answer.headers.size() + 1);
     for (const auto& [name, value] : answer.headers) {
-      std::string lower = ascii_lower(name);
+      std::string lower = text::ascii_lower(name);
       if (!is_connection_specific(lower)) lowered.emplace_back(std::move(lower), value);
     }
     if (answer.status != 204 && answer.status != 304)

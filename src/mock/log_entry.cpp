@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
-#include <random>
 
+#include "mock/template/random.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -18,23 +18,6 @@ std::optional<std::string> body_preview(std::string_view body) {
   std::string preview(body.substr(0, cut));
   preview += "\n\xE2\x80\xA6 [truncated, " + std::to_string(body.size()) + " bytes total]";
   return preview;
-}
-
-std::string new_uuid_v4() {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  unsigned char bytes[16];
-  for (int i = 0; i < 16; i += 8) {
-    std::uint64_t value = engine();
-    for (int j = 0; j < 8; ++j) bytes[i + j] = static_cast<unsigned char>(value >> (8 * j));
-  }
-  bytes[6] = (bytes[6] & 0x0F) | 0x40;
-  bytes[8] = (bytes[8] & 0x3F) | 0x80;
-  char text[37];
-  std::snprintf(text, sizeof text,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return text;
 }
 
 std::string utc_timestamp_now() {
@@ -56,7 +39,7 @@ MockLogEntry build_log_entry(const std::string& server_id, const MockRequestCont
                              std::chrono::steady_clock::time_point start,
                              const std::string& remote_addr) {
   MockLogEntry entry;
-  entry.id = new_uuid_v4();
+  entry.id = templates::random_uuid();
   entry.serverId = server_id;
   entry.timestamp = utc_timestamp_now();
   entry.method = context.method;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "main/records/result_records.h"
 #include "mock/context.h"
 #include "mock/reply.h"
+#include "records/result_records.h"
 
 namespace quorvelin::mock {
 
@@ -18,7 +18,6 @@ inline constexpr std::size_t kPreviewLimit = 262144;
 // text, cut at a character boundary at or below 262144 bytes with a truncation note.
 std::optional<std::string> body_preview(std::string_view body);
 
-std::string new_uuid_v4();
 // Now, in UTC, as 2025-01-31T09:05:03.042Z.
 std::string utc_timestamp_now();
 

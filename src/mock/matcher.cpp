@@ -4,6 +4,7 @@
 
 #include "mock/strings.h"
 #include "mock/template/template.h"
+#include "text/ascii.h"
 
 namespace quorvelin::mock {
 
@@ -42,7 +43,7 @@ std::optional<std::string> actual_value(const MockRule& rule, std::string_view k
     return it->second;
   };
   const std::string& target = rule.target;
-  if (target == "header") return from(context.headers, ascii_lower(key));
+  if (target == "header") return from(context.headers, text::ascii_lower(key));
   if (target == "query") return from(context.query, std::string(key));
   if (target == "param") return from(context.params, std::string(key));
   if (target == "cookie") return from(context.cookies, std::string(key));
@@ -132,7 +133,7 @@ std::vector<CompiledRoute> compile_routes(const std::vector<MockRoute>& routes) 
     CompiledRoute entry;
     entry.route = &route;
     entry.crud = route.kind == "crud";
-    entry.method = ascii_upper(route.method);
+    entry.method = text::ascii_upper(route.method);
     entry.any_method = route.method.empty() || entry.method == "ANY";
     entry.collection = compile_pattern(route.path);
     if (entry.crud) {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/records/mock_records.h"
 #include "mock/context.h"
+#include "records/mock_records.h"
 
 namespace re2 {
 class RE2;

@@ -7,6 +7,7 @@
 
 #include "http/curl_handles.h"
 #include "mock/strings.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -35,7 +36,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return size * count;
-  std::string name = ascii_lower(trim_white_space(line.substr(0, colon)));
+  std::string name = text::ascii_lower(trim_white_space(line.substr(0, colon)));
   if (name == "connection" || name == "transfer-encoding" || name == "content-length")
     return size * count;
   transfer.reply.headers.emplace_back(
@@ -83,7 +84,7 @@ Expected<url::Url> parse_pass_through_url(std::string_view proxy_target,
 }
 
 bool targets_own_port(const url::Url& target, std::uint16_t own_port) {
-  return is_loopback_or_unspecified(ascii_lower(target.hostname())) &&
+  return is_loopback_or_unspecified(text::ascii_lower(target.hostname())) &&
          target.effective_port() == own_port;
 }
 
@@ -125,7 +126,7 @@ http::HeaderLines request_headers(const HeaderList& fields) {
   };
   bool has_accept = false;
   for (const auto& [name, value] : fields) {
-    std::string lower = ascii_lower(name);
+    std::string lower = text::ascii_lower(name);
     if (lower == "host" || lower == "connection" || lower == "content-length" ||
         lower == "accept-encoding" || lower == "transfer-encoding")
       continue;

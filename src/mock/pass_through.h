@@ -11,10 +11,10 @@
 
 #include "core/expected.h"
 #include "http/transfer_engine.h"
-#include "http/url.h"
 #include "mock/context.h"
 #include "mock/proxy_settings.h"
 #include "mock/reply.h"
+#include "url/url.h"
 
 namespace quorvelin::mock {
 

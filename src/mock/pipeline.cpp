@@ -15,6 +15,7 @@
 #include "mock/random.h"
 #include "mock/strings.h"
 #include "mock/template/template.h"
+#include "text/ascii.h"
 
 namespace quorvelin::mock {
 
@@ -31,15 +32,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
-bool is_token_char(unsigned char c) {
-  return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
-
 bool valid_header_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (c == 0 || !is_token_char(c)) return false;
-  return true;
+  return text::is_http_token(name);
 }
 
 bool valid_header_value(std::string_view value) {

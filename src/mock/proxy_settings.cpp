@@ -9,6 +9,7 @@
 #include "mock/strings.h"
 #include "platform/powershell.h"
 #include "platform/script_output.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -17,7 +18,7 @@ namespace {
 
 std::string environment(const char* upper) {
   if (const char* value = std::getenv(upper); value && *value) return value;
-  std::string lower = ascii_lower(upper);
+  std::string lower = text::ascii_lower(upper);
   if (const char* value = std::getenv(lower.c_str()); value && *value) return value;
   return {};
 }
@@ -30,7 +31,7 @@ std::string server_for_scheme(std::string_view server, std::string_view scheme) 
     std::string_view entry = trim_white_space(server.substr(0, end));
     std::size_t equals = entry.find('=');
     if (equals != std::string_view::npos &&
-        ascii_lower(trim_white_space(entry.substr(0, equals))) == scheme)
+        text::ascii_lower(trim_white_space(entry.substr(0, equals))) == scheme)
       return std::string(trim_white_space(entry.substr(equals + 1)));
     if (end == std::string_view::npos) break;
     server.remove_prefix(end + 1);
@@ -95,7 +96,7 @@ bool in_network(std::string_view entry, std::string_view host) {
 std::string without_brackets(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  return ascii_lower(host);
+  return text::ascii_lower(host);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ bool is_exempt_from_proxy(std::string_view exemptions, std::string_view host) {
   const std::string name = without_brackets(host);
   while (!exemptions.empty()) {
     std::size_t end = exemptions.find(',');
-    std::string entry = ascii_lower(trim_white_space(exemptions.substr(0, end)));
+    std::string entry = text::ascii_lower(trim_white_space(exemptions.substr(0, end)));
     exemptions.remove_prefix(end == std::string_view::npos ? exemptions.size() : end + 1);
     if (entry.empty()) continue;
     if (entry == "*") return true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/url.h"
+#include "url/url.h"
 
 namespace quorvelin::mock {
 

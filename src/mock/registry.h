@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "core/poisonable_mutex.h"
-#include "main/records/result_records.h"
 #include "mock/server_state.h"
 #include "mock/stop_signal.h"
+#include "records/result_records.h"
 
 namespace quorvelin {
 

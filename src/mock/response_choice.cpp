@@ -7,6 +7,7 @@
 
 #include "mock/random.h"
 #include "mock/strings.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -72,7 +73,7 @@ std::string infer_content_type(std::string_view body, std::optional<std::string_
   if (file_path) {
     std::size_t dot = file_path->rfind('.');
     std::string extension =
-        ascii_lower(dot == std::string_view::npos ? *file_path : file_path->substr(dot + 1));
+        text::ascii_lower(dot == std::string_view::npos ? *file_path : file_path->substr(dot + 1));
     static const std::array<std::pair<std::string_view, std::string_view>, 16> table{{
         {"json", "application/json"},
         {"js", "application/javascript"},

@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "core/poisonable_mutex.h"
-#include "main/records/mock_records.h"
 #include "mock/context.h"
 #include "mock/matcher.h"
 #include "mock/reply.h"
+#include "records/mock_records.h"
 
 namespace quorvelin::mock {
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/expected.h"
-#include "main/records/mock_records.h"
 #include "mock/registry.h"
 #include "mock/server_state.h"
-#include "shell/runtime.h"
+#include "records/mock_records.h"
+#include "runtime/runtime.h"
 
 namespace quorvelin::mock {
 

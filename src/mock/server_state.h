@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "core/poisonable_mutex.h"
-#include "main/records/mock_records.h"
-#include "main/records/result_records.h"
 #include "mock/crud.h"
 #include "mock/matcher.h"
 #include "mock/pass_through.h"
 #include "mock/response_choice.h"
-#include "shell/runtime.h"
+#include "records/mock_records.h"
+#include "records/result_records.h"
+#include "runtime/runtime.h"
 
 namespace quorvelin::mock {
 

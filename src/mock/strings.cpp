@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "text/percent.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -39,13 +40,6 @@ std::size_t trailing_white_space(std::string_view text) {
   return 0;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -58,42 +52,10 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string percent_decode_bytes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::string percent_decode_segment(std::string_view segment) {
   if (segment.find('%') == std::string_view::npos && text::is_valid_utf8(segment))
     return std::string(segment);
-  return text::to_valid_utf8(percent_decode_bytes(segment));
+  return text::to_valid_utf8(text::percent_decode(segment));
 }
 
 }  // namespace quorvelin::mock

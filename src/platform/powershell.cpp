@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spawn.h"
+
 extern char** environ;
 
 namespace quorvelin::platform {
@@ -22,6 +24,20 @@ namespace {
 std::string powershell_program() {
   const char* configured = std::getenv("QUORVELIN_POWERSHELL");
   return configured && *configured ? configured : "powershell";
+}
+
+bool executable_on_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (!folders.empty()) {
+    std::size_t colon = folders.find(':');
+    std::string_view folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
+    if (folder.empty()) continue;
+    std::string candidate = std::string(folder) + "/" + std::string(name);
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 std::string system_reason(int error) {
@@ -66,14 +82,8 @@ Expected<Pipe> make_pipe() {
 
 class SpawnSetup {
  public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-  }
+  SpawnSetup() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions_); }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
@@ -84,21 +94,14 @@ class SpawnSetup {
     posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions_, error, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
 
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
+  const posix_spawnattr_t* attributes() const { return signals_.attributes(); }
 
  private:
   posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
+  ChildSignalSetup signals_;
 };
 
 // Reads both pipes until each reaches its end, so that a child filling one of them never
@@ -137,6 +140,12 @@ std::uint32_t wait_for_status(pid_t child) {
 }
 
 }  // namespace
+
+bool powershell_present() {
+  const char* configured = std::getenv("QUORVELIN_POWERSHELL");
+  if (configured && *configured) return true;
+  return executable_on_path("pwsh") || executable_on_path("powershell");
+}
 
 Expected<PowerShellOutput> start_powershell(std::string_view script) {
   const std::string program = powershell_program();

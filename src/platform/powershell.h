@@ -23,6 +23,11 @@ struct PowerShellOutput {
 // only when the program cannot be started, with the system's reason alone.
 Expected<PowerShellOutput> start_powershell(std::string_view script);
 
+// Whether a PowerShell can be expected here: QUORVELIN_POWERSHELL is set, or "pwsh" or
+// "powershell" is an executable on PATH. Start-up work that only matters where one exists is
+// skipped otherwise, so a machine without it is not told of failures it cannot act on.
+bool powershell_present();
+
 // start_powershell with its failure worded "Failed to run PowerShell: <reason>".
 Expected<PowerShellOutput> run_powershell(std::string_view script);
 

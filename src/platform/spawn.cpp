@@ -1,6 +1,5 @@
 #include "platform/spawn.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -11,6 +10,20 @@ extern char** environ;
 
 namespace quorvelin::platform {
 
+ChildSignalSetup::ChildSignalSetup() {
+  posix_spawnattr_init(&attributes_);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes_, &none);
+  posix_spawnattr_setsigdefault(&attributes_, &all);
+  posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+ChildSignalSetup::~ChildSignalSetup() {
+  posix_spawnattr_destroy(&attributes_);
+}
+
 Expected<pid_t> spawn_program(const std::string& program,
                               const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -18,17 +31,10 @@ Expected<pid_t> spawn_program(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ChildSignalSetup signals;
   pid_t child = 0;
-  int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  int error =
+      posix_spawnp(&child, program.c_str(), nullptr, signals.attributes(), argv.data(), environ);
   if (error) return fail(program + ": " + std::strerror(error));
   return child;
 }

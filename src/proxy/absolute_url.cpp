@@ -4,19 +4,16 @@
 #include <cctype>
 #include <vector>
 
+#include "text/ascii.h"
+#include "text/percent.h"
+#include "url/url.h"
+
 namespace quorvelin::proxy {
 namespace {
 
 bool is_special(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
          scheme == "ftp" || scheme == "file";
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
 }
 
 bool in_path_encode_set(unsigned char c) {
@@ -31,14 +28,11 @@ bool in_query_encode_set(unsigned char c, bool special) {
 
 template <class InSet>
 std::string percent_encode(std::string_view text, InSet in_set) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
     if (in_set(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      text::append_percent_encoded(out, c);
     } else {
       out += static_cast<char>(c);
     }
@@ -47,10 +41,10 @@ std::string percent_encode(std::string_view text, InSet in_set) {
 }
 
 bool is_single_dot(std::string_view s) {
-  return s == "." || lower(s) == "%2e";
+  return s == "." || text::ascii_lower(s) == "%2e";
 }
 bool is_double_dot(std::string_view s) {
-  std::string l = lower(s);
+  std::string l = text::ascii_lower(s);
   return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 
@@ -84,15 +78,8 @@ std::string normalise_path(std::string_view raw) {
 
 }  // namespace
 
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
-
 std::uint16_t AbsoluteUrl::effective_port() const {
-  return port ? *port : default_port(scheme).value_or(0);
+  return port ? *port : url::default_port(scheme).value_or(0);
 }
 
 std::string AbsoluteUrl::origin_form() const {
@@ -115,7 +102,7 @@ std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text) {
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
   AbsoluteUrl url;
-  url.scheme = lower(rest.substr(0, colon));
+  url.scheme = text::ascii_lower(rest.substr(0, colon));
   rest.remove_prefix(colon + 1);
   bool special = is_special(url.scheme);
 
@@ -149,7 +136,7 @@ std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text) {
     for (unsigned char c : host)
       if (c <= 0x20 || c == '<' || c == '>' || c == '^' || c == '|' || c == '%' || c == '/')
         return std::nullopt;
-    url.host = lower(host);
+    url.host = text::ascii_lower(host);
     if (!port.empty()) {
       unsigned long value = 0;
       for (char c : port) {
@@ -157,7 +144,7 @@ std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text) {
         value = value * 10 + static_cast<unsigned long>(c - '0');
         if (value > 65535) return std::nullopt;
       }
-      if (default_port(url.scheme) != value) url.port = static_cast<std::uint16_t>(value);
+      if (url::default_port(url.scheme) != value) url.port = static_cast<std::uint16_t>(value);
     }
   }
 

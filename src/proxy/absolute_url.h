@@ -22,7 +22,4 @@ struct AbsoluteUrl {
 
 std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text);
 
-// The port the scheme implies (80, 443), or nothing for schemes without one.
-std::optional<std::uint16_t> default_port(std::string_view scheme);
-
 }  // namespace quorvelin::proxy

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/uuid.h"
 #include "proxy/capture_rules.h"
+#include "text/status_phrase.h"
 #include "text/utf8.h"
 
 namespace quorvelin::proxy {
@@ -75,7 +77,7 @@ void CaptureHandler::capture_request(Request& request,
   session.method = text::to_valid_utf8(request.method_string());
   session.url = text::to_valid_utf8(request.target());
   session.sequence = counter_->next();
-  session.id = new_session_id();
+  session.id = new_uuid_v4();
   session.timestamp = rfc3339_utc(received_at);
   session.requestHeaders = captured_headers(request.base(), false);
   const std::string& body = request.body();
@@ -123,7 +125,7 @@ void CaptureHandler::capture_response(Response& response) {
 
   ProxySession session = std::move(pending.session);
   session.status = static_cast<std::uint16_t>(status);
-  session.statusText = std::string(reason_phrase(status));
+  session.statusText = std::string(text::status_phrase(status, text::StatusPhrases::proxy_capture));
   session.responseHeaders = std::move(headers);
   session.responseSize = response.body().size();
   session.isResponseJson =

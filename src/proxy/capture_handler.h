@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "main/records/result_records.h"
 #include "proxy/event_outlet.h"
 #include "proxy/session_store.h"
+#include "records/result_records.h"
 
 namespace quorvelin::proxy {
 

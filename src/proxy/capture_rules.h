@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/records/result_records.h"
+#include "records/result_records.h"
 
 namespace quorvelin::proxy {
 
@@ -28,9 +28,6 @@ bool is_capturable_header_value(std::string_view value);
 void capture_header(HeaderMap& headers, std::string_view name, std::string_view value,
                     bool join_set_cookie);
 
-// The canonical phrase of a status code, or empty text for a code without one.
-std::string_view reason_phrase(unsigned status);
-
 bool is_text_like(std::string_view content_type);
 bool is_image(std::string_view content_type);
 
@@ -40,11 +37,6 @@ std::optional<std::string> shown_response_body(const std::optional<std::string>&
 
 // RFC 3339 in UTC with "+00:00", fractional seconds only as far as they are not zero.
 std::string rfc3339_utc(std::chrono::system_clock::time_point moment);
-
-// A random version-4 UUID in the hyphenated lower-case form.
-std::string new_session_id();
-
-std::string base64(std::string_view bytes);
 
 // Whole milliseconds since `started`, truncated.
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point started);

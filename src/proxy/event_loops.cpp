@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace quorvelin::proxy {
 namespace asio = boost::asio;

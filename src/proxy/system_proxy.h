@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/expected.h"
-#include "main/records/result_records.h"
+#include "records/result_records.h"
 
 namespace quorvelin::proxy {
 

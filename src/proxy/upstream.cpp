@@ -4,19 +4,14 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/ip/address.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 #include <chrono>
-#include <limits>
 
 #include "proxy/openssl_handles.h"
 
 namespace quorvelin::proxy {
-namespace http = beast::http;
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
-constexpr std::uint32_t kResponseHeaderLimit = 256 * 1024;
 
 std::string bare_host(const std::string& host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
@@ -28,27 +23,6 @@ bool is_address(const std::string& host) {
   beast::error_code error;
   asio::ip::make_address(host, error);
   return !error;
-}
-
-template <class Stream>
-awaitable<Expected<Response>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
-                                          Request& request) {
-  auto [write_error, written] = co_await http::async_write(stream, request, use_nothrow);
-  if (write_error) co_return fail(write_error.message());
-  for (;;) {
-    http::response_parser<http::string_body> parser;
-    parser.header_limit(kResponseHeaderLimit);
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    if (request.method() == http::verb::head) parser.skip(true);
-    auto [read_error, read] = co_await http::async_read(stream, buffer, parser, use_nothrow);
-    if (read_error) co_return fail(read_error.message());
-    Response response = parser.release();
-    // Interim answers are the proxy's business only; the client gets the final one.
-    if (response.result_int() >= 100 && response.result_int() < 200 &&
-        response.result() != http::status::switching_protocols)
-      continue;
-    co_return std::move(response);
-  }
 }
 
 }  // namespace
@@ -110,11 +84,6 @@ awaitable<Expected<std::unique_ptr<Upstream>>> open_upstream(Engine& engine,
   beast::get_lowest_layer(*upstream->tls).expires_never();
   if (handshake_error) co_return fail(handshake_error.message());
   co_return std::move(upstream);
-}
-
-awaitable<Expected<Response>> exchange(Upstream& upstream, Request& request) {
-  if (upstream.tls) co_return co_await exchange_on(*upstream.tls, upstream.buffer, request);
-  co_return co_await exchange_on(*upstream.plain, upstream.buffer, request);
 }
 
 }  // namespace quorvelin::proxy

@@ -13,7 +13,7 @@
 
 #include "config/app_context.h"
 #include "core/expected.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/state_store.h"
 
 namespace quorvelin {

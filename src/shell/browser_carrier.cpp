@@ -23,6 +23,7 @@
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
+#include "text/ascii.h"
 
 namespace quorvelin {
 namespace {
@@ -43,13 +44,9 @@ constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 std::string fresh_secret() {
   unsigned char bytes[32];
   randombytes_buf(bytes, sizeof bytes);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
+  std::string secret;
+  text::append_lower_hex(secret, {reinterpret_cast<const char*>(bytes), sizeof bytes});
+  return secret;
 }
 
 bool same_secret(std::string_view given, std::string_view secret) {

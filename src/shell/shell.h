@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/expected.h"
+#include "runtime/runtime.h"
 #include "shell/app_handle.h"
 #include "shell/command_call.h"
-#include "shell/runtime.h"
 #include "shell/state_store.h"
 
 namespace quorvelin {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "text/base64.h"
 #include "websocket/ws_error.h"
 #include "websocket/ws_event.h"
 
@@ -108,7 +109,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     if (arrival.text)
       emit_ws_event(app_, id_, kind::kMessage, std::move(payload));
     else
-      emit_ws_event(app_, id_, kind::kBinary, base64(payload));
+      emit_ws_event(app_, id_, kind::kBinary, text::base64_encode(payload));
     read_next();
   }
 

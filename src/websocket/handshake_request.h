@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/expected.h"
-#include "http/url.h"
-#include "main/records/http_records.h"
+#include "records/http_records.h"
+#include "url/url.h"
 
 namespace quorvelin::websocket {
 

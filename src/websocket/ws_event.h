@@ -21,7 +21,4 @@ inline constexpr std::string_view kClose = "close";
 void emit_ws_event(AppHandle& app, const std::string& connection_id, std::string_view kind,
                    std::string data);
 
-// Standard alphabet, padded; empty for no bytes.
-std::string base64(std::string_view bytes);
-
 }  // namespace quorvelin::websocket

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/uuid.h"
 #include "mock/context.h"
 #include "mock/log_entry.h"
 #include "mock/pass_through.h"

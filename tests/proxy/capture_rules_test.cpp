@@ -4,7 +4,9 @@
 
 #include <regex>
 
+#include "core/uuid.h"
 #include "proxy/absolute_url.h"
+#include "text/status_phrase.h"
 
 namespace quorvelin::proxy {
 namespace {
@@ -79,6 +81,9 @@ TEST(CapturedHeaders, FilterAndJoin) {
 }
 
 TEST(ReasonPhrase, RegistryPhrasesAndGaps) {
+  auto reason_phrase = [](unsigned code) {
+    return text::status_phrase(code, text::StatusPhrases::proxy_capture);
+  };
   EXPECT_EQ(reason_phrase(200), "OK");
   EXPECT_EQ(reason_phrase(203), "Non Authoritative Information");
   EXPECT_EQ(reason_phrase(413), "Payload Too Large");
@@ -147,9 +152,9 @@ TEST(Timestamps, OffsetAndFractionDigits) {
 
 TEST(SessionIds, VersionFourForm) {
   std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-  std::string first = new_session_id();
+  std::string first = new_uuid_v4();
   EXPECT_TRUE(std::regex_match(first, form)) << first;
-  EXPECT_NE(first, new_session_id());
+  EXPECT_NE(first, new_uuid_v4());
 }
 
 }  // namespace

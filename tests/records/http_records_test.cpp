@@ -1,4 +1,4 @@
-#include "main/records/http_records.h"
+#include "records/http_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/records/mock_records.h"
+#include "records/mock_records.h"
 
 #include <gtest/gtest.h>
 

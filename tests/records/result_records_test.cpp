@@ -1,4 +1,4 @@
-#include "main/records/result_records.h"
+#include "records/result_records.h"
 
 #include <gtest/gtest.h>
 

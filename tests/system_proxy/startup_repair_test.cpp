@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,9 @@ extern char** environ;
 namespace {
 
 // Starts the program serving on a free port with `extra` in its environment, and collects its
-// standard output and error until both `wanted` texts have come or ten seconds have passed.
-std::string run_until(const std::vector<std::string>& extra,
-                      const std::vector<std::string>& wanted) {
+// standard output and error until all `wanted` texts have come or `patience` has passed.
+std::string run_until(const std::vector<std::string>& extra, const std::vector<std::string>& wanted,
+                      std::chrono::milliseconds patience = std::chrono::seconds(10)) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -46,7 +48,7 @@ std::string run_until(const std::vector<std::string>& extra,
       if (output.find(text) == std::string::npos) return false;
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!seen_all() && std::chrono::steady_clock::now() < deadline) {
     pollfd watched{ends[0], POLLIN, 0};
     if (::poll(&watched, 1, 200) <= 0) continue;
@@ -74,6 +76,46 @@ TEST(StartupRepair, AFailingRepairWritesOneLineAndTheProgramStarts) {
   ASSERT_NE(at, std::string::npos) << output;
   EXPECT_EQ(output.find(line, at + 1), std::string::npos) << output;
   EXPECT_NE(output.find('\n', at), std::string::npos) << output;
+}
+
+// The program started with no QUORVELIN_POWERSHELL and a PATH of one folder, which holds an
+// executable `program` (failing if it is ever run) unless `program` is empty.
+class StartupRepairByPath : public ::testing::Test {
+ protected:
+  std::string start(const std::string& program, const std::vector<std::string>& wanted,
+                    std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+    configured_.unset();
+    const auto folder = scratch_.path() / "bin";
+    std::filesystem::create_directories(folder);
+    if (!program.empty()) {
+      std::ofstream(folder / program) << "#!/bin/sh\nexit 1\n";
+      std::filesystem::permissions(folder / program, std::filesystem::perms::owner_all);
+    }
+    path_.set(folder.string());
+    return run_until({"XDG_DATA_HOME=" + scratch_.path().string()}, wanted, patience);
+  }
+
+ private:
+  quorvelin::testing::TempFolder scratch_;
+  quorvelin::testing::ScopedEnv configured_{"QUORVELIN_POWERSHELL"};
+  quorvelin::testing::ScopedEnv path_{"PATH"};
+};
+
+TEST_F(StartupRepairByPath, WithoutAPowerShellNothingIsTriedOrWritten) {
+  const std::string serving = "Quorvelin is serving on http://127.0.0.1:";
+  const std::string failure = "Failed to reconcile orphaned system proxy";
+  // The failure line, were it written, comes within moments of start-up.
+  std::string output = start("", {serving, failure}, std::chrono::seconds(2));
+  EXPECT_NE(output.find(serving), std::string::npos) << output;
+  EXPECT_EQ(output.find(failure), std::string::npos) << output;
+}
+
+TEST_F(StartupRepairByPath, APwshOnThePathCountsAsPresentAndItsFailureIsWritten) {
+  const std::string line = "Failed to reconcile orphaned system proxy: Failed to run PowerShell: ";
+  std::string output = start("pwsh", {line, "Quorvelin is serving on http://127.0.0.1:"});
+  const auto at = output.find(line);
+  ASSERT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.find(line, at + 1), std::string::npos) << output;
 }
 
 }  // namespace

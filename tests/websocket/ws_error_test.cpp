@@ -5,6 +5,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 
+#include "text/base64.h"
 #include "websocket/ws_event.h"
 
 namespace quorvelin::websocket {
@@ -37,7 +38,7 @@ TEST(WsEvent, Base64IsStandardAndPadded) {
                                          {"foo", "Zm9v"},
                                          {"\xfb\xff\xbf", "+/+/"},
                                          {std::string("\0\x01", 2), "AAE="}})
-    EXPECT_EQ(base64(c.bytes), c.text);
+    EXPECT_EQ(text::base64_encode(c.bytes), c.text);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "json/writer.h"
-#include "mock/template/base64.h"
 #include "mock/template/clock.h"
 #include "mock/template/faker.h"
 #include "mock/template/random.h"
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
 #include "mock/template/values.h"
+#include "text/base64.h"
 #include "text/utf8.h"
 
 namespace quorvelin::templates {
@@ -194,7 +194,7 @@ Value to_json(Arguments& args) {
 
 Value decode_base64(Arguments& args) {
   const std::string encoded = args.text(0);
-  std::optional<std::string> decoded = base64_decode(trim_white_space(encoded));
+  std::optional<std::string> decoded = text::base64_decode(trim_white_space(encoded));
   if (!decoded || !text::is_valid_utf8(*decoded)) return text("");
   return text(std::move(*decoded));
 }
@@ -327,7 +327,7 @@ constexpr HelperEntry kHelpers[] = {
     {"join", join},
     {"includes", includes},
     {"json", to_json},
-    {"base64", [](Arguments& a) { return text(base64_encode(a.text(0))); }},
+    {"base64", [](Arguments& a) { return text(text::base64_encode(a.text(0))); }},
     {"base64Decode", decode_base64},
     {"default", [](Arguments& a) { return a.truthy(0) ? a.take(0) : a.take(1); }},
     {"header", [](Arguments& a) { return request_field(a, "headers"); }},

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "core/uuid.h"
+
 namespace quorvelin::templates {
 namespace {
 
@@ -115,19 +117,9 @@ thread_local OsRandomBuffer os_random_buffer;
 }  // namespace
 
 std::string random_uuid() {
-  std::uint8_t bytes[16];
+  std::array<std::uint8_t, 16> bytes;
   os_random_buffer.take(bytes);
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[bytes[i] >> 4]);
-    out.push_back(kHex[bytes[i] & 0xF]);
-  }
-  return out;
+  return uuid_v4_from(bytes);
 }
 
 }  // namespace quorvelin::templates

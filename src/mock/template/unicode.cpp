@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::templates {
@@ -50,13 +51,6 @@ std::string icu_case_mapped(std::string_view text, CaseFunction function) {
     return out;
   }
   return valid;
-}
-
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 // The ASCII mapping is a template argument so that it is made in line, a letter at a time.
@@ -137,11 +131,11 @@ std::size_t byte_offset_of(std::string_view text, std::size_t count) {
 }
 
 void append_upper(std::string& out, std::string_view text) {
-  append_case_mapped<ascii_upper>(out, text, ucasemap_utf8ToUpper);
+  append_case_mapped<text::upper_ascii_char>(out, text, ucasemap_utf8ToUpper);
 }
 
 void append_lower(std::string& out, std::string_view text) {
-  append_case_mapped<ascii_lower>(out, text, ucasemap_utf8ToLower);
+  append_case_mapped<text::lower_ascii_char>(out, text, ucasemap_utf8ToLower);
 }
 
 std::string to_upper(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "mock/template/member_table.h"
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
+#include "text/ascii.h"
 
 namespace quorvelin::templates {
 namespace {
@@ -28,17 +29,6 @@ constexpr auto kPowersOfTen = [] {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ascii_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
 }
 
 // An index written as one optional "+" and at least one ASCII digit, within 64 bits.
@@ -67,7 +57,7 @@ std::optional<std::uint64_t> array_index(std::string_view segment) {
 }
 
 bool equals_word_ignoring_case(std::string_view text, std::string_view lower_word) {
-  return equals_ascii_folded(text, lower_word);
+  return text::equals_ignoring_ascii_case(text, lower_word);
 }
 
 // The grammar of a decimal number, without its sign.

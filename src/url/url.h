@@ -43,6 +43,7 @@ inline Expected<Url> resolve(const Url& base, std::string_view reference) {
   return parse(reference, &base);
 }
 
+// The port the scheme implies (80, 443, 21 for ftp), or nothing for schemes without one.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 // The application/x-www-form-urlencoded byte serialiser: a space becomes "+", and every byte

@@ -1,7 +1,7 @@
-#include "main/records/mock_records.h"
+#include "records/mock_records.h"
 
 #include "json/decode.h"
-#include "main/records/decode_into_record.h"
+#include "records/decode_into_record.h"
 
 namespace quorvelin {
 

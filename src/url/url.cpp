@@ -1,32 +1,22 @@
-#include "http/url.h"
+#include "url/url.h"
 
 #include <unicode/uidna.h>
 
 #include <array>
 #include <charconv>
 
+#include "text/ascii.h"
+#include "text/percent.h"
 #include "text/utf8.h"
 
 namespace quorvelin::url {
 namespace {
-
-constexpr std::string_view kHex = "0123456789ABCDEF";
 
 bool is_alpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-bool is_hex(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-char to_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  return to_lower(c) - 'a' + 10;
 }
 
 // Percent-encode sets, as predicates over one byte. Bytes above 0x7E are in every set.
@@ -48,12 +38,6 @@ bool in_userinfo_set(unsigned char c) {
          (c >= '[' && c <= ']') || c == '|';
 }
 
-void percent_encode_byte(unsigned char c, std::string& out) {
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
-
 // Every byte of `bytes` in the set becomes %XX; the form serialiser writes a space as "+".
 enum class Space { AsIs, AsPlus };
 template <class InSet>
@@ -63,24 +47,10 @@ void append_encoded(std::string_view bytes, InSet in_set, std::string& out,
     if (c == ' ' && space == Space::AsPlus)
       out += '+';
     else if (in_set(c))
-      percent_encode_byte(c, out);
+      text::append_percent_encoded(out, c);
     else
       out += char(c);
   }
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-      out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 bool is_special(std::string_view scheme) {
@@ -126,8 +96,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   std::uint64_t value = 0;
   for (char c : part) {
     int digit;
-    if (radix == 16 && is_hex(c))
-      digit = hex_value(c);
+    if (radix == 16 && text::is_hex_digit(c))
+      digit = text::hex_digit_value(c);
     else if (radix == 10 && is_digit(c))
       digit = c - '0';
     else if (radix == 8 && c >= '0' && c <= '7')
@@ -211,8 +181,8 @@ Expected<std::string> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     int length = 0;
-    while (length < 4 && is_hex(at(i))) {
-      value = value * 16 + hex_value(at(i));
+    while (length < 4 && text::is_hex_digit(at(i))) {
+      value = value * 16 + text::hex_digit_value(at(i));
       ++i;
       ++length;
     }
@@ -298,8 +268,9 @@ bool needs_idna(std::string_view domain) {
   for (unsigned char c : domain)
     if (c >= 0x80) return true;
   for (std::size_t i = 0; i + 4 <= domain.size(); ++i)
-    if ((i == 0 || domain[i - 1] == '.') && to_lower(domain[i]) == 'x' &&
-        to_lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-')
+    if ((i == 0 || domain[i - 1] == '.') && text::lower_ascii_char(domain[i]) == 'x' &&
+        text::lower_ascii_char(domain[i + 1]) == 'n' && domain[i + 2] == '-' &&
+        domain[i + 3] == '-')
       return true;
   return false;
 }
@@ -309,7 +280,7 @@ bool needs_idna(std::string_view domain) {
 Expected<std::string> domain_to_ascii(const std::string& domain) {
   if (!needs_idna(domain)) {
     std::string out = domain;
-    for (char& c : out) c = to_lower(c);
+    for (char& c : out) c = text::lower_ascii_char(c);
     return out;
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -342,7 +313,7 @@ Expected<std::string> parse_host(std::string_view input) {
     if (input.back() != ']') return fail("Invalid IPv6 address");
     return parse_ipv6(input.substr(1, input.size() - 2));
   }
-  std::string domain = text::to_valid_utf8(percent_decode(input));
+  std::string domain = text::to_valid_utf8(text::percent_decode(input));
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return ascii;
   if (ascii->empty()) return fail("Invalid host");
@@ -360,7 +331,7 @@ bool is_single_dot(std::string_view segment) {
 bool is_double_dot(std::string_view segment) {
   if (segment.size() != 2 && segment.size() != 4 && segment.size() != 6) return false;
   std::string lower;
-  for (char c : segment) lower += to_lower(c);
+  for (char c : segment) lower += text::lower_ascii_char(c);
   return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -452,7 +423,7 @@ class Parser {
     switch (state_) {
       case State::SchemeStart:
         if (!eof && is_alpha(c)) {
-          buffer_ += to_lower(c);
+          buffer_ += text::lower_ascii_char(c);
           state_ = State::Scheme;
         } else {
           state_ = State::NoScheme;
@@ -461,7 +432,7 @@ class Parser {
         return {};
       case State::Scheme:
         if (!eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
-          buffer_ += to_lower(c);
+          buffer_ += text::lower_ascii_char(c);
         } else if (!eof && c == ':') {
           if (!is_special(buffer_)) return fail("Unsupported URL scheme");
           url_.scheme = std::move(buffer_);
@@ -649,6 +620,7 @@ class Parser {
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvelin::templates {
+namespace quorvelin::text {
 
 std::string base64_encode(std::string_view bytes);
 
@@ -13,4 +13,4 @@ std::string base64_encode(std::string_view bytes);
 // trailing bits.
 std::optional<std::string> base64_decode(std::string_view text);
 
-}  // namespace quorvelin::templates
+}  // namespace quorvelin::text

@@ -1,8 +1,8 @@
-#include "mock/template/base64.h"
+#include "text/base64.h"
 
 #include <cstdint>
 
-namespace quorvelin::templates {
+namespace quorvelin::text {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -67,4 +67,4 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace quorvelin::templates
+}  // namespace quorvelin::text

@@ -1,0 +1,70 @@
+#include "proxy/forwarding.h"
+
+#include "proxy/absolute_url.h"
+
+namespace quorvelin::proxy {
+namespace http = beast::http;
+
+bool contains_token(std::string_view list, std::string_view token) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t comma = list.find(',', at);
+    std::string_view item = list.substr(at, comma == list.npos ? list.npos : comma - at);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (item.size() == token.size() &&
+        std::equal(item.begin(), item.end(), token.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return true;
+    if (comma == list.npos) break;
+    at = comma + 1;
+  }
+  return false;
+}
+
+bool is_websocket_upgrade(const Request& request) {
+  return contains_token(request[http::field::connection], "upgrade") &&
+         contains_token(request[http::field::upgrade], "websocket");
+}
+
+void remove_hop_headers(http::fields& fields, bool keep_upgrade) {
+  for (std::string_view name :
+       {"connection", "keep-alive", "proxy-connection", "proxy-authorization", "te", "trailer",
+        "transfer-encoding", "expect"})
+    fields.erase(name);
+  if (!keep_upgrade) fields.erase(http::field::upgrade);
+}
+
+Response bad_gateway(const std::string& reason, unsigned version) {
+  Response response(http::status::bad_gateway, version);
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = "Bad Gateway: " + reason;
+  response.prepare_payload();
+  return response;
+}
+
+bool has_no_body(const Response& response, http::verb method) {
+  unsigned status = response.result_int();
+  return method == http::verb::head || status == 204 || status == 304 ||
+         (status >= 100 && status < 200);
+}
+
+Expected<UpstreamTarget> upstream_target(Request& request, bool upgrade) {
+  auto url = parse_absolute_url(request.target());
+  if (!url) return fail("the request target is not an absolute URL");
+  bool tls = url->scheme == "https" || url->scheme == "wss";
+  if (!tls && url->scheme != "http" && url->scheme != "ws")
+    return fail("the scheme " + url->scheme + " cannot be forwarded");
+  if (url->host.empty()) return fail("the request target has no host");
+  std::string authority = url->port ? url->host + ":" + std::to_string(*url->port) : url->host;
+  request.target(url->origin_form());
+  if (request[http::field::host].empty()) request.set(http::field::host, authority);
+  remove_hop_headers(request.base(), upgrade);
+  if (upgrade) request.set(http::field::connection, "Upgrade");
+  request.version(11);
+  request.prepare_payload();
+  return UpstreamTarget{tls, url->host, url->effective_port()};
+}
+
+}  // namespace quorvelin::proxy
