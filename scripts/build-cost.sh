@@ -2,7 +2,8 @@
 # Cost of a clean back-end build: CPU and wall seconds of the release build and of the sanitizer
 # build (configured as `make build` and `make build-asan` do), without ccache, and the ten files
 # that took longest to compile. The interface must be built first (ui/dist) for a like-for-like
-# figure; the build folders are wiped before each build.
+# figure; the build folders are wiped before each build, and each build's output is kept beside
+# its folder (release.log, asan.log).
 #
 #   scripts/build-cost.sh [source folder] [scratch folder]
 set -euo pipefail
@@ -19,8 +20,8 @@ measure() {
   rm -rf "$build_dir"
   local timing="$build_dir.time"
   /usr/bin/time -f '%e %U %S' -o "$timing" bash -c '
-    cmake -S "$0" -B "$1" -G Ninja "${@:2}" >/dev/null &&
-    cmake --build "$1" -j "'"$jobs"'" >/dev/null' "$source_dir" "$build_dir" "$@"
+    cmake -S "$0" -B "$1" -G Ninja "${@:2}" >"$1.log" 2>&1 &&
+    cmake --build "$1" -j "'"$jobs"'" >>"$1.log" 2>&1' "$source_dir" "$build_dir" "$@"
   awk '{ printf "%.0f %.0f\n", $1, $2 + $3 }' "$timing"
 }
 

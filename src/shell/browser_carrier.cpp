@@ -13,16 +13,15 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <future>
 
-#include "json/json.h"
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
+#include "shell/page_socket.h"
 #include "text/ascii.h"
 
 namespace quorvelin {
@@ -35,11 +34,8 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using asio::awaitable;
 using asio::use_awaitable;
-using WsStream = websocket::stream<beast::tcp_stream>;
 
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
-constexpr auto kTokenTimeout = std::chrono::seconds(10);
-constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 
 std::string fresh_secret() {
   unsigned char bytes[32];
@@ -49,80 +45,9 @@ std::string fresh_secret() {
   return secret;
 }
 
-bool same_secret(std::string_view given, std::string_view secret) {
-  return given.size() == secret.size() &&
-         sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
-}
-
 void close_on_exec(int fd) {
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
-
-// The page's side of one socket: frames are queued in the order the bridge hands them over and
-// written one at a time on the socket's strand.
-class SocketPage : public std::enable_shared_from_this<SocketPage> {
- public:
-  explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
-
-  void send(std::string frame) {
-    {
-      std::lock_guard lock(mutex_);
-      if (closing_) return;
-      queue_.push_back(std::move(frame));
-      if (writing_) return;
-      writing_ = true;
-    }
-    // Posted, never run inline: the writer takes the lock this caller may still be under.
-    asio::post(ws_->get_executor(), [self = shared_from_this()] {
-      asio::co_spawn(self->ws_->get_executor(), write_all(self), asio::detached);
-    });
-  }
-
-  // Another page took over: the old socket is closed with a normal close.
-  void close() {
-    {
-      std::lock_guard lock(mutex_);
-      if (closing_) return;
-      closing_ = true;
-    }
-    asio::post(ws_->get_executor(), [ws = ws_] {
-      ws->async_close(websocket::close_reason(websocket::close_code::going_away, "replaced"),
-                      [ws](beast::error_code) {});
-    });
-  }
-
- private:
-  static awaitable<void> write_all(std::shared_ptr<SocketPage> self) {
-    for (;;) {
-      std::string frame;
-      {
-        std::lock_guard lock(self->mutex_);
-        if (self->queue_.empty() || self->closing_) {
-          self->writing_ = false;
-          co_return;
-        }
-        frame = std::move(self->queue_.front());
-        self->queue_.pop_front();
-      }
-      beast::error_code error;
-      self->ws_->text(true);
-      co_await self->ws_->async_write(asio::buffer(frame),
-                                      asio::redirect_error(use_awaitable, error));
-      if (error) {
-        std::lock_guard lock(self->mutex_);
-        self->closing_ = true;
-        self->writing_ = false;
-        co_return;
-      }
-    }
-  }
-
-  std::shared_ptr<WsStream> ws_;
-  std::mutex mutex_;
-  std::deque<std::string> queue_;
-  bool writing_ = false;
-  bool closing_ = false;
-};
 
 // Shared by its coroutines, which may still be winding down on the runtime after the carrier
 // has returned.
@@ -132,9 +57,11 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
       : shell_(shell),
         stop_(stop),
         acceptor_(asio::make_strand(shell.runtime().io())),
-        secret_(fresh_secret()) {}
+        sockets_(shell, fresh_secret(), [this](const std::string& command, Reply reply) {
+          window_command(command, std::move(reply));
+        }) {}
 
-  std::shared_ptr<LivePage> live_page() const { return live_; }
+  std::shared_ptr<LivePage> live_page() const { return sockets_.live_page(); }
 
   Expected<std::uint16_t> listen(std::uint16_t port) {
     beast::error_code error;
@@ -151,7 +78,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
     return port_;
   }
 
-  const std::string& secret() const { return secret_; }
+  const std::string& secret() const { return sockets_.secret(); }
 
   // Closes the listener and the live page, waiting until that has happened on the runtime.
   void shut_down() {
@@ -162,7 +89,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
       done.set_value();
     });
     done.get_future().wait_for(std::chrono::seconds(5));
-    live_->set(nullptr);
+    sockets_.live_page()->set(nullptr);
   }
 
  private:
@@ -226,7 +153,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
       std::string_view path = target.substr(0, target.find_first_of("?#"));
       if (websocket::is_upgrade(request) && path == "/ipc") {
         stream.expires_never();
-        co_await run_page(std::move(stream), std::move(request));
+        co_await sockets_.run(std::move(stream), std::move(request));
         co_return;
       }
 
@@ -260,63 +187,6 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
     }
   }
 
-  // The first frame must hold the secret; then the socket is the live page.
-  awaitable<void> run_page(beast::tcp_stream stream, http::request<http::empty_body> request) {
-    auto ws = std::make_shared<WsStream>(std::move(stream));
-    ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws->read_message_max(kMaxFrameBytes);
-    beast::error_code error;
-    co_await ws->async_accept(request, asio::redirect_error(use_awaitable, error));
-    if (error) co_return;
-
-    asio::steady_timer deadline(ws->get_executor(), kTokenTimeout);
-    deadline.async_wait([ws](beast::error_code waited) {
-      if (!waited) beast::get_lowest_layer(*ws).close();
-    });
-    beast::flat_buffer buffer;
-    co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
-    deadline.cancel();
-    if (error) co_return;
-    auto first = json::parse(beast::buffers_to_string(buffer.data()));
-    buffer.consume(buffer.size());
-    bool admitted = ws->got_text() && first && first->is_object() && first->contains("token") &&
-                    (*first)["token"].is_string() &&
-                    same_secret((*first)["token"].get<std::string>(), secret_);
-    if (!admitted) {
-      co_await ws->async_close(websocket::close_reason(websocket::close_code::policy_error),
-                               asio::redirect_error(use_awaitable, error));
-      co_return;
-    }
-    ws->text(true);
-    std::string ready = R"({"ready":true})";
-    co_await ws->async_write(asio::buffer(ready), asio::redirect_error(use_awaitable, error));
-    if (error) co_return;
-
-    auto socket_page = std::make_shared<SocketPage>(ws);
-    auto bridge = std::make_shared<PageBridge>(
-        shell_, [socket_page](std::string frame) { socket_page->send(std::move(frame)); },
-        [this](const std::string& command, const Json&, Reply reply) {
-          window_command(command, std::move(reply));
-        });
-    // One live page at a time: the newest takes over.
-    std::shared_ptr<SocketPage> previous;
-    {
-      std::lock_guard lock(socket_mutex_);
-      previous = std::exchange(current_socket_, socket_page).lock();
-    }
-    if (previous) previous->close();
-    live_->set(bridge);
-
-    for (;;) {
-      co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
-      if (error) break;
-      if (ws->got_text()) bridge->receive(beast::buffers_to_string(buffer.data()));
-      buffer.consume(buffer.size());
-    }
-    live_->clear(bridge.get());
-    bridge->detach();
-  }
-
   // A browser tab has no window of ours: the window buttons do nothing, except that closing
   // ends the application as closing the desktop window does; questions about the window are
   // answered as for one maximised window where a tab can tell, and refused where it cannot.
@@ -338,11 +208,8 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
   Shell& shell_;
   platform::StopSignals& stop_;
   tcp::acceptor acceptor_;
-  std::string secret_;
+  PageSockets sockets_;
   std::uint16_t port_ = 0;
-  std::shared_ptr<LivePage> live_ = std::make_shared<LivePage>();
-  std::mutex socket_mutex_;
-  std::weak_ptr<SocketPage> current_socket_;
 };
 
 }  // namespace

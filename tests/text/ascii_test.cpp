@@ -50,9 +50,10 @@ TEST(Percent, DecodesWellFormedEscapesOnly) {
 TEST(StatusPhrase, RegisteredAndProxyVariantsDifferOnlyAt203) {
   EXPECT_EQ(status_phrase(203), "Non-Authoritative Information");
   EXPECT_EQ(status_phrase(203, StatusPhrases::proxy_capture), "Non Authoritative Information");
-  for (unsigned code = 100; code < 600; ++code)
-    if (code != 203)
-      EXPECT_EQ(status_phrase(code), status_phrase(code, StatusPhrases::proxy_capture));
+  for (unsigned code = 100; code < 600; ++code) {
+    if (code == 203) continue;
+    EXPECT_EQ(status_phrase(code), status_phrase(code, StatusPhrases::proxy_capture)) << code;
+  }
   EXPECT_EQ(status_phrase(404), "Not Found");
   EXPECT_EQ(status_phrase(299), "");
 }
