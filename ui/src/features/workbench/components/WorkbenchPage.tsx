@@ -2,6 +2,9 @@ import { useEffect, useMemo, useState } from "react";
 import { apiRequest, useAuth } from "@/features/auth";
 import { FolderSettingsDialog } from "@/features/collections";
 import { useConsole } from "@/features/console";
+import { CookieManagerDialog } from "@/features/cookies";
+import { EnvironmentsDialog, GlobalVariablesDialog } from "@/features/environments";
+import { RunnerDialog } from "@/features/runner";
 import { TrafficView } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
 import { CloudWorkspaceService, GuestWorkspaceStore, type FolderNode, type WorkspaceService } from "@/features/workspace";
@@ -52,6 +55,10 @@ export function WorkbenchPage() {
   const workspaceControls = useMemo(() => workspaceActions(sync, service, alert, user?.id, () => setView("app")), [sync, service, alert, user?.id]);
 
   const later = (title: string) => () => void alert(title, "Not available yet.");
+  // The title bar's dialogs and the folder runner; each mounts fresh at every opening.
+  const [openDialog, setOpenDialog] = useState<"environments" | "globals" | "cookies" | null>(null);
+  const [run, setRun] = useState<ReturnType<typeof actions.runnerFor> | null>(null);
+  const closeDialog = () => setOpenDialog(null);
 
   const runAction = (action: ShortcutAction) => {
     if (action === "send" || action === "save") {
@@ -62,7 +69,7 @@ export function WorkbenchPage() {
     if (action === "newRequest") actions.openTab();
     else if (action === "newDocument") actions.openDocument();
     else if (action === "importCollection") later("Import collection")();
-    else later("Environments")();
+    else setOpenDialog("environments");
   };
 
   useEffect(() => {
@@ -93,6 +100,7 @@ export function WorkbenchPage() {
       onCreateFolder: (parentId: string | null) => void actions.createFolder(parentId),
       onDeleteCollectionItem: (id: string) => void actions.deleteItem(id),
       onEditFolder: setEditedFolder,
+      onRunFolder: (folder: FolderNode) => setRun(actions.runnerFor(folder)),
     }),
     [workspace, actions, state.expandedIds],
   );
@@ -111,9 +119,9 @@ export function WorkbenchPage() {
         enabledGlobals={enabledGlobals}
         environmentLabel={env.label}
         environmentActive={env.active}
-        onOpenGlobals={later("Global Variables")}
-        onOpenEnvironments={later("Environments")}
-        onOpenCookies={later("Cookies")}
+        onOpenGlobals={() => setOpenDialog("globals")}
+        onOpenEnvironments={() => setOpenDialog("environments")}
+        onOpenCookies={() => setOpenDialog("cookies")}
         consoleOpen={consoleStore.isOpen}
         onToggleConsole={() => consoleStore.setIsOpen(!consoleStore.isOpen)}
       />
@@ -129,6 +137,23 @@ export function WorkbenchPage() {
         {view === "mocks" && <MocksView />}
       </main>
       <FolderSettingsDialog folder={editedFolder} onSave={actions.saveFolder} onClose={() => setEditedFolder(null)} />
+      <EnvironmentsDialog
+        isOpen={openDialog === "environments"}
+        onClose={closeDialog}
+        environments={workspace?.environments ?? []}
+        activeEnvironmentId={snapshot.activeEnvironmentId}
+        onActivate={actions.activateEnvironment}
+        onSave={actions.saveEnvironments}
+      />
+      <GlobalVariablesDialog isOpen={openDialog === "globals"} onClose={closeDialog} variables={workspace?.globalVariables ?? []} onSave={actions.saveGlobals} />
+      <CookieManagerDialog isOpen={openDialog === "cookies"} onClose={closeDialog} cookies={workspace?.cookieJar ?? []} onUpdateCookies={actions.replaceCookieJar} />
+      {run && (
+        <RunnerDialog
+          {...run}
+          cookieJar={snapshot.workspaces.find((w) => w.id === run.workspaceId)?.cookieJar ?? []}
+          onClose={() => setRun(null)}
+        />
+      )}
       {dialogs.element}
     </div>
   );
