@@ -8,7 +8,7 @@ import { MockController, type MockState } from "./mockController";
 
 const MockContext = createContext<MockController | null>(null);
 
-let mounted: MockController | null = null;
+const mounted = new Set<MockController>();
 
 /**
  * Writes the mock store now when a change still waits for its 400 ms. Called before the page goes
@@ -16,13 +16,13 @@ let mounted: MockController | null = null;
  * the updater's `onBeforeRestart`).
  */
 export function flushMockStore(): Promise<void> {
-  return mounted?.flush() ?? Promise.resolve();
+  return Promise.all([...mounted].map((controller) => controller.flush())).then(() => undefined);
 }
 
 export function MockProvider({ children, commands }: { children: ReactNode; commands?: MockCommands }) {
   const [controller] = useState(() => new MockController(commands));
   useEffect(() => {
-    mounted = controller;
+    mounted.add(controller);
     void controller.open();
     const flushNow = () => void controller.flush();
     window.addEventListener("pagehide", flushNow);
@@ -33,7 +33,7 @@ export function MockProvider({ children, commands }: { children: ReactNode; comm
       window.removeEventListener("beforeunload", flushNow);
       stopFlushingBeforeRestart();
       void controller.close();
-      if (mounted === controller) mounted = null;
+      mounted.delete(controller);
     };
   }, [controller]);
   return <MockContext.Provider value={controller}>{children}</MockContext.Provider>;
