@@ -4,6 +4,7 @@ import { FolderSettingsDialog } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { CookieManagerDialog } from "@/features/cookies";
 import { EnvironmentsDialog, GlobalVariablesDialog } from "@/features/environments";
+import { MocksView } from "@/features/mocks";
 import { RunnerDialog } from "@/features/runner";
 import { TrafficView } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
@@ -16,7 +17,7 @@ import { useDialogs } from "../state/useDialogs";
 import { useWorkbench } from "../state/useWorkbench";
 import { workspaceActions } from "../state/workspaceActions";
 import { HomeView } from "./HomeView";
-import { MocksView, WorkspacesView } from "./LaterViews";
+import { WorkspacesView } from "./LaterViews";
 import { TitleBar } from "./TitleBar";
 import styles from "./WorkbenchPage.module.css";
 
