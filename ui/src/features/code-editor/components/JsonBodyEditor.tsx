@@ -3,6 +3,7 @@
 import { Check, CircleAlert, CircleCheck, Copy } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { VariableScopeMap } from "@/features/variables";
+import { Button } from "@/ui";
 import { reformatJson, validateJson } from "../model/jsonText";
 import { CodeEditor } from "./CodeEditor";
 import styles from "./JsonBodyEditor.module.css";
@@ -47,16 +48,16 @@ export function JsonBodyEditor({ value, onChange, placeholder, availableVariable
       <div className={styles.header}>
         <span className={styles.title}>JSON Body</span>
         <div className={styles.actions}>
-          <button type="button" className={styles.action} onClick={() => reformat(true)}>
+          <Button variant="ghost" size="sm" className={styles.action} onClick={() => reformat(true)}>
             Beautify
-          </button>
-          <button type="button" className={styles.action} onClick={() => reformat(false)}>
+          </Button>
+          <Button variant="ghost" size="sm" className={styles.action} onClick={() => reformat(false)}>
             Minify
-          </button>
-          <button type="button" className={styles.action} onClick={copy}>
+          </Button>
+          <Button variant="ghost" size="sm" className={styles.action} onClick={copy}>
             {copied ? <Check aria-label="Copied" className={styles.copied} size={12} /> : <Copy aria-hidden size={12} />}
             Copy
-          </button>
+          </Button>
         </div>
       </div>
       <div className={styles.body}>
