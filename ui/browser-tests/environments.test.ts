@@ -1,0 +1,168 @@
+// Environments, the cookie jar editor and the folder runner in real Chromium, through the
+// workbench as a guest against `quorvelin --serve` and a local echo server: an environment's
+// variable reaches the server, a cookie added by hand is sent, and a folder of two requests runs.
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+// The update check is answered locally, so no lookup leaves the machine.
+const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
+await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
+
+const started = await startBrowserEnvironment({
+  backEndEnv: { QUORVELIN_UPDATE_ENDPOINT: `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json` },
+});
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
+
+const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
+
+/** Echoes what arrived: the path with its query, and the Cookie header. */
+function startEchoServer(): Promise<Server> {
+  const server = createServer((request, response) => {
+    response.setHeader("Content-Type", "application/json");
+    response.end(JSON.stringify({ got: request.url, cookie: request.headers.cookie ?? "" }));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+function savedRequest(id: string, name: string, url: string, postRequestScript = "") {
+  return {
+    id, name, method: "GET", url, params: [], headers: [],
+    auth: { type: "none", bearerToken: "", basicUsername: "", basicPassword: "" },
+    bodyType: "none", bodyContent: "", bodyParams: [], followRedirects: true, followOriginalMethod: false,
+    followAuthorizationHeader: false, removeRefererOnRedirect: false, timeout: 10000, verifySSL: true,
+    httpVersion: "default", encodeUrl: true, strictHttpParser: false, disableCookieJar: false,
+    useServerCipherSuite: false, disabledTlsProtocols: [], cipherSuites: "", description: "", useProxy: false,
+    preRequestScript: "", postRequestScript,
+  };
+}
+
+describe.skipIf(env === null)("environments, cookies and the runner in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  let server: Server;
+  let base: string;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+    server = await startEchoServer();
+    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    server?.closeAllConnections();
+    await new Promise((done) => server?.close(done));
+    dev?.remove();
+    await env?.close();
+    await new Promise((done) => updateEndpoint.close(done));
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+  });
+
+  const shot = async (name: string) => {
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/environments-${name}.png` });
+  };
+  const guestWorkspaces = async () => JSON.parse((await page.evaluate(() => localStorage.getItem("quorvelin_guest_workspaces"))) ?? "[]");
+  const dialog = (name: string) => page.getByRole("dialog", { name });
+  const setUrl = async (url: string) => {
+    await page.getByLabel("Request URL").click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.insertText(url);
+  };
+  const sendAndRead = async () => {
+    await page.getByRole("button", { name: "Send" }).click();
+    const body = page.locator(".cm-content, pre").filter({ hasText: '"got"' }).first();
+    await body.waitFor();
+    return body.innerText();
+  };
+
+  it("an active environment's variable, then a cookie added by hand, reach the server; a folder of two requests runs", async () => {
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await page.getByRole("tablist", { name: "Open tabs" }).waitFor();
+
+    // The folder is laid into the guest's stored workspace, as a saved tree would be.
+    await expect.poll(async () => (await guestWorkspaces()).length).toBe(1);
+    const [stored] = await guestWorkspaces();
+    stored.collections = [
+      {
+        id: "folder-smoke", type: "folder", name: "Smoke", isOpen: false,
+        children: [
+          { id: "req-one", type: "request", name: "First", request: savedRequest("r1", "First", `${base}/one?who={{name}}`, "pm.environment.set('step', 'one-done');") },
+          {
+            id: "req-two", type: "request", name: "Second",
+            request: savedRequest("r2", "Second", `${base}/two?after={{step}}`, "pm.test('saw the first step', () => pm.expect(pm.response.json().got).to.equal('/two?after=one-done'));"),
+          },
+        ],
+      },
+    ];
+    await page.evaluate((all) => localStorage.setItem("quorvelin_guest_workspaces", JSON.stringify(all)), [stored]);
+    await page.reload();
+    await page.getByRole("tablist", { name: "Open tabs" }).waitFor();
+
+    // An environment with a variable, made active, Saved.
+    await page.getByRole("button", { name: "No env" }).click();
+    const envs = page.getByRole("dialog", { name: /^Environments/ });
+    await envs.getByRole("button", { name: "Add Environment" }).click();
+    await envs.getByPlaceholder("Environment name").fill("Local");
+    await page.keyboard.press("Enter");
+    await envs.getByRole("button", { name: /^Add new/ }).click();
+    await envs.getByPlaceholder("Key").fill("name");
+    await envs.getByPlaceholder("Value").fill("quorvelin-env");
+    await envs.getByRole("button", { name: "Set as active: Local" }).click();
+    await shot("manager");
+    await envs.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Local" }).waitFor();
+    expect(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quorvelin_active_env_")).length)).toBe(1);
+
+    await setUrl(`${base}/echo?who={{name}}`);
+    expect(await sendAndRead()).toContain('"/echo?who=quorvelin-env"');
+
+    // A cookie added in the jar editor, its value edited, is sent with the next request.
+    await page.getByRole("button", { name: "Cookies" }).click();
+    const jar = dialog("Cookie Manager");
+    await jar.getByText("No cookies found.").waitFor();
+    await jar.getByRole("button", { name: "Add Domain" }).click();
+    await page.keyboard.type("127.0.0.1");
+    await page.keyboard.press("Enter");
+    await jar.getByRole("button", { name: /127\.0\.0\.1/ }).first().click();
+    await jar.getByLabel("Value").fill("from-the-jar");
+    await shot("cookies");
+    await jar.getByRole("button", { name: "Close" }).click();
+    expect(await sendAndRead()).toContain('"cookie": "cookie_name=from-the-jar"');
+
+    // The folder runs both requests; the first one's variable reaches the second.
+    await page.getByText("Smoke", { exact: true }).hover();
+    await page.getByRole("button", { name: "Run folder" }).click();
+    const runner = dialog("Runner");
+    await runner.getByText("2 requests").waitFor();
+    await runner.getByRole("button", { name: "Rodar" }).click();
+    await runner.getByRole("button", { name: "Rodar de novo" }).waitFor();
+    const rows = runner.getByRole("list", { name: "Requests" }).getByRole("listitem");
+    await expect.poll(() => rows.allInnerTexts()).toEqual([expect.stringMatching(/First[\s\S]*200/), expect.stringMatching(/Second[\s\S]*1\/1 testes[\s\S]*200/)]);
+    expect(await runner.getByRole("status").innerText()).toMatch(/2\/2[\s\S]*1\/1 testes passaram/);
+    await rows.first().getByRole("button").click();
+    await runner.getByText("Definiu: {{step}}").waitFor();
+    await shot("runner");
+    await runner.getByRole("button", { name: "Fechar" }).click();
+
+    // A name the run set that no scope holds becomes a global, as after a normal send.
+    await expect
+      .poll(async () => (await guestWorkspaces())[0].globalVariables.map((row: { key: string; value: string }) => `${row.key}=${row.value}`))
+      .toEqual(["step=one-done"]);
+    await page.getByRole("button", { name: "Console", exact: true }).click();
+    await page.getByText("[Runner] GET Second → 200", { exact: false }).waitFor();
+  });
+});
