@@ -165,4 +165,27 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
     await page.getByRole("button", { name: "Console", exact: true }).click();
     await page.getByText("[Runner] GET Second → 200", { exact: false }).waitFor();
   });
+
+  it("the gallery's runner with stop-on-failure stops at the failing step and shows its rows' states", async () => {
+    await page.goto(env!.entry("/dev/gallery?section=environments"));
+    await page.getByRole("button", { name: "Runner" }).click();
+    const runner = dialog("Runner");
+    await runner.getByText("5 requests").waitFor();
+    await runner.getByRole("checkbox", { name: "Parar na primeira falha" }).click();
+    await runner.getByRole("button", { name: "Rodar" }).click();
+    await runner.getByRole("button", { name: "Parar" }).waitFor();
+    expect(await runner.getByRole("button", { name: "Fechar" }).isDisabled()).toBe(true);
+    await shot("runner-running");
+    await runner.getByText("Interrompido antes do fim").waitFor();
+    const rows = await runner.getByRole("list", { name: "Requests" }).getByRole("listitem").allInnerTexts();
+    expect(rows[1]).toContain("Cart / Add item");
+    expect(rows[2]).toContain("404");
+    expect(rows[3]).toContain("expected 200 to equal 201");
+    expect(rows[4]).not.toMatch(/ms/);
+    await shot("runner-stopped");
+    await runner.getByRole("button", { name: "Fechar" }).click();
+    await page.getByRole("button", { name: "Cookie Manager" }).click();
+    await page.getByPlaceholder("Filter domains...").fill("example");
+    await shot("cookies-filtered");
+  });
 });
