@@ -3,7 +3,8 @@
 // file is imported and answers; after the program restarts the servers are still there and the
 // ones marked for it answer without being started by hand.
 import { execFile } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
 import { createServer, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -187,6 +188,47 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     });
     await view.getByText("Invalid JSON. YAML specs: convert to JSON first.").waitFor();
     expect(await view.getByRole("complementary", { name: "Mock servers" }).getByRole("listitem").count()).toBe(2);
+  });
+
+  it("records an answer passed through to the real server as a route, then answers it itself", async () => {
+    let realCalls = 0;
+    const real = createHttpServer((request, response) => {
+      realCalls += 1;
+      response.writeHead(200, { "Content-Type": "application/json", "Set-Cookie": "sid=1" });
+      response.end(JSON.stringify({ from: "real", path: request.url }));
+    });
+    const realPort = await new Promise<number>((done) => real.listen(0, "127.0.0.1", () => done((real.address() as AddressInfo).port)));
+    try {
+      await view.getByRole("complementary", { name: "Mock servers" }).getByText("Sample API").click();
+      await tab("Settings");
+      await view.getByRole("switch", { name: "Proxy fallback" }).click();
+      await view.getByRole("textbox", { name: "Target URL" }).fill(`http://127.0.0.1:${realPort}`);
+      await view.getByRole("switch", { name: /^Record/ }).click();
+      // The first request is passed on (the settings reach the running server within 150 ms).
+      await eventually(async () => (await curl(`http://127.0.0.1:${samplePort}/api/orders/7`)).body).toContain('"from":"real"');
+      await tab("Routes");
+      const recorded = view.getByRole("navigation", { name: "Routes" }).getByText("/orders/7");
+      await recorded.waitFor();
+      await recorded.click();
+      expect(await view.getByRole("textbox", { name: "Description" }).inputValue()).toBe("Recorded response");
+      const callsBefore = realCalls;
+      const mocked = await curl(`http://127.0.0.1:${samplePort}/api/orders/7`, "-i");
+      expect(mocked.body).toContain('"from": "real"');
+      expect(mocked.body.toLowerCase()).not.toContain("set-cookie");
+      expect(realCalls).toBe(callsBefore);
+      await shot("10-recorded");
+    } finally {
+      real.close();
+    }
+  });
+
+  it("exports a server as a file of its own format", async () => {
+    await tab("Settings");
+    const [download] = await Promise.all([page.waitForEvent("download"), view.getByRole("button", { name: "Export JSON" }).click()]);
+    expect(download.suggestedFilename()).toBe("Sample_API.mock.json");
+    const exported = JSON.parse(readFileSync(await download.path(), "utf8")) as { kind: string; server: { name: string; port: number; routes: unknown[] } };
+    expect(exported).toMatchObject({ kind: "quorvelin-mock-server", version: 1, server: { name: "Sample API", port: samplePort } });
+    await tab("Routes");
   });
 
   it("keeps an edit made just before the page goes away", async () => {
