@@ -233,4 +233,21 @@ describe.skipIf(env === null)("the collection tree and documents in Chromium", (
     await rowNamed("Guide").click();
     expect(await tabs().getByRole("tab").count()).toBe(before);
   });
+
+  it("draws only the rows in view of a tree of 5,000 requests, and a drag in it lands after the row", async () => {
+    await page.goto(env!.entry("/dev/gallery?section=collections"));
+    await page.getByRole("button", { name: "5,000 requests" }).click();
+    await rowNamed("Folder 1").waitFor();
+    const drawn = await page.locator('[id^="tree-item-"]').count();
+    expect(drawn).toBeGreaterThan(10);
+    expect(drawn).toBeLessThan(100);
+    if (SHOTS) await page.locator('[data-gallery-section="collections"]').screenshot({ path: `${SHOTS}/collections-gallery-large.png` });
+
+    // A request onto the lower half of another row (mid-list, away from the edges that scroll): just after it.
+    const move = await drag("Request 1", { name: "Request 8" }, 0.8);
+    await expect.poll(() => rowNamed("Request 8").getAttribute("data-drop")).toBe("bottom");
+    await move.drop();
+    const names = await page.locator('[id^="tree-item-"]').allTextContents();
+    expect(names.slice(0, 15)).toEqual(["Folder 1", ...[2, 3, 4, 5, 6, 7, 8, 1, 9, 10, 11, 12, 13, 14].map((n) => expect.stringMatching(new RegExp(`^[A-Z]{3,4}Request ${n}$`)))]);
+  });
 });
