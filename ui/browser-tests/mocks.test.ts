@@ -119,10 +119,16 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     const detail = view.getByRole("complementary", { name: "Request detail" });
     await detail.getByText("<img src=x onerror=alert(1)><b>bold</b>").waitFor();
     expect(await detail.locator("img, b").count()).toBe(0);
+    // The unmatched request becomes a route of its own, relative to the base path.
+    await detail.getByRole("button", { name: "Create route" }).click();
+    await view.getByRole("tab", { name: /^Routes\s*5/ }).waitFor();
     await view.getByRole("button", { name: "Unmatched only" }).click();
     await eventually(() => rows.count()).toBe(1);
     await shot("03-logs");
     await view.getByRole("button", { name: "Unmatched only" }).click();
+    await tab("Routes");
+    await view.getByRole("navigation", { name: "Routes" }).getByText("/nothing-here").waitFor();
+    expect((await curl(`http://127.0.0.1:${samplePort}/api/nothing-here`)).status).toBe(200);
   });
 
   it("renders a response body edited with a template and a helper from the palette", async () => {

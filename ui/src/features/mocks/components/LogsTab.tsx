@@ -35,7 +35,14 @@ function routeFromEntry(entry: MockLogEntry, server: MockServer) {
   return newRoute({ method: normalisedMethod(entry.method || "GET"), path: relativePath(entry.path, server.basePath) });
 }
 
-function EntryDetail({ entry, server, onOpenRoute }: { entry: MockLogEntry; server: MockServer; onOpenRoute(id: string): void }) {
+interface RouteCallbacks {
+  /** Shows the route on the "Routes" tab. */
+  onOpenRoute(id: string): void;
+  /** Makes the route the selected one, staying here. */
+  onSelectRoute(id: string): void;
+}
+
+function EntryDetail({ entry, server, onOpenRoute, onSelectRoute }: { entry: MockLogEntry; server: MockServer } & RouteCallbacks) {
   const { addRoute } = useMocks();
   const [created, markCreated] = useFlag(1500);
   const route = server.routes.find((each) => each.id === entry.routeId);
@@ -43,7 +50,7 @@ function EntryDetail({ entry, server, onOpenRoute }: { entry: MockLogEntry; serv
   const create = () => {
     const made = routeFromEntry(entry, server);
     addRoute(server.id, made);
-    onOpenRoute(made.id);
+    onSelectRoute(made.id);
     markCreated();
   };
   return (
@@ -88,7 +95,7 @@ function EntryDetail({ entry, server, onOpenRoute }: { entry: MockLogEntry; serv
   );
 }
 
-export function LogsTab({ server, logs, onOpenRoute }: { server: MockServer; logs: MockLogEntry[]; onOpenRoute(id: string): void }) {
+export function LogsTab({ server, logs, onOpenRoute, onSelectRoute }: { server: MockServer; logs: MockLogEntry[] } & RouteCallbacks) {
   const { clearLogs } = useMocks();
   const [text, setText] = useState("");
   const [unmatchedOnly, setUnmatchedOnly] = useState(false);
@@ -153,7 +160,7 @@ export function LogsTab({ server, logs, onOpenRoute }: { server: MockServer; log
           </div>
         )}
       </div>
-      {selected && <EntryDetail entry={selected} server={server} onOpenRoute={onOpenRoute} />}
+      {selected && <EntryDetail entry={selected} server={server} onOpenRoute={onOpenRoute} onSelectRoute={onSelectRoute} />}
     </div>
   );
 }

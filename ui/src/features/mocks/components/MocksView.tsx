@@ -147,6 +147,7 @@ export function MocksView() {
                 <LogsTab
                   server={server}
                   logs={mocks.logs}
+                  onSelectRoute={setRouteId}
                   onOpenRoute={(id) => {
                     setRouteId(id);
                     setTab("routes");
