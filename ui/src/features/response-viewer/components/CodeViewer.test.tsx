@@ -46,7 +46,8 @@ describe("the code view", () => {
 
   it.each([
     ["a coloured text", "json" as const, '{\n  "long": "' + "v".repeat(500) + '"\n}', 1],
-    ["a large text in blocks", "text" as const, "line\n".repeat(70_000), 351],
+    // Past the colour limit with few, long lines: jsdom lays out every line element, so fewer is faster.
+    ["a large text in blocks", "text" as const, ("x".repeat(149) + "\n").repeat(2_100), 11],
   ])("draws %s line by line when wrapped, each block counting on from the one before", (_case, language, text, blocks) => {
     show({ code: text, language, wrap: true });
     expect(shownCode()).toBe(text);
