@@ -192,14 +192,14 @@ describe.skipIf(env === null)("the collection tree and documents in Chromium", (
     await tabs().getByRole("tab", { name: /New Document/ }).waitFor();
     const text = page.getByRole("textbox", { name: "Document text" });
     await text.click();
-    await page.keyboard.insertText("# Guide\n\n| A | B |\n| --- | --- |\n| 1 | 2 |\n\n- [x] done\n\n<script>window.ran = 1</script> [bad](javascript:window.ran=2)");
+    await page.keyboard.insertText("# Guide\n\n| A | B |\n| --- | --- |\n| 1 | 2 |\n\n- [x] done\n\n<script>window.ran = 1</script>\n\n[bad](javascript:window.ran=2) [good](https://example.org/)");
     await page.getByTitle("Split View").click();
     const preview = page.getByRole("article", { name: "Preview" });
     await preview.getByRole("heading", { name: "Guide" }).waitFor();
     expect(await preview.locator("td").count()).toBe(2);
     expect(await preview.getByRole("checkbox").isChecked()).toBe(true);
     expect(await preview.innerText()).toContain("<script>window.ran = 1</script>");
-    expect(await preview.locator("a").count()).toBe(0);
+    expect(await preview.locator("a").evaluateAll((links) => links.map((a) => a.getAttribute("href")))).toEqual(["https://example.org/"]);
     await preview.getByText("bad").click();
     expect(await page.evaluate(() => (window as { ran?: number }).ran)).toBeUndefined();
 
