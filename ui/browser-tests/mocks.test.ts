@@ -51,7 +51,7 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `${name}.png`) });
   };
 
-  async function openView() {
+  async function openView(path = "/dev/gallery?section=mocks") {
     await context?.close();
     context = await env.browser.newContext({ viewport: { width: 1500, height: 1000 } });
     await context.grantPermissions(["clipboard-read", "clipboard-write"]);
@@ -61,9 +61,9 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     page.on("console", (message) => {
       if (message.type() === "error") console.log("page:", message.text());
     });
-    await page.goto(env.entry("/dev/gallery?section=mocks"));
+    await page.goto(env.entry(path));
     view = page.getByTestId("mocks-view");
-    await view.getByRole("heading", { name: "Mock servers" }).waitFor();
+    if (path !== "/") await view.getByRole("heading", { name: "Mock servers" }).waitFor();
   }
 
   async function setPort(port: number) {
@@ -254,7 +254,11 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     const second = await start();
     if (typeof second === "string") throw new Error(second);
     env = second;
-    await openView();
+    // This time as a user reaches it: a guest in the workbench switches to the Mocks view.
+    await openView("/");
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await page.getByRole("navigation", { name: "Views" }).getByRole("button", { name: "Mocks" }).click();
+    view = page.locator("body");
     const list = view.getByRole("complementary", { name: "Mock servers" });
     await list.getByText("Sample API kept").waitFor();
     await list.getByText("Swagger Petstore").waitFor();
