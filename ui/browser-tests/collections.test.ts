@@ -185,6 +185,18 @@ describe.skipIf(env === null)("the collection tree and documents in Chromium", (
     await page.keyboard.press("ControlOrMeta+s");
     await page.getByRole("dialog", { name: "Save Request" }).getByRole("button", { name: "Save" }).click();
     await expect.poll(storedShape).toBe("Users API[] List users Create user");
+
+    // Deleting a folder detaches the open tabs of the requests inside it too.
+    const intoApi = await drag("List users", { name: "Users API" }, 0.5);
+    await intoApi.drop();
+    await expect.poll(storedShape).toBe("Users API[List users] Create user");
+    expect(await page.getByRole("img", { name: "Unsaved changes" }).count()).toBe(0);
+    await rowNamed("Users API").hover();
+    await rowNamed("Users API").getByRole("button", { name: "Delete" }).click();
+    await page.getByRole("dialog", { name: "Delete Item" }).getByRole("button", { name: "Delete" }).click();
+    await expect.poll(storedShape).toBe("Create user");
+    await page.getByRole("img", { name: "Unsaved changes" }).waitFor();
+    expect(await tabs().getByRole("tab").allTextContents()).toEqual(["GETList users", "GETCreate user"]);
   });
 
   it("writes a document with the preview beside it and saves it once by name, then in place", async () => {
