@@ -3,6 +3,7 @@ import { act, cleanup, render, screen, waitFor, within } from "@testing-library/
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
+import { updater } from "@/features/updates";
 import { TooltipProvider } from "@/ui";
 import { newResponse, newRoute, newServer, type MockServer } from "../model/records";
 import { storeText } from "../model/storeText";
@@ -117,5 +118,18 @@ describe("the Mocks view", () => {
       await Promise.resolve();
     });
     expect(savedServers(backEnd)[0]!.name).toBe("Before!");
+  });
+
+  it("hands the updater a flush that writes a waiting change before an update restarts the program", async () => {
+    const registered = vi.spyOn(updater, "onBeforeRestart");
+    const backEnd = renderView(stored([newServer({ id: "s1", name: "Before" })]));
+    await screen.findByText("Stopped");
+    await act(() => flushMockStore());
+    await userEvent.click(screen.getByRole("tab", { name: "Settings" }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Name" }), "?");
+    const flushBeforeRestart = registered.mock.calls.at(-1)![0];
+    await act(() => flushBeforeRestart());
+    expect(savedServers(backEnd)[0]!.name).toBe("Before?");
+    registered.mockRestore();
   });
 });
