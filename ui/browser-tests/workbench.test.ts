@@ -147,7 +147,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await page.getByRole("button", { name: "Close New Request" }).click();
     await page.getByText("A precise HTTP client for developers.").waitFor();
     await shot("start-page");
-    await page.getByRole("button", { name: /New request/ }).click();
+    await page.getByRole("button", { name: /^New request .+/ }).click();
     await tab("New Request").waitFor();
 
     // The guest's menu: "Local mode", and "Sign In" ends the guest session.

@@ -108,7 +108,7 @@ export function MocksView() {
         onImport={importer.choose}
         onCreate={create}
       />
-      <main className={styles.detail}>
+      <section className={styles.detail} aria-label="Mock server">
         {mocks.loadError && (
           <p className={styles.loadError} role="alert">
             {mocks.loadError}
@@ -158,7 +158,7 @@ export function MocksView() {
             </div>
           </>
         )}
-      </main>
+      </section>
       <ConfirmDialog
         open={pendingDelete !== null}
         title={pendingDelete?.kind === "route" ? "Delete route" : "Delete mock server"}
