@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { startBrowserEnvironment } from "./environment";
+import { workbenchTree } from "./workbenchTree";
 
 // The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
 const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
@@ -17,18 +18,6 @@ const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
 
 const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
-
-interface StoredNode {
-  id: string;
-  type: string;
-  name: string;
-  children?: StoredNode[];
-  variables?: { key: string; value: string }[];
-  docContent?: string;
-}
-
-/** The stored tree as text: a folder's children in brackets. */
-const shape = (nodes: StoredNode[]): string => nodes.map((n) => (n.type === "folder" ? `${n.name}[${shape(n.children ?? [])}]` : n.name)).join(" ");
 
 describe.skipIf(env === null)("the collection tree and documents in Chromium", () => {
   let dev: DevBuild;
@@ -53,46 +42,9 @@ describe.skipIf(env === null)("the collection tree and documents in Chromium", (
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/collections-${name}.png` });
   };
-  const row = (id: string) => page.locator(`[id="tree-item-${id}"]`);
-  // A row reads its method (up to four capitals, none for folders and documents), then its name.
-  const rowNamed = (name: string) =>
-    page.getByRole("listbox", { name: "Collections" }).locator('[id^="tree-item-"]').filter({ hasText: new RegExp(`^[A-Z]{0,4}${name}$`) });
-  const stored = async (): Promise<StoredNode[]> =>
-    JSON.parse((await page.evaluate(() => localStorage.getItem("quorvelin_guest_workspaces"))) ?? "[]")[0]?.collections ?? [];
-  const storedShape = async () => shape(await stored());
+  const { row, rowNamed, stored, storedShape, drag, saveRequestAs } = workbenchTree(() => page);
   const idOf = async (name: string) => (await rowNamed(name).getAttribute("id"))!.replace("tree-item-", "");
   const tabs = () => page.getByRole("tablist", { name: "Open tabs" });
-
-  /** Presses on a row, moves past the drag threshold in steps and lets go at a height within the target (0 top, 1 bottom). */
-  async function drag(from: string, to: { id?: string; name?: string; area?: true }, height = 0.5) {
-    const source = (await rowNamed(from).boundingBox())!;
-    const target = to.area
-      ? (await page.locator("#root-droppable").boundingBox())!
-      : (await (to.id ? row(to.id) : rowNamed(to.name!)).boundingBox())!;
-    const y = to.area ? target.y + target.height - 20 : target.y + target.height * height;
-    await page.mouse.move(source.x + 60, source.y + source.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(source.x + 60, source.y + source.height / 2 + 10, { steps: 3 });
-    await page.mouse.move(target.x + 60, y, { steps: 12 });
-    return {
-      drop: async () => {
-        await page.mouse.up();
-        await page.waitForTimeout(250);
-      },
-    };
-  }
-
-  async function saveRequestAs(name: string, url: string) {
-    const field = page.getByLabel("Request URL");
-    await field.click();
-    await page.keyboard.press("ControlOrMeta+a");
-    await page.keyboard.insertText(url);
-    await page.keyboard.press("ControlOrMeta+s");
-    const prompt = page.getByRole("dialog", { name: "Save Request" });
-    await prompt.getByLabel("Name").fill(name);
-    await prompt.getByRole("button", { name: "Save" }).click();
-    await rowNamed(name).waitFor();
-  }
 
   it("builds a folder by the sidebar, files requests into it by dragging, renames it and deletes with a question", async () => {
     await page.goto(env!.entry("/"));

@@ -1,12 +1,14 @@
 // Environments, the cookie jar editor and the folder runner in real Chromium, through the
-// workbench as a guest against `quorvelin --serve` and a local echo server: an environment's
-// variable reaches the server, a cookie added by hand is sent, and a folder of two requests runs.
+// workbench as a guest against `quorvelin --serve` and local echo servers: an environment's
+// variable reaches the server and switching environments moves it to the other, cookies added or
+// edited by hand are sent, and folders run, one built by the sidebar stopping at its failing test.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { startBrowserEnvironment } from "./environment";
+import { workbenchTree } from "./workbenchTree";
 
 // The update check is answered locally, so no lookup leaves the machine.
 const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
@@ -20,13 +22,27 @@ if (typeof started === "string") console.warn(`Skipping the browser tests: ${sta
 
 const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
 
-/** Echoes what arrived: the path with its query, and the Cookie header. */
-function startEchoServer(): Promise<Server> {
+interface EchoServer {
+  server: Server;
+  base: string;
+  /** The paths with their queries and the Cookie headers it was asked for, in order; emptied by tests. */
+  log: { url: string; cookie: string }[];
+}
+
+/** Echoes what arrived: the path with its query, and the Cookie header. `/set-cookie?name=value` sets that cookie. */
+async function startEchoServer(): Promise<EchoServer> {
+  const log: EchoServer["log"] = [];
   const server = createServer((request, response) => {
+    const url = request.url ?? "/";
+    const cookie = request.headers.cookie ?? "";
+    log.push({ url, cookie });
+    const query = new URL(url, "http://127.0.0.1").searchParams;
+    if (url.startsWith("/set-cookie")) for (const [name, value] of query) response.setHeader("Set-Cookie", `${name}=${value}; Path=/`);
     response.setHeader("Content-Type", "application/json");
-    response.end(JSON.stringify({ got: request.url, cookie: request.headers.cookie ?? "" }));
+    response.end(JSON.stringify({ got: url, cookie }));
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  return { server, base: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, log };
 }
 
 function savedRequest(id: string, name: string, url: string, postRequestScript = "") {
@@ -45,19 +61,23 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
   let dev: DevBuild;
   let context: BrowserContext;
   let page: Page;
-  let server: Server;
+  let echo: EchoServer;
+  let other: EchoServer;
   let base: string;
 
   beforeAll(async () => {
     dev = await buildDevInterface();
-    server = await startEchoServer();
-    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    echo = await startEchoServer();
+    other = await startEchoServer();
+    base = echo.base;
   }, 120_000);
 
   afterAll(async () => {
     await context?.close();
-    server?.closeAllConnections();
-    await new Promise((done) => server?.close(done));
+    for (const { server } of [echo, other].filter(Boolean)) {
+      server.closeAllConnections();
+      await new Promise((done) => server.close(done));
+    }
     dev?.remove();
     await env?.close();
     await new Promise((done) => updateEndpoint.close(done));
@@ -69,6 +89,8 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
     await dev.serve(context, env!.origin);
     page = await context.newPage();
     page.setDefaultTimeout(10_000);
+    echo.log.length = 0;
+    other.log.length = 0;
   });
 
   const shot = async (name: string) => {
@@ -81,6 +103,13 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
     await page.keyboard.press("ControlOrMeta+a");
     await page.keyboard.insertText(url);
   };
+  const tree = workbenchTree(() => page);
+  const enterAsGuest = async () => {
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await page.getByRole("tablist", { name: "Open tabs" }).waitFor();
+  };
+  const paths = (server: EchoServer) => server.log.map((entry) => entry.url);
   const sendAndRead = async () => {
     await page.getByRole("button", { name: "Send" }).click();
     const body = page.locator(".cm-content, pre").filter({ hasText: '"got"' }).first();
@@ -187,5 +216,105 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
     await page.getByRole("button", { name: "Cookie Manager" }).click();
     await page.getByPlaceholder("Filter domains...").fill("example");
     await shot("cookies-filtered");
+  });
+  it("a folder built by the sidebar runs in order and, stopping on failure, sends nothing after the failing test", async () => {
+    await enterAsGuest();
+    await tree.newFolder("Smoke");
+    await tree.newFolder("Archive");
+    await tree.saveRequestAs("One", `${base}/one?n=1`);
+    // The second request carries a post-response test the server's 200 fails.
+    await page.getByRole("button", { name: "Open new tab" }).click();
+    await page.getByRole("tab", { name: "Scripts" }).click();
+    await page.getByRole("radio", { name: "Post-response" }).click();
+    await page.getByRole("tabpanel").locator(".cm-content").click();
+    await page.keyboard.insertText("pm.test('created', () => pm.expect(pm.response.code).to.equal(201));");
+    await tree.saveRequestAs("Two", `${base}/two?n=2`);
+    for (const [name, path] of [["Three", "three"], ["Stray", "stray"]]) {
+      await page.getByRole("button", { name: "Open new tab" }).click();
+      await tree.saveRequestAs(name, `${base}/${path}?n=${name}`);
+    }
+    expect(await tree.storedShape()).toBe("Smoke[] Archive[] One Two Three Stray");
+    expect((await tree.stored()).find((n) => n.name === "Two")?.request?.postRequestScript).toContain("pm.test('created'");
+
+    // Each request dropped into the middle of the folder's row goes to the folder's end.
+    for (const name of ["One", "Two", "Three", "Stray"]) await (await tree.drag(name, { name: "Smoke" }, 0.5)).drop();
+    await expect.poll(tree.storedShape).toBe("Smoke[One Two Three Stray] Archive[]");
+    // From one folder into another, once the first is expanded.
+    await tree.rowNamed("Smoke").click();
+    await tree.rowNamed("Stray").waitFor();
+    await (await tree.drag("Stray", { name: "Archive" }, 0.5)).drop();
+    await expect.poll(tree.storedShape).toBe("Smoke[One Two Three] Archive[Stray]");
+    expect(echo.log).toEqual([]);
+
+    await tree.rowNamed("Smoke").hover();
+    await tree.rowNamed("Smoke").getByRole("button", { name: "Run folder" }).click();
+    const runner = dialog("Runner");
+    await runner.getByText("3 requests").waitFor();
+    await runner.getByRole("checkbox", { name: "Parar na primeira falha" }).click();
+    await runner.getByRole("button", { name: "Rodar" }).click();
+    await runner.getByText("Interrompido antes do fim").waitFor();
+    await runner.getByRole("button", { name: "Rodar de novo" }).waitFor();
+    const rows = await runner.getByRole("list", { name: "Requests" }).getByRole("listitem").allInnerTexts();
+    expect(rows[0]).toMatch(/One[\s\S]*200/);
+    expect(rows[1]).toMatch(/Two[\s\S]*0\/1 testes/);
+    expect(rows[2]).toContain("Three");
+    expect(rows[2]).not.toMatch(/200|ms/);
+    expect(await runner.getByRole("status").innerText()).toMatch(/2\/3[\s\S]*0\/1 testes passaram/);
+    await shot("runner-stopped-on-failure");
+    // The server saw the first two and nothing after them.
+    await page.waitForTimeout(300);
+    expect(paths(echo)).toEqual(["/one?n=1", "/two?n=2"]);
+  });
+
+  it("switching the active environment points {{host}} at the other server", async () => {
+    await enterAsGuest();
+    await page.getByRole("button", { name: "No env" }).click();
+    const envs = page.getByRole("dialog", { name: /^Environments/ });
+    for (const [name, server] of [["Alpha", echo], ["Beta", other]] as const) {
+      await envs.getByRole("button", { name: "Add Environment" }).click();
+      await envs.getByPlaceholder("Environment name").fill(name);
+      await page.keyboard.press("Enter");
+      await envs.getByRole("button", { name: /^Add new/ }).click();
+      await envs.getByPlaceholder("Key").fill("host");
+      await envs.getByPlaceholder("Value").fill(server.base.replace("http://", ""));
+    }
+    await envs.getByRole("button", { name: "Set as active: Alpha" }).click();
+    await envs.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Alpha" }).waitFor();
+
+    await setUrl("http://{{host}}/where?via={{host}}");
+    await page.getByRole("button", { name: "Send" }).click();
+    const where = (server: EchoServer) => `/where?via=${encodeURIComponent(server.base.replace("http://", ""))}`;
+    await expect.poll(() => paths(echo)).toEqual([where(echo)]);
+    expect(paths(other)).toEqual([]);
+
+    await page.getByRole("button", { name: "Alpha" }).click();
+    await envs.getByRole("button", { name: "Set as active: Beta" }).click();
+    await envs.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Beta" }).waitFor();
+    await page.getByRole("button", { name: "Send" }).click();
+    await expect.poll(() => paths(other)).toEqual([where(other)]);
+    expect(paths(echo)).toEqual([where(echo)]);
+    await shot("switched");
+  });
+
+  it("a cookie the server set, its value edited in the jar, is sent with the new value", async () => {
+    await enterAsGuest();
+    await setUrl(`${base}/set-cookie?session=first`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await expect.poll(() => paths(echo)).toEqual(["/set-cookie?session=first"]);
+
+    await page.getByRole("button", { name: "Cookies" }).click();
+    const jar = dialog("Cookie Manager");
+    await jar.getByRole("button", { name: /127\.0\.0\.1/ }).first().click();
+    const cookie = jar.getByRole("group", { name: "Cookie session" });
+    expect(await cookie.getByLabel("Value").inputValue()).toBe("first");
+    await cookie.getByLabel("Value").fill("edited");
+    await shot("cookie-edited");
+    await jar.getByRole("button", { name: "Close" }).click();
+
+    await setUrl(`${base}/after?n=1`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await expect.poll(() => echo.log.at(-1)).toEqual({ url: "/after?n=1", cookie: "session=edited" });
   });
 });
