@@ -1,9 +1,10 @@
 // The line above the tabs: method, CORS proxy switch, URL, Send or Cancel, Save and Code.
 import { useMemo, useState, type ClipboardEvent } from "react";
+import { CodeSnippetDialog } from "@/features/codegen";
 import { looksLikeCurlCommand } from "@/features/import";
 import { valueMap } from "@/features/variables";
 import { VariableField } from "@/features/variable-input";
-import { Button, Code, Dialog, IconButton, Save, Spinner, Switch, Tooltip } from "@/ui";
+import { Button, Code, IconButton, Save, Spinner, Switch, Tooltip } from "@/ui";
 import { withUrl } from "../model/requestEdits";
 import { sendButtonText } from "../model/sendButton";
 import type { PaneProps } from "./editorProps";
@@ -68,9 +69,7 @@ export function RequestBar({ request, onRequestChange, variables, loading, onSen
       )}
       <IconButton label="Save request (⌘S)" icon={<Save size={16} />} variant="outline" onClick={onSave} />
       <IconButton label="Generate code snippet" icon={<Code size={16} />} variant="outline" onClick={() => setCodeOpen(true)} />
-      <Dialog open={codeOpen} onOpenChange={setCodeOpen} title="Generate Code Snippet" width="sm">
-        <p className={styles.notice}>Code generation is not available yet.</p>
-      </Dialog>
+      <CodeSnippetDialog request={request} open={codeOpen} onClose={() => setCodeOpen(false)} />
     </div>
   );
 }
