@@ -1,0 +1,71 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+
+const started = await startBrowserEnvironment();
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the code snippet tests: ${started}`);
+
+describe.skipIf(env === null)("the code snippet dialog in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  const pageErrors: string[] = [];
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+    context = await env!.browser.newContext({ viewport: { width: 1280, height: 900 } });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    page.on("pageerror", (error) => pageErrors.push(error.message));
+    await page.goto(env!.entry("/dev/gallery?section=codegen"));
+    await page.getByRole("heading", { name: "Code snippets" }).waitFor();
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    dev?.remove();
+    await env?.close();
+  });
+
+  const dialog = () => page.getByRole("dialog", { name: "Generate Code Snippet" });
+  const snippet = () => dialog().getByLabel("Code snippet");
+  const choose = async (label: string) => {
+    await dialog().getByRole("combobox", { name: "Language" }).click();
+    await page.getByRole("option", { name: label, exact: true }).click();
+  };
+
+  it("opens on cURL and fits its snippet in the dialog", async () => {
+    await page.getByRole("button", { name: "JSON POST" }).click();
+    expect(await snippet().textContent()).toMatch(/^curl -X POST 'http:\/\/127\.0\.0\.1:8080\/todos' \\\n {2}-L/);
+    const box = (await dialog().boundingBox())!;
+    const area = (await snippet().boundingBox())!;
+    expect(area.height).toBeGreaterThanOrEqual(300);
+    expect(area.x + area.width).toBeLessThanOrEqual(box.x + box.width);
+    await page.screenshot({ path: "/tmp/codegen-curl.png" });
+  });
+
+  it("shows the chosen form's code, long lines wrapped inside the area", async () => {
+    await choose("C# (HttpClient)");
+    expect(await snippet().textContent()).toContain('new HttpMethod("POST")');
+    const scroll = await snippet().evaluate((el) => [el.scrollWidth, el.clientWidth]);
+    expect(scroll[0]).toBeLessThanOrEqual(scroll[1]);
+    await page.screenshot({ path: "/tmp/codegen-csharp.png" });
+    await dialog().getByRole("button", { name: "Done" }).click();
+  });
+
+  it("keeps the choice across samples and reports the raw HTTP form's parse error", async () => {
+    await page.getByRole("button", { name: "Form with quotes" }).click();
+    expect(await snippet().textContent()).toContain("System.Net.Http");
+    await choose("Python (Requests)");
+    expect(await snippet().textContent()).toContain("import httpx");
+    await page.screenshot({ path: "/tmp/codegen-python.png" });
+    await dialog().getByRole("button", { name: "Done" }).click();
+    await page.getByRole("button", { name: "Placeholder URL" }).click();
+    await choose("HTTP");
+    expect(await snippet().textContent()).toMatch(/^Error generating snippet: .*Invalid URL/);
+    expect(pageErrors).toEqual([]);
+  });
+});
