@@ -49,7 +49,7 @@ function renderSidebar(overrides: Partial<CollectionSidebarProps> = {}) {
       <CollectionSidebar {...props} />
     </TooltipProvider>,
   );
-  return { calls, view };
+  return { calls, view, props };
 }
 
 const row = (id: string) => document.getElementById(`tree-item-${id}`)!;
@@ -97,6 +97,27 @@ describe("the tree's rows", () => {
     renderSidebar(extra);
     expect(within(row("users")).queryByRole("button", { name: "Run folder" }) !== null).toBe(shown);
     expect(screen.queryByRole("button", { name: "Import Swagger/OpenAPI" }) !== null).toBe(shown);
+  });
+
+  it("rows coming into view are not measured while nothing is dragged, so scrolling a large tree stays cheap", async () => {
+    const measured: Element[] = [];
+    const measure = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      measured.push(this);
+      return new DOMRect(0, 0, 260, 28);
+    });
+    try {
+      const { view, props } = renderSidebar();
+      view.rerender(
+        <TooltipProvider>
+          <CollectionSidebar {...props} expandedIds={new Set(["users"])} />
+        </TooltipProvider>,
+      );
+      await new Promise((done) => setTimeout(done, 50));
+      expect(row("list")).toBeTruthy();
+      expect(measured.filter((element) => element.closest('[id^="tree-item-"]'))).toEqual([]);
+    } finally {
+      measure.mockRestore();
+    }
   });
 
   it("an empty workspace invites a first collection", () => {

@@ -38,7 +38,8 @@ interface Indication {
 const ROW_HEIGHT = 28;
 const END_SPACE = 40;
 const DROP_ANIMATION = { duration: 150, easing: "cubic-bezier(0.18, 0.67, 0.6, 1.22)" };
-const MEASURING = { droppable: { strategy: MeasuringStrategy.Always } };
+// Rows are measured only during a drag: measuring on every mount made each scrolled frame lay out all drawn rows.
+const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 
 /** Where a drop over this target would land, from the pointer height; null over the dragged row or nothing. */
 function indicationFor(overId: string | null, draggedId: string | null, pointerY: number, isFolder: boolean): Indication | null {
