@@ -4,15 +4,15 @@
 // filled to 50,000 summaries. The same numbers of rows are appended to a bare virtualised list in
 // the same run, as the baseline. Prints frames over 50 ms, the time from a session's end (its
 // response read by the client) to its row on screen, and the page's heap.
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { Agent, createServer, request } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium } from "playwright-core";
+import { routeFolder, startBackEnd } from "./support.mjs";
 
 const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const BURST = 2_000;
@@ -93,29 +93,12 @@ createRoot(document.getElementById("root")).render(
 );
 `;
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
-
 function freePort() {
   return new Promise((done) => {
     const server = createNetServer().listen(0, "127.0.0.1", () => {
       const { port } = server.address();
       server.close(() => done(port));
     });
-  });
-}
-
-function startBackEnd(dataHome) {
-  const binary = resolve(process.env.QUORVELIN_BIN ?? join(ui, "../build/release/src/quorvelin"));
-  if (!existsSync(binary)) throw new Error(`the back end ${binary} is not built`);
-  const child = spawn(binary, ["--serve"], { env: { ...process.env, XDG_DATA_HOME: dataHome }, stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((done, fail) => {
-    let output = "";
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = /Quorvelin is serving on (http:\/\/127\.0\.0\.1:\d+\/)#token=([0-9a-f]{64})/.exec(output);
-      if (match) done({ child, origin: match[1], token: match[2] });
-    });
-    child.on("exit", (code) => fail(new Error(`the back end exited with ${code}: ${output}`)));
   });
 }
 
@@ -195,7 +178,7 @@ async function main() {
     res.end(`{"path":"${req.url}"}`);
   });
   const targetPort = await new Promise((done) => target.listen(0, "127.0.0.1", () => done(target.address().port)));
-  const backEnd = await startBackEnd(join(scratch, "data"));
+  const backEnd = await startBackEnd();
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-features=LocalNetworkAccessChecks", "--enable-precise-memory-info"],
@@ -203,19 +186,9 @@ async function main() {
 
   const open = async (mode) => {
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-    await context.route(`${backEnd.origin}**`, (route) => {
-      const url = new URL(route.request().url());
-      if (url.pathname === "/ipc") return route.fallback();
-      const path = normalize(url.pathname).replace(/^\/+/, "");
-      const file = extname(path) === "" ? "index.html" : path;
-      try {
-        return route.fulfill({ status: 200, headers: { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" }, body: readFileSync(join(outDir, file)) });
-      } catch {
-        return route.fulfill({ status: 404 });
-      }
-    });
+    await routeFolder(context, backEnd.origin, outDir);
     const page = await context.newPage();
-    await page.goto(`${backEnd.origin}?mode=${mode}#token=${backEnd.token}`);
+    await page.goto(backEnd.entry(`/?mode=${mode}`));
     return page;
   };
 
@@ -265,7 +238,7 @@ async function main() {
     results.bare.heapMB = await heapMegabytes(bare);
   } finally {
     await browser.close();
-    backEnd.child.kill("SIGTERM");
+    await backEnd.stop();
     target.close();
     rmSync(scratch, { recursive: true, force: true });
     rmSync(harness, { recursive: true, force: true });
