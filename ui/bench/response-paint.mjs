@@ -3,16 +3,8 @@
 // A response record with a 1 KB, a 300 KB (the colouring limit) and a 3 MB JSON body is handed to
 // the real ResponseViewer in Chromium; the time runs until the body is painted. In the same run,
 // the same parsed value written by JSON.stringify into a bare <pre> is the floor.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
-import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import react from "@vitejs/plugin-react";
-import { build } from "vite";
-import { chromium } from "playwright-core";
+import { launchChromium, median, servePage } from "./support.mjs";
 
-const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const SIZES = [
   { name: "1 KB", mode: "Pretty", bytes: 1024, runs: 30, goal: (ms, floor) => ms < 50 && ms <= 2 * floor, goalText: "under 50 ms and within 2× the floor" },
   { name: "300 KB", mode: "Pretty", bytes: 300 * 1024, runs: 10, goal: null },
@@ -20,7 +12,6 @@ const SIZES = [
   // The body as it came: minified JSON is one long line, wrapped.
   { name: "3 MB", mode: "Raw", bytes: 3 * 1024 * 1024, runs: 8, goal: (ms) => ms < 500, goalText: "under 500 ms" },
 ];
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
 
 const HARNESS_HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>response paint bench</title>
 <script type="module" src="./main.tsx"></script></head><body><div id="root"></div><pre id="floor"></pre></body></html>`;
@@ -98,40 +89,13 @@ window.__bench = {
 document.title = "ready";
 `;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 async function main() {
-  const scratch = mkdtempSync(join(tmpdir(), "quorvelin-paint-"));
-  // Inside node_modules, so the page's imports resolve to the interface's own packages.
-  const harness = mkdtempSync(join(ui, "node_modules", ".response-paint-bench-"));
-  const outDir = join(scratch, "out");
-  writeFileSync(join(harness, "index.html"), HARNESS_HTML);
-  writeFileSync(join(harness, "main.tsx"), HARNESS_MAIN);
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: harness,
-    plugins: [react()],
-    resolve: { alias: { "@": join(ui, "src") } },
-    build: { outDir, emptyOutDir: true, target: "es2022" },
-  });
-  const server = createServer((req, res) => {
-    const path = normalize(new URL(req.url, "http://127.0.0.1").pathname).replace(/^\/+/, "") || "index.html";
-    try {
-      const body = readFileSync(join(outDir, path.startsWith("..") ? "missing" : path));
-      res.writeHead(200, { "Content-Type": TYPES[extname(path)] ?? "application/octet-stream" });
-      res.end(body);
-    } catch {
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  const port = await new Promise((done) => server.listen(0, "127.0.0.1", () => done(server.address().port)));
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"] });
+  const served = await servePage("response-paint", HARNESS_HTML, HARNESS_MAIN);
+  const browser = await launchChromium();
   let failed = false;
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.goto(served.url);
     await page.waitForFunction(() => document.title === "ready");
     console.log("body            viewer median (max)      floor median   ratio   goal");
     for (const size of SIZES) {
@@ -155,9 +119,7 @@ async function main() {
     }
   } finally {
     await browser.close();
-    server.close();
-    rmSync(scratch, { recursive: true, force: true });
-    rmSync(harness, { recursive: true, force: true });
+    await served.close();
   }
   process.exitCode = failed ? 1 : 0;
 }
