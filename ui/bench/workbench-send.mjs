@@ -275,7 +275,7 @@ async function main() {
     );
   }
   const over = stream.longTasks.filter(({ duration }) => duration > LONG_TASK_MS);
-  console.log(`\nEvent stream: ${EVENTS_PER_SECOND} events/s for ${STREAM_SECONDS} s; ${stream.events} events on the Events tab; the send took ${stream.seconds.toFixed(1)} s`);
+  console.log(`\nEvent stream: ${EVENTS_PER_SECOND} events/s for ${STREAM_SECONDS} s (${EVENTS_PER_SECOND * STREAM_SECONDS} sent); ${stream.events} kept on the Events tab; the send took ${stream.seconds.toFixed(1)} s`);
   const line = (label, figure, goal) => console.log(`${label.padEnd(44)}${figure.padEnd(28)}${goal}`);
   line("long tasks over 50 ms", `${over.length}${over.length ? ` (${over.map(({ duration, at }) => `${duration.toFixed(0)} ms at ${(at / 1000).toFixed(1)} s`).join(", ")})` : ""}`, verdict(over.length === 0, "none"));
   const rate = ({ count, seconds }) => `${(count / stream.seconds).toFixed(1)} (busiest second ${Math.max(...seconds)})`;
