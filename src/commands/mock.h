@@ -5,8 +5,8 @@
 
 #include "mock/registry.h"
 #include "records/mock_records.h"
+#include "records/reply.h"
 #include "shell/app_handle.h"
-#include "shell/reply.h"
 
 namespace quorvelin::commands {
 

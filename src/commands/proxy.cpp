@@ -31,7 +31,7 @@ void start_proxy_server(ProxyConfig config, AppHandle& app, ProxyHandle& proxy, 
 
   auto store = std::make_shared<proxy::SessionStore>();
   auto counter = std::make_shared<proxy::SequenceCounter>();
-  proxy::CaptureHandler hooks(proxy.events(app), store, counter);
+  proxy::CaptureHandler hooks(proxy.events(app.event_emitter()), store, counter);
 
   auto authority = proxy::load_or_generate_ca(*data_dir);
   if (!authority) return reply.reject(authority.error());

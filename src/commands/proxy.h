@@ -6,8 +6,8 @@
 
 #include "proxy/proxy_handle.h"
 #include "records/http_records.h"
+#include "records/reply.h"
 #include "shell/app_handle.h"
-#include "shell/reply.h"
 
 namespace quorvelin::commands {
 

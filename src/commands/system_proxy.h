@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "records/reply.h"
 #include "shell/app_handle.h"
-#include "shell/reply.h"
 
 namespace quorvelin::commands {
 

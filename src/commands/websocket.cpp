@@ -47,7 +47,8 @@ void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state, std::str
       state->remove_if_same(id, channel);
       return answer->reject(opened.error());
     }
-    auto task = websocket::make_connection_task(std::move(opened->stream), channel, id, state, app);
+    auto task = websocket::make_connection_task(std::move(opened->stream), channel, id, state,
+                                                app.event_emitter());
     bool registered = false;
     if (auto entries = state->entries.lock()) registered = channel->open(task->waker());
     if (!registered) {
@@ -56,7 +57,8 @@ void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state, std::str
       return answer->reject("Connection failed: " +
                             websocket::describe_error(boost::asio::error::operation_aborted));
     }
-    websocket::emit_ws_event(app, id, websocket::kind::kOpen, std::move(opened->status_text));
+    websocket::emit_ws_event(app.event_emitter(), id, websocket::kind::kOpen,
+                             std::move(opened->status_text));
     task->start();
     answer->resolve_null();
   };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "records/http_records.h"
+#include "records/reply.h"
 #include "shell/app_handle.h"
-#include "shell/reply.h"
 #include "websocket/connection_map.h"
 
 namespace quorvelin::commands {

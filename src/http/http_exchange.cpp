@@ -41,8 +41,8 @@ const std::string* first_header(const HeaderList& headers, std::string_view lowe
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
-  RequestRun(AppHandle& app, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply)
-      : app_(app),
+  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply)
+      : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
         engine_(map->engine),
@@ -344,7 +344,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     std::lock_guard lock(mutex_);
     if (finished_) return;
     stream_text_ += piece;
-    app_.emit("http-stream-chunk", stream_chunk_to_json({request_.id, std::move(piece)}));
+    emit_("http-stream-chunk", stream_chunk_to_json({request_.id, std::move(piece)}));
   }
 
   std::string curl_error(CURLcode result) const {
@@ -393,7 +393,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     finish_with_text(record_text_.finish(std::move(response)));
   }
 
-  AppHandle& app_;
+  const EmitEvent emit_;
   const HttpRequest request_;
   std::weak_ptr<HttpCancelMap> map_;
   TransferEngine& engine_;
@@ -439,9 +439,11 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
 }  // namespace
 
-void start_http_request(AppHandle& app, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
+void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
                         Reply reply) {
-  std::make_shared<RequestRun>(app, std::move(request), std::move(map), std::move(reply))->begin();
+  std::make_shared<RequestRun>(std::move(emit), std::move(request), std::move(map),
+                               std::move(reply))
+      ->begin();
 }
 
 void cancel_http_request(HttpCancelMap& map, const std::string& request_id) {

@@ -4,16 +4,16 @@
 
 #include <memory>
 
+#include "core/emit_event.h"
 #include "http/cancel_map.h"
 #include "records/http_records.h"
-#include "shell/app_handle.h"
-#include "shell/reply.h"
+#include "records/reply.h"
 
 namespace quorvelin::http {
 
 // Registers the request under its id, runs it on the map's engine and resolves `reply` exactly
-// once with the HttpResponse record: received, failed or cancelled.
-void start_http_request(AppHandle& app, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
+// once with the HttpResponse record: received, failed or cancelled. Stream chunks go to `emit`.
+void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
                         Reply reply);
 
 // Fires and removes the entry under `request_id`; an unknown id changes nothing.

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <thread>
 
+#include "commands/dispatcher.h"
 #include "config/app_context.h"
 #include "http/cancel_map.h"
-#include "main/command_dispatcher.h"
 #include "main/fault_hooks.h"
 #include "mock/registry.h"
 #include "platform/powershell.h"
@@ -40,7 +40,7 @@ void register_state(Shell& shell, std::shared_ptr<HttpCancelMap> cancel_map,
 
 void install_features_and_dispatcher(Shell& shell) {
   register_shell_features(shell);
-  shell.set_command_handler(command_dispatcher);
+  shell.set_command_handler(commands::dispatch);
 }
 
 // Stop signals are taken by the carrier, never by whichever thread happens to be running, so

@@ -2,10 +2,11 @@
 // Where the proxy's capture events go. Closed when the application's state goes away, so that
 // connections torn down after that never reach a handle that is gone.
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "core/emit_event.h"
 
 namespace quorvelin::proxy {
 
@@ -14,9 +15,7 @@ inline constexpr std::string_view kSessionEvent = "proxy://session";
 
 class EventOutlet {
  public:
-  using Sink = std::function<void(std::string_view event, const std::string& payload_json)>;
-
-  explicit EventOutlet(Sink sink) : sink_(std::move(sink)) {}
+  explicit EventOutlet(EmitEvent sink) : sink_(std::move(sink)) {}
 
   void emit(std::string_view event, const std::string& payload_json) {
     std::lock_guard lock(mutex_);
@@ -30,7 +29,7 @@ class EventOutlet {
 
  private:
   std::mutex mutex_;
-  Sink sink_;
+  EmitEvent sink_;
 };
 
 }  // namespace quorvelin::proxy

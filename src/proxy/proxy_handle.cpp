@@ -9,11 +9,9 @@ ProxyHandle::~ProxyHandle() {
   if (events_) events_->close();
 }
 
-std::shared_ptr<proxy::EventOutlet> ProxyHandle::events(AppHandle& app) {
+std::shared_ptr<proxy::EventOutlet> ProxyHandle::events(const EmitEvent& emit) {
   std::lock_guard lock(events_mutex_);
-  if (!events_)
-    events_ = std::make_shared<proxy::EventOutlet>(
-        [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); });
+  if (!events_) events_ = std::make_shared<proxy::EventOutlet>(emit);
   return events_;
 }
 

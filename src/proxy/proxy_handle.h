@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "core/emit_event.h"
 #include "core/poisonable_mutex.h"
 #include "proxy/event_outlet.h"
 #include "proxy/proxy_server.h"
 #include "proxy/session_store.h"
-#include "shell/app_handle.h"
 
 namespace quorvelin {
 
@@ -32,7 +32,7 @@ class ProxyHandle {
   std::mutex start_mutex;
 
   // The outlet every run's hooks emit through, made on first use.
-  std::shared_ptr<proxy::EventOutlet> events(AppHandle& app);
+  std::shared_ptr<proxy::EventOutlet> events(const EmitEvent& emit);
 
  private:
   std::mutex events_mutex_;

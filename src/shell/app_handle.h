@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/app_context.h"
+#include "core/emit_event.h"
 #include "core/expected.h"
 #include "runtime/runtime.h"
 #include "shell/state_store.h"
@@ -45,6 +46,10 @@ class AppHandle {
 
   // Sends an event to every page. Safe from any thread; a failed delivery is dropped.
   void emit(std::string_view event, const std::string& payload_json);
+  // `emit` for services, which know no handle.
+  EmitEvent event_emitter() {
+    return [this](std::string_view event, const std::string& payload) { emit(event, payload); };
+  }
 
   // The per-user data folder named by the application identifier; it need not exist yet.
   Expected<std::filesystem::path> app_data_dir() const;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/json.h"
-#include "shell/reply.h"
+#include "records/reply.h"
 
 namespace quorvelin {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "json/json.h"
-#include "shell/reply.h"
+#include "records/reply.h"
 #include "shell/shell.h"
 
 namespace quorvelin {

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "json/json.h"
+#include "records/reply.h"
 #include "shell/app_handle.h"
-#include "shell/reply.h"
 
 namespace quorvelin {
 

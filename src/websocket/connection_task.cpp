@@ -52,12 +52,12 @@ template <class Stream>
 class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Stream>> {
  public:
   Task(std::unique_ptr<Stream> stream, std::shared_ptr<WsCommandChannel> channel,
-       std::string connection_id, std::shared_ptr<WsConnectionMap> map, AppHandle& app)
+       std::string connection_id, std::shared_ptr<WsConnectionMap> map, EmitEvent emit)
       : stream_(std::move(stream)),
         channel_(std::move(channel)),
         id_(std::move(connection_id)),
         map_(std::move(map)),
-        app_(app),
+        emit_(std::move(emit)),
         closing_timer_(stream_->get_executor()) {}
 
   std::function<void()> waker() override {
@@ -101,15 +101,15 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
       return finish(server_close_reason(stream_->reason()));
     if (is_end_of_stream(arrival.error)) return finish("Connection lost");
     if (arrival.error) {
-      emit_ws_event(app_, id_, kind::kError, describe_error(arrival.error));
+      emit_ws_event(emit_, id_, kind::kError, describe_error(arrival.error));
       return finish("Connection lost");
     }
     std::string payload = beast::buffers_to_string(buffer_.data());
     buffer_.clear();
     if (arrival.text)
-      emit_ws_event(app_, id_, kind::kMessage, std::move(payload));
+      emit_ws_event(emit_, id_, kind::kMessage, std::move(payload));
     else
-      emit_ws_event(app_, id_, kind::kBinary, text::base64_encode(payload));
+      emit_ws_event(emit_, id_, kind::kBinary, text::base64_encode(payload));
     read_next();
   }
 
@@ -123,7 +123,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
         asio::buffer(outgoing_), [self = this->shared_from_this()](error_code error, std::size_t) {
           self->writing_ = false;
           if (error) return self->finish("Send failed: " + describe_error(error));
-          emit_ws_event(self->app_, self->id_, kind::kSent, std::move(self->outgoing_));
+          emit_ws_event(self->emit_, self->id_, kind::kSent, std::move(self->outgoing_));
           self->serve();
         });
   }
@@ -150,7 +150,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     ended_ = true;
     // Closed first, so that a send from now on is refused rather than silently lost.
     channel_->close();
-    emit_ws_event(app_, id_, kind::kClose, std::move(reason));
+    emit_ws_event(emit_, id_, kind::kClose, std::move(reason));
     if (close_now) close_socket();
     map_->remove_if_same(id_, channel_);
   }
@@ -159,7 +159,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   std::shared_ptr<WsCommandChannel> channel_;
   std::string id_;
   std::shared_ptr<WsConnectionMap> map_;
-  AppHandle& app_;
+  const EmitEvent emit_;
   asio::steady_timer closing_timer_;
   beast::flat_buffer buffer_;
   std::optional<Arrival> arrival_;
@@ -175,12 +175,12 @@ std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<WsCommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
-                                                     AppHandle& app) {
+                                                     EmitEvent emit) {
   return std::visit(
       [&](auto& open) -> std::shared_ptr<ConnectionTask> {
         using Stream = typename std::decay_t<decltype(open)>::element_type;
         return std::make_shared<Task<Stream>>(std::move(open), std::move(channel),
-                                              std::move(connection_id), std::move(map), app);
+                                              std::move(connection_id), std::move(map), emit);
       },
       stream);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
+#include "core/emit_event.h"
 #include "websocket/connection_map.h"
 #include "websocket/streams.h"
 
@@ -25,6 +25,6 @@ std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<WsCommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
-                                                     AppHandle& app);
+                                                     EmitEvent emit);
 
 }  // namespace quorvelin::websocket

@@ -6,10 +6,9 @@
 
 namespace quorvelin::websocket {
 
-void emit_ws_event(AppHandle& app, const std::string& connection_id, std::string_view kind,
+void emit_ws_event(const EmitEvent& emit, const std::string& connection_id, std::string_view kind,
                    std::string data) {
-  app.emit("ws-event",
-           ws_event_to_json(WsEvent{connection_id, std::string(kind), std::move(data)}));
+  emit("ws-event", ws_event_to_json(WsEvent{connection_id, std::string(kind), std::move(data)}));
 }
 
 }  // namespace quorvelin::websocket

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.h"
+#include "core/emit_event.h"
 
 namespace quorvelin::websocket {
 
@@ -18,7 +18,7 @@ inline constexpr std::string_view kClose = "close";
 }  // namespace kind
 
 // Emits to every listener; a failed delivery is ignored.
-void emit_ws_event(AppHandle& app, const std::string& connection_id, std::string_view kind,
+void emit_ws_event(const EmitEvent& emit, const std::string& connection_id, std::string_view kind,
                    std::string data);
 
 }  // namespace quorvelin::websocket

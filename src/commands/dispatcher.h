@@ -6,10 +6,10 @@
 #include "shell/app_handle.h"
 #include "shell/command_call.h"
 
-namespace quorvelin {
+namespace quorvelin::commands {
 
 // False, with the call left untouched, when the name is not a command; true when the call was
 // taken over (it is answered later, by the command).
-bool command_dispatcher(AppHandle& app, CommandCall& call);
+bool dispatch(AppHandle& app, CommandCall& call);
 
-}  // namespace quorvelin
+}  // namespace quorvelin::commands

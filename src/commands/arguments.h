@@ -12,7 +12,7 @@
 #include "records/http_records.h"
 #include "shell/command_call.h"
 
-namespace quorvelin {
+namespace quorvelin::commands {
 
 Expected<std::string> text_arg(const CommandCall& call, std::string_view key);
 Expected<bool> boolean_arg(const CommandCall& call, std::string_view key);
@@ -40,4 +40,4 @@ Expected<Record> record_arg(const CommandCall& call, std::string_view key,
   return record;
 }
 
-}  // namespace quorvelin
+}  // namespace quorvelin::commands

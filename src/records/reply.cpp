@@ -1,4 +1,4 @@
-#include "shell/reply.h"
+#include "records/reply.h"
 
 #include "json/writer.h"
 

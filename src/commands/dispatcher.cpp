@@ -1,18 +1,18 @@
-#include "main/command_dispatcher.h"
+#include "commands/dispatcher.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "commands/arguments.h"
 #include "commands/http_client.h"
 #include "commands/mock.h"
 #include "commands/proxy.h"
 #include "commands/system_proxy.h"
 #include "commands/websocket.h"
-#include "main/arguments.h"
 #include "platform/package_identity.h"
 
-namespace quorvelin {
+namespace quorvelin::commands {
 namespace {
 
 // Calls `body` with the decoded arguments, or answers the first failure in parameter order.
@@ -25,7 +25,7 @@ void with_args(CommandCall& call, Body&& body, Expected<T>... args) {
   body(std::move(*args)...);
 }
 
-void ws_send(AppHandle& app, CommandCall call) {
+void decode_ws_send(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string message) {
@@ -55,7 +55,7 @@ void ws_send(AppHandle& app, CommandCall call) {
       text_arg(call, "connectionId"), text_arg(call, "message"));
 }
 
-void ws_disconnect(AppHandle& app, CommandCall call) {
+void decode_ws_disconnect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id) {
@@ -72,12 +72,12 @@ void ws_disconnect(AppHandle& app, CommandCall call) {
       text_arg(call, "connectionId"));
 }
 
-void updates_enabled(AppHandle&, CommandCall call) {
+void decode_updates_enabled(AppHandle&, CommandCall call) {
   call.reply.resolve_bool(platform::current_package_full_name_status() ==
                           platform::kAppModelErrorNoPackage);
 }
 
-void execute_http_request(AppHandle& app, CommandCall call) {
+void decode_execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
@@ -87,7 +87,7 @@ void execute_http_request(AppHandle& app, CommandCall call) {
       record_arg(call, "request", http_request_from_json));
 }
 
-void cancel_http_request(AppHandle& app, CommandCall call) {
+void decode_cancel_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string request_id) {
@@ -97,7 +97,7 @@ void cancel_http_request(AppHandle& app, CommandCall call) {
       text_arg(call, "requestId"));
 }
 
-void ws_connect(AppHandle& app, CommandCall call) {
+void decode_ws_connect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string url, std::vector<WsHeader> headers) {
@@ -107,7 +107,7 @@ void ws_connect(AppHandle& app, CommandCall call) {
       text_arg(call, "connectionId"), text_arg(call, "url"), ws_headers_arg(call));
 }
 
-void start_proxy_server(AppHandle& app, CommandCall call) {
+void decode_start_proxy_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](ProxyConfig config) {
@@ -116,15 +116,15 @@ void start_proxy_server(AppHandle& app, CommandCall call) {
       record_arg(call, "config", proxy_config_from_json));
 }
 
-void stop_proxy_server(AppHandle& app, CommandCall call) {
+void decode_stop_proxy_server(AppHandle& app, CommandCall call) {
   commands::stop_proxy_server(app.state<ProxyHandle>(), std::move(call.reply));
 }
 
-void get_proxy_state(AppHandle& app, CommandCall call) {
+void decode_get_proxy_state(AppHandle& app, CommandCall call) {
   commands::get_proxy_state(app, app.state<ProxyHandle>(), std::move(call.reply));
 }
 
-void get_session_detail(AppHandle& app, CommandCall call) {
+void decode_get_session_detail(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string session_id) {
@@ -134,23 +134,23 @@ void get_session_detail(AppHandle& app, CommandCall call) {
       text_arg(call, "sessionId"));
 }
 
-void clear_proxy_sessions(AppHandle& app, CommandCall call) {
+void decode_clear_proxy_sessions(AppHandle& app, CommandCall call) {
   commands::clear_proxy_sessions(app.state<ProxyHandle>(), std::move(call.reply));
 }
 
-void get_ca_cert_path(AppHandle& app, CommandCall call) {
+void decode_get_ca_cert_path(AppHandle& app, CommandCall call) {
   commands::get_ca_cert_path(app, std::move(call.reply));
 }
 
-void install_ca_certificate(AppHandle& app, CommandCall call) {
+void decode_install_ca_certificate(AppHandle& app, CommandCall call) {
   commands::install_ca_certificate(app, std::move(call.reply));
 }
 
-void uninstall_ca_certificate(AppHandle& app, CommandCall call) {
+void decode_uninstall_ca_certificate(AppHandle& app, CommandCall call) {
   commands::uninstall_ca_certificate(app, std::move(call.reply));
 }
 
-void set_system_proxy(AppHandle&, CommandCall call) {
+void decode_set_system_proxy(AppHandle&, CommandCall call) {
   with_args(
       call,
       [&](bool enable, std::uint16_t port) {
@@ -159,11 +159,11 @@ void set_system_proxy(AppHandle&, CommandCall call) {
       boolean_arg(call, "enable"), port_arg(call, "port"));
 }
 
-void get_system_proxy_state(AppHandle&, CommandCall call) {
+void decode_get_system_proxy_state(AppHandle&, CommandCall call) {
   commands::get_system_proxy_state(std::move(call.reply));
 }
 
-void start_mock_server(AppHandle& app, CommandCall call) {
+void decode_start_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](MockServerConfig config) {
@@ -173,7 +173,7 @@ void start_mock_server(AppHandle& app, CommandCall call) {
       record_arg(call, "config", mock_server_config_from_json));
 }
 
-void stop_mock_server(AppHandle& app, CommandCall call) {
+void decode_stop_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
@@ -182,7 +182,7 @@ void stop_mock_server(AppHandle& app, CommandCall call) {
       text_arg(call, "id"));
 }
 
-void update_mock_server(AppHandle& app, CommandCall call) {
+void decode_update_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](MockServerConfig config) {
@@ -192,7 +192,7 @@ void update_mock_server(AppHandle& app, CommandCall call) {
       record_arg(call, "config", mock_server_config_from_json));
 }
 
-void reset_mock_server_state(AppHandle& app, CommandCall call) {
+void decode_reset_mock_server_state(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
@@ -202,15 +202,15 @@ void reset_mock_server_state(AppHandle& app, CommandCall call) {
       text_arg(call, "id"));
 }
 
-void get_mock_servers_status(AppHandle& app, CommandCall call) {
+void decode_get_mock_servers_status(AppHandle& app, CommandCall call) {
   commands::get_mock_servers_status(app.state<MockRegistry>(), std::move(call.reply));
 }
 
-void load_mock_store(AppHandle& app, CommandCall call) {
+void decode_load_mock_store(AppHandle& app, CommandCall call) {
   commands::load_mock_store(app, std::move(call.reply));
 }
 
-void save_mock_store(AppHandle& app, CommandCall call) {
+void decode_save_mock_store(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string data) {
@@ -228,29 +228,29 @@ struct Command {
 };
 
 constexpr std::array<Command, 23> kCommands{{
-    {"execute_http_request", Answered::Task, execute_http_request},
-    {"cancel_http_request", Answered::Task, cancel_http_request},
-    {"ws_connect", Answered::Task, ws_connect},
-    {"ws_send", Answered::AtOnce, ws_send},
-    {"ws_disconnect", Answered::AtOnce, ws_disconnect},
-    {"start_proxy_server", Answered::Task, start_proxy_server},
-    {"stop_proxy_server", Answered::Task, stop_proxy_server},
-    {"get_proxy_state", Answered::Task, get_proxy_state},
-    {"get_session_detail", Answered::Task, get_session_detail},
-    {"clear_proxy_sessions", Answered::Task, clear_proxy_sessions},
-    {"get_ca_cert_path", Answered::Task, get_ca_cert_path},
-    {"install_ca_certificate", Answered::Task, install_ca_certificate},
-    {"uninstall_ca_certificate", Answered::Task, uninstall_ca_certificate},
-    {"set_system_proxy", Answered::Task, set_system_proxy},
-    {"get_system_proxy_state", Answered::Task, get_system_proxy_state},
-    {"start_mock_server", Answered::Task, start_mock_server},
-    {"stop_mock_server", Answered::Task, stop_mock_server},
-    {"update_mock_server", Answered::Task, update_mock_server},
-    {"reset_mock_server_state", Answered::Task, reset_mock_server_state},
-    {"get_mock_servers_status", Answered::Task, get_mock_servers_status},
-    {"load_mock_store", Answered::Task, load_mock_store},
-    {"save_mock_store", Answered::Task, save_mock_store},
-    {"updates_enabled", Answered::AtOnce, updates_enabled},
+    {"execute_http_request", Answered::Task, decode_execute_http_request},
+    {"cancel_http_request", Answered::Task, decode_cancel_http_request},
+    {"ws_connect", Answered::Task, decode_ws_connect},
+    {"ws_send", Answered::AtOnce, decode_ws_send},
+    {"ws_disconnect", Answered::AtOnce, decode_ws_disconnect},
+    {"start_proxy_server", Answered::Task, decode_start_proxy_server},
+    {"stop_proxy_server", Answered::Task, decode_stop_proxy_server},
+    {"get_proxy_state", Answered::Task, decode_get_proxy_state},
+    {"get_session_detail", Answered::Task, decode_get_session_detail},
+    {"clear_proxy_sessions", Answered::Task, decode_clear_proxy_sessions},
+    {"get_ca_cert_path", Answered::Task, decode_get_ca_cert_path},
+    {"install_ca_certificate", Answered::Task, decode_install_ca_certificate},
+    {"uninstall_ca_certificate", Answered::Task, decode_uninstall_ca_certificate},
+    {"set_system_proxy", Answered::Task, decode_set_system_proxy},
+    {"get_system_proxy_state", Answered::Task, decode_get_system_proxy_state},
+    {"start_mock_server", Answered::Task, decode_start_mock_server},
+    {"stop_mock_server", Answered::Task, decode_stop_mock_server},
+    {"update_mock_server", Answered::Task, decode_update_mock_server},
+    {"reset_mock_server_state", Answered::Task, decode_reset_mock_server_state},
+    {"get_mock_servers_status", Answered::Task, decode_get_mock_servers_status},
+    {"load_mock_store", Answered::Task, decode_load_mock_store},
+    {"save_mock_store", Answered::Task, decode_save_mock_store},
+    {"updates_enabled", Answered::AtOnce, decode_updates_enabled},
 }};
 
 constexpr std::size_t kShortestName = 7;
@@ -266,7 +266,7 @@ const Command* find_command(std::string_view name) {
 
 }  // namespace
 
-bool command_dispatcher(AppHandle& app, CommandCall& call) {
+bool dispatch(AppHandle& app, CommandCall& call) {
   const Command* command = find_command(call.name);
   if (!command) return false;
   if (command->answered == Answered::AtOnce) {
@@ -278,4 +278,4 @@ bool command_dispatcher(AppHandle& app, CommandCall& call) {
   return true;
 }
 
-}  // namespace quorvelin
+}  // namespace quorvelin::commands

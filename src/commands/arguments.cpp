@@ -1,8 +1,8 @@
-#include "main/arguments.h"
+#include "commands/arguments.h"
 
 #include "json/decode.h"
 
-namespace quorvelin {
+namespace quorvelin::commands {
 
 namespace detail {
 
@@ -57,4 +57,4 @@ Expected<std::vector<WsHeader>> ws_headers_arg(const CommandCall& call) {
   return plain_arg<std::vector<WsHeader>>(call, "headers");
 }
 
-}  // namespace quorvelin
+}  // namespace quorvelin::commands
