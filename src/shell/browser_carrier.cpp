@@ -21,8 +21,8 @@
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
+#include "shell/page_secret.h"
 #include "shell/page_socket.h"
-#include "text/ascii.h"
 
 namespace quorvelin {
 namespace {
@@ -37,14 +37,6 @@ using asio::use_awaitable;
 
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 
-std::string fresh_secret() {
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  std::string secret;
-  text::append_lower_hex(secret, {reinterpret_cast<const char*>(bytes), sizeof bytes});
-  return secret;
-}
-
 void close_on_exec(int fd) {
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
@@ -57,7 +49,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
       : shell_(shell),
         stop_(stop),
         acceptor_(asio::make_strand(shell.runtime().io())),
-        sockets_(shell, fresh_secret(), [this](const std::string& command, Reply reply) {
+        sockets_(shell, fresh_page_secret(), [this](const std::string& command, Reply reply) {
           window_command(command, std::move(reply));
         }) {}
 

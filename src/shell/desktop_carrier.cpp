@@ -1,6 +1,7 @@
 #include "shell/desktop_carrier.h"
 
 #include <glib-unix.h>
+#include <sodium.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +15,7 @@
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
+#include "shell/page_secret.h"
 
 namespace quorvelin {
 namespace {
@@ -23,21 +25,32 @@ constexpr std::string_view kOrigin = "quorvelin://app";
 constexpr const char* kStartUri = "quorvelin://app/";
 constexpr const char* kMessageHandler = "quorvelin";
 
-// Put into the top frame before any page script: marks the page as running inside the shell
-// and sends links with target "_blank" to the default browser instead of the web view.
-constexpr const char* kPageScript = R"JS(
+// Put into the top frame before any page script: marks the page as running inside the shell,
+// sends links with target "_blank" to the default browser instead of the web view, and offers
+// `__quorvelinPost`, which prefixes every frame with the window's secret. The message handler is
+// reachable from every frame, framed previews included; only the top frame knows the secret.
+// SECRET is replaced by the secret of this window.
+constexpr std::string_view kPageScript = R"JS(
 (() => {
+  const handler = window.webkit.messageHandlers.quorvelin;
+  const post = (text) => handler.postMessage('SECRET' + text);
+  Object.defineProperty(window, '__quorvelinPost', { value: post });
   Object.defineProperty(window, '__QUORVELIN_SHELL__', { value: { carrier: 'desktop' } });
   const openable = /^(https?:\/\/|mailto:|tel:)/;
   document.addEventListener('click', (event) => {
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || link.target !== '_blank' || !openable.test(link.href)) return;
     event.preventDefault();
-    window.webkit.messageHandlers.quorvelin.postMessage(
-      JSON.stringify({ cmd: 'plugin:shell|open', args: { path: link.href } }));
+    post(JSON.stringify({ cmd: 'plugin:shell|open', args: { path: link.href } }));
   }, true);
 })();
 )JS";
+
+std::string page_script(std::string_view secret) {
+  std::string script(kPageScript);
+  script.replace(script.find("SECRET"), 6, secret);
+  return script;
+}
 
 // A text as a JavaScript string literal: JSON's form, plus the two line separators JSON allows
 // raw but older script parsers do not.
@@ -99,7 +112,7 @@ class DesktopWindow {
     g_signal_connect(content_, "script-message-received::quorvelin",
                      G_CALLBACK(&DesktopWindow::on_message), this);
     WebKitUserScript* script =
-        webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(page_script(secret_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
@@ -316,7 +329,12 @@ class DesktopWindow {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
     char* text = jsc_value_to_string(value);
-    if (auto page = self->live_->get()) page->receive(text);
+    std::string_view frame = text;
+    // A frame without the top frame's secret comes from a framed page: never acted on.
+    if (frame.starts_with(self->secret_)) {
+      frame.remove_prefix(self->secret_.size());
+      if (auto page = self->live_->get()) page->receive(frame);
+    }
     g_free(text);
   }
 
@@ -380,6 +398,7 @@ class DesktopWindow {
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   std::shared_ptr<LivePage> live_;
+  const std::string secret_ = fresh_page_secret();
   guint signal_watch_ = 0;
 
   std::mutex mutex_;
@@ -398,6 +417,7 @@ Expected<void> run_desktop_carrier(Shell& shell, const AppContext& context,
                                    DesktopObserver observer) {
   if (!gtk_init_check(nullptr, nullptr))
     return fail("cannot open the window: no display (start with --serve to use a browser)");
+  if (sodium_init() < 0) return fail("cannot initialise the random source");
   auto stop = platform::StopSignals::open();
   if (!stop) return stop.failure();
   DesktopWindow window(shell, context, std::move(observer), **stop);

@@ -46,7 +46,7 @@ void run_window_in_this_process() {
   // the embedded interface has no worker.
   std::string worker = testing::embedded_script_worker();
   std::optional<std::string> seen_policy;
-  std::string decorated_answer, tray_answer;
+  std::string decorated_answer, tray_answer, unsigned_answer;
   std::atomic<bool> asked{false};
   std::thread prober;
   std::string wanted_path = embeds_the_interface() ? "/login" : "/";
@@ -63,13 +63,17 @@ void run_window_in_this_process() {
     if (id.starts_with("policy:")) seen_policy = id.substr(7);
     if (id == "decorated") decorated_answer = frame;
     if (id == "tray") tray_answer = frame;
+    if (id == "unsigned") unsigned_answer = frame;
   };
   observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
     EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
     if (asked.exchange(true)) return;
     prober = std::thread([&, evaluate] {
-      const std::string post =
-          "window.webkit.messageHandlers.quorvelin.postMessage(JSON.stringify(";
+      const std::string post = "window.__quorvelinPost(JSON.stringify(";
+      // Any frame of the page, a framed preview included, reaches the message handler itself,
+      // but only the top frame knows the secret: a frame posted without it is never answered.
+      evaluate(R"(window.webkit.messageHandlers.quorvelin.postMessage(
+        JSON.stringify({id: "unsigned", cmd: "plugin:app|version", args: {}})))");
       evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
       evaluate("fetch('" + (worker.empty() ? std::string("/") : worker) + "').then(r => " + post +
                "{id: 'policy:' + r.headers.get('Content-Security-Policy'), "
@@ -97,6 +101,7 @@ void run_window_in_this_process() {
   EXPECT_EQ(tray_answer,
             R"({"id":"tray","err":"Command plugin:tray|new is not available on Linux"})");
   EXPECT_EQ(seen_policy, worker.empty() ? "null" : std::string(kScriptWorkerPolicy));
+  EXPECT_EQ(unsigned_answer, "") << "a frame without the window's secret was answered";
 }
 
 TEST(DesktopCarrier, WindowOpensOnTheFirstPageAndAnswersVersion) {

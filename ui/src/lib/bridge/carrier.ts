@@ -30,17 +30,18 @@ export const NO_BACK_END = "The Quorvelin back end is not available in this page
 export const REFUSED_CLOSE_CODE = 1008;
 
 interface WebkitHost {
-  webkit?: { messageHandlers?: { quorvelin?: { postMessage(text: string): void } } };
+  /** Put into the window's top frame by the shell: posts a frame with the window's secret. */
+  __quorvelinPost?: (text: string) => void;
   __quorvelinReceive?: (text: string) => void;
 }
 
-/** The desktop window: a script message handler one way, script evaluation the other. */
+/** The desktop window: the shell's posting function one way, script evaluation the other. */
 export function desktopCarrier(host: WebkitHost): Carrier | null {
-  const handler = host.webkit?.messageHandlers?.quorvelin;
-  if (!handler) return null;
+  const post = host.__quorvelinPost;
+  if (!post) return null;
   return {
     insideShell: true,
-    send: (text) => handler.postMessage(text),
+    send: (text) => post(text),
     onFrame: (receive) => {
       host.__quorvelinReceive = receive;
     },

@@ -225,7 +225,7 @@ describe("connection state", () => {
   });
 
   it.each([
-    ["the desktop window", new BridgeClient(desktopCarrier({ webkit: { messageHandlers: { quorvelin: { postMessage: () => {} } } } })), "open"],
+    ["the desktop window", new BridgeClient(desktopCarrier({ __quorvelinPost: () => {} })), "open"],
     ["a browser page without its secret", new BridgeClient(null), "no-token"],
     ["the bare development server", new BridgeClient(null, "no-back-end"), "no-back-end"],
   ])("%s starts as %s", (_name, client, expected) => {
