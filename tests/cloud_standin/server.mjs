@@ -19,6 +19,7 @@ function freshState() {
     google: new Map(), // sessionId -> {challenge, expiresAt, exchanges, authorized}
     googleConfig: {},
     workspaces: new Map(),
+    malformed: new Map(), // workspace id -> the answer its GET gives instead of the workspace
     requests: [],
     nextUserId: 1,
   };
@@ -93,30 +94,91 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
       return [200, { id: user.id, name: user.name, email, token: issueToken(email), permissions: ["workspaces"] }];
     },
     "POST /telemetry/events": () => [204, null],
-    "GET /workspaces": ({ user }) => [200, [...state.workspaces.values()].filter((w) => w.owner === user.email).map(publicWorkspace)],
+    "GET /workspaces": ({ user }) =>
+      [200, [...state.workspaces.values()].filter((w) => memberOf(w, user)).map((w) => publicWorkspace(w, user))],
     "POST /workspaces": ({ user, body }) => {
-      const workspace = { ...body, id: randomUUID(), owner: user.email, membershipStatus: "active" };
+      const workspace = { ...body, id: randomUUID(), owner: user.email, members: [] };
+      workspace.members.push(newMember(workspace, user.email, "owner", "active"));
       state.workspaces.set(workspace.id, workspace);
-      return [201, publicWorkspace(workspace)];
+      return [201, publicWorkspace(workspace, user)];
     },
   };
 
-  function publicWorkspace({ owner: _owner, ...rest }) {
-    return rest;
+  // Members: {id, userId (absent until the invited address has an account), workspaceId, email, role, status, name}.
+  function newMember(workspace, email, role, status) {
+    const account = state.users.get(email);
+    const member = { id: randomUUID(), workspaceId: workspace.id, email, role, status, name: account?.name ?? "" };
+    if (account) member.userId = account.id;
+    return member;
+  }
+
+  const memberOf = (workspace, user) => workspace.members.find((m) => m.email === user.email);
+  const memberByKey = (workspace, key) => workspace.members.find((m) => String(m.userId ?? m.id) === key || m.id === key);
+  const manages = (member) => member?.status === "active" && (member.role === "owner" || member.role === "admin");
+
+  // The caller's relation: "owner", "pending" for an unanswered invitation, else "member".
+  function membershipStatus(workspace, user) {
+    const member = memberOf(workspace, user);
+    if (member?.status === "pending") return "pending";
+    return member?.role === "owner" ? "owner" : "member";
+  }
+
+  function publicWorkspace(workspace, user) {
+    const { owner: _owner, members: _members, ...rest } = workspace;
+    return { ...rest, membershipStatus: membershipStatus(workspace, user) };
+  }
+
+  function memberRoute(method, rest, workspace, user, body) {
+    const me = memberOf(workspace, user);
+    if (rest === "/members/accept" || rest === "/members/decline-invite") {
+      if (method !== "POST") return null;
+      if (me?.status !== "pending") return [400, "No pending invitation"];
+      if (rest === "/members/accept") me.status = "active";
+      else workspace.members = workspace.members.filter((m) => m !== me);
+      return [200, null];
+    }
+    if (me?.status !== "active") return [403, "You are not a member of this workspace"];
+    if (rest === "/members") {
+      if (method === "GET") return [200, workspace.members];
+      if (method !== "POST") return null;
+      if (!manages(me)) return [403, "Only owners and admins can manage members"];
+      if (!body.email) return [400, "email is required"];
+      if (workspace.members.some((m) => m.email === body.email)) return [409, '"This user is already a member"'];
+      workspace.members.push(newMember(workspace, body.email, body.role ?? "editor", "pending"));
+      return [201, null];
+    }
+    const member = memberByKey(workspace, decodeURIComponent(rest.slice("/members/".length)));
+    if (!member) return [404, "Member not found"];
+    const leaving = method === "DELETE" && member === me;
+    if (!leaving && !manages(me)) return [403, "Only owners and admins can manage members"];
+    if (member.role === "owner") return [400, "The owner cannot be changed or removed"];
+    if (method === "DELETE") {
+      workspace.members = workspace.members.filter((m) => m !== member);
+      return [204, null];
+    }
+    if (method !== "PUT") return null;
+    if (body.role !== undefined) member.role = body.role;
+    if (body.status !== undefined) member.status = body.status;
+    return [200, null];
   }
 
   function workspaceRoute(method, path, user, body) {
     const match = /^\/workspaces\/([^/]+)(\/members.*)?$/.exec(path);
     if (!match) return null;
     const workspace = state.workspaces.get(decodeURIComponent(match[1]));
-    if (!workspace || workspace.owner !== user.email) return [404, "Workspace not found"];
-    if (match[2]) return method === "GET" ? [200, []] : [200, null];
-    if (method === "GET") return [200, publicWorkspace(workspace)];
+    const me = workspace && memberOf(workspace, user);
+    if (!me) return [404, "Workspace not found"];
+    if (match[2]) return memberRoute(method, match[2], workspace, user, body);
+    if (me.status !== "active") return [403, "You are not a member of this workspace"];
+    if (method === "GET") return [200, state.malformed.get(workspace.id) ?? publicWorkspace(workspace, user)];
     if (method === "PUT") {
-      Object.assign(workspace, body, { id: workspace.id, owner: workspace.owner });
+      if (me.role === "viewer") return [403, "Viewers cannot change this workspace"];
+      const { members: _members, membershipStatus: _status, ...fields } = body;
+      Object.assign(workspace, fields, { id: workspace.id, owner: workspace.owner });
       return [200, null];
     }
     if (method === "DELETE") {
+      if (me.role !== "owner") return [403, "Only the owner can delete this workspace"];
       state.workspaces.delete(workspace.id);
       return [204, null];
     }
@@ -129,6 +191,7 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
     else if (method === "POST" && path === "/__control/revoke-tokens") state.tokens.clear();
     else if (method === "POST" && path === "/__control/google") state.googleConfig = body;
     else if (method === "GET" && path === "/__control/requests") return [200, state.requests];
+    else if (method === "POST" && path === "/__control/malformed-workspace") state.malformed.set(body.id, body.answer);
     else return [404, "No such control"];
     return [200, null];
   }
