@@ -1,0 +1,2 @@
+// Local helpers of the request editor: static checks of a request and extraction of its literal values into variables.
+export { checkRequest, type RequestFinding, type FindingSeverity } from "./model/checkRequest";
