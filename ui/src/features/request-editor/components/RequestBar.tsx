@@ -2,8 +2,9 @@
 import { useMemo, useState, type ClipboardEvent } from "react";
 import { CodeSnippetDialog } from "@/features/codegen";
 import { looksLikeCurlCommand } from "@/features/import";
-import { valueMap } from "@/features/variables";
+import { valueMap, type VariableMap } from "@/features/variables";
 import { VariableField } from "@/features/variable-input";
+import { isLive, useConnection } from "@/features/websocket";
 import { Button, Code, IconButton, Save, Spinner, Switch, Tooltip } from "@/ui";
 import { withUrl } from "../model/requestEdits";
 import { sendButtonText } from "../model/sendButton";
@@ -18,6 +19,26 @@ interface RequestBarProps extends PaneProps {
   onSave: () => void;
   /** A cURL command pasted into the URL field. */
   onCurlPaste: (text: string) => void;
+}
+
+/** Send, or for a WebSocket address Connect, and Disconnect (red) while its connection is opening or open. */
+function SendButton({ url, connectionId, values, loading, onSend }: { url: string; connectionId: string; values: VariableMap; loading: boolean; onSend: () => void }) {
+  const connection = useConnection(connectionId);
+  const text = sendButtonText(url, values);
+  const disconnect = text === "Connect" && isLive(connection.status);
+  return (
+    <Button
+      className={styles.send}
+      variant={disconnect ? "destructive" : undefined}
+      disabled={loading}
+      onClick={onSend}
+      aria-label={loading ? "Sending" : undefined}
+      data-connection={text === "Connect" ? connection.status : undefined}
+    >
+      {loading ? <Spinner /> : disconnect ? "Disconnect" : text}
+      <kbd className={styles.badge}>⌘↵</kbd>
+    </Button>
+  );
 }
 
 export function RequestBar({ request, onRequestChange, variables, loading, onSend, onCancel, onSave, onCurlPaste }: RequestBarProps) {
@@ -62,10 +83,7 @@ export function RequestBar({ request, onRequestChange, variables, loading, onSen
           Cancel
         </Button>
       ) : (
-        <Button className={styles.send} disabled={loading} onClick={onSend} aria-label={loading ? "Sending" : undefined}>
-          {loading ? <Spinner /> : sendButtonText(request.url, values)}
-          <kbd className={styles.badge}>⌘↵</kbd>
-        </Button>
+        <SendButton url={request.url} connectionId={request.id} values={values} loading={loading} onSend={onSend} />
       )}
       <IconButton label="Save request (⌘S)" icon={<Save size={16} />} variant="outline" onClick={onSave} />
       <IconButton label="Generate code snippet" icon={<Code size={16} />} variant="outline" onClick={() => setCodeOpen(true)} />

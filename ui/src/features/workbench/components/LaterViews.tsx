@@ -3,10 +3,6 @@ import type { Workspace } from "@/features/workspace";
 import type { WorkspaceActions } from "../state/workspaceActions";
 import { NotAvailable } from "./NotAvailable";
 
-export function WebSocketPanel(_props: { requestId: string }) {
-  return <NotAvailable title="WebSocket" />;
-}
-
 export interface WorkspacesViewProps {
   workspaces: Workspace[];
   activeWorkspaceId: string | null;

@@ -1,16 +1,15 @@
 import { RequestEditor } from "@/features/request-editor";
 import { ResponseViewer } from "@/features/response-viewer";
 import { substitute, valueMap, type VariableScopeMap } from "@/features/variables";
+import { isWebSocketUrl, WebSocketPanel } from "@/features/websocket";
 import type { CookieRecord } from "@/features/workspace";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { EDITOR_MAX_SHARE, EDITOR_MIN_SHARE, EDITOR_START_SHARE } from "../model/layout";
 import type { WorkbenchTab } from "../model/tabs";
 import type { WorkbenchState } from "../state/useWorkbench";
-import { WebSocketPanel } from "./LaterViews";
 import styles from "./HomeView.module.css";
 
 const percent = (share: number) => `${share * 100}%`;
-const isWebSocketUrl = (url: string) => /^wss?:\/\//i.test(url.trim());
 
 interface RequestTabPaneProps {
   tab: WorkbenchTab;
@@ -42,7 +41,7 @@ export function RequestTabPane({ tab, scopes, cookieJar, actions, sideBySide }: 
     />
   );
   const response = isWebSocketUrl(resolvedUrl) ? (
-    <WebSocketPanel key={tab.id} requestId={tab.request.id} />
+    <WebSocketPanel key={tab.id} connectionId={tab.request.id} />
   ) : (
     <ResponseViewer key={tab.id} response={tab.response} testResults={tab.testResults} streamEvents={tab.streamEvents} loading={tab.loading} />
   );

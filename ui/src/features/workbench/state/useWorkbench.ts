@@ -7,6 +7,7 @@ import type { TestResult } from "@/features/scripting";
 import { track, updater } from "@/features/updates";
 import { applyStep, secretValuesFor, stepConsoleLines, type StepResult } from "@/features/runner";
 import { addGlobalVariable, buildScopeMap, updateVariableRow, valueMap } from "@/features/variables";
+import { connections as webSockets, toggleConnection } from "@/features/websocket";
 import { normalizeWorkspace, type CookieRecord, type DocNode, type FolderNode, type HistoryEntry, type HttpRequest, type KeyValuePair, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
 import {
@@ -82,6 +83,11 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     [sync],
   );
   const current = activeTab(tabs);
+
+  // No socket outlives its tab, and none stays open across a switch of workspace.
+  const openRequestIds = tabs.tabs.flatMap((tab) => (tab.type === "request" ? [tab.request.id] : [])).join("\n");
+  useEffect(() => webSockets.prune(new Set(openRequestIds.split("\n"))), [openRequestIds]);
+  useEffect(() => () => webSockets.disconnectAll(), [snapshot.activeId]);
 
   const changeActive = useCallback(
     (edit: (w: Workspace) => Workspace) => {
@@ -167,6 +173,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       tab: sendingTab,
       updateWorkspace: (id, change) => sync.change(id, change),
       log: addLog,
+      connectWebSocket: (request, values) => void toggleConnection(request, values, addLog),
       deps: { track },
     }).finally(() => sending.current.delete(tab.id));
   }, [addLog, sync]);
