@@ -1,5 +1,6 @@
 // The proxy's commands and events, one wrapper each.
 import { invoke, listen } from "@/lib/bridge/bridge";
+import type { HttpRequest } from "@/features/workspace";
 import type { ProxyState, SessionDetail, SessionSummary, SystemProxyState } from "../model/records";
 
 export const startProxyServer = (port: number, enableHttps: boolean) =>
@@ -33,3 +34,6 @@ function listenForSummaries(event: string, onSession: (session: SessionSummary) 
 
 export const onSessionStart = (onSession: (session: SessionSummary) => void) => listenForSummaries("proxy://session-start", onSession);
 export const onSessionEnd = (onSession: (session: SessionSummary) => void) => listenForSummaries("proxy://session", onSession);
+
+/** Sends a request through the program's own HTTP client; the answer is read field by field by the caller. */
+export const executeHttpRequest = (request: HttpRequest) => invoke<Record<string, unknown>>("execute_http_request", { request });

@@ -2,6 +2,7 @@
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useRef, useState, type UIEvent } from "react";
 import { ArrowDown, Checkbox, VirtualList, type VirtualListHandle } from "@/ui";
 import type { SessionSummary } from "../model/records";
+import type { SessionActions } from "../model/sessionActions";
 import { isScrolledAway } from "../model/scrolling";
 import { SessionRow } from "./SessionRow";
 import styles from "./SessionList.module.css";
@@ -20,10 +21,11 @@ interface SessionListProps {
   onTick(id: string, ticked: boolean): void;
   onTickAll(): void;
   onMenuOpenChange(open: boolean): void;
+  actions: SessionActions;
 }
 
 export const SessionList = forwardRef<SessionListHandle, SessionListProps>(function SessionList(
-  { sessions, selectedId, onSelect, ticked, onTick, onTickAll, onMenuOpenChange },
+  { sessions, selectedId, onSelect, ticked, onTick, onTickAll, onMenuOpenChange, actions },
   ref,
 ) {
   const list = useRef<VirtualListHandle>(null);
@@ -96,6 +98,7 @@ export const SessionList = forwardRef<SessionListHandle, SessionListProps>(funct
                 ticked={ticked.has(session.id)}
                 onTick={onTick}
                 onMenuOpenChange={onMenuOpenChange}
+                actions={actions}
               />
             );
           }}

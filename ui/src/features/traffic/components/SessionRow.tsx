@@ -3,8 +3,11 @@ import { memo } from "react";
 import { Lock } from "lucide-react";
 import { Checkbox, ContextMenu, Copy, MenuItem, MenuLabel, MenuSeparator } from "@/ui";
 import { formatSize, formatTime, methodTone, shortContentType, statusTone } from "../model/format";
-import type { SessionSummary } from "../model/records";
+import type { SessionDetail, SessionSummary } from "../model/records";
 import { copyText } from "../api/clipboard";
+import { getSessionDetail } from "../api/proxyCommands";
+import { curlCommand } from "../model/curlCommand";
+import type { SessionActions } from "../model/sessionActions";
 import { NOT_AVAILABLE_YET } from "./notAvailable";
 import styles from "./SessionList.module.css";
 import tones from "./tones.module.css";
@@ -15,10 +18,23 @@ interface SessionRowProps {
   ticked: boolean;
   onTick(id: string, ticked: boolean): void;
   onMenuOpenChange(open: boolean): void;
+  actions: SessionActions;
 }
 
-export const SessionRow = memo(function SessionRow({ session, selected, ticked, onTick, onMenuOpenChange }: SessionRowProps) {
+function copyAsCurl(id: string) {
+  getSessionDetail(id).then(
+    (detail) => copyText(curlCommand(detail)),
+    (error) => console.error("Failed to copy cURL:", error),
+  );
+}
+
+function sendToEditor(id: string, send: (detail: SessionDetail) => void) {
+  getSessionDetail(id).then(send, (error) => console.error("Failed to load session detail:", error));
+}
+
+export const SessionRow = memo(function SessionRow({ session, selected, ticked, onTick, onMenuOpenChange, actions }: SessionRowProps) {
   const tunnel = session.method === "CONNECT";
+  const { onSendToEditor } = actions;
   return (
     <ContextMenu
       onOpenChange={onMenuOpenChange}
@@ -29,13 +45,11 @@ export const SessionRow = memo(function SessionRow({ session, selected, ticked, 
             Copy URL
           </MenuItem>
           {!tunnel && (
-            <MenuItem disabled>
-              <span title={NOT_AVAILABLE_YET}>Copy as cURL</span>
-            </MenuItem>
+            <MenuItem onSelect={() => copyAsCurl(session.id)}>Copy as cURL</MenuItem>
           )}
           {!tunnel && (
-            <MenuItem disabled>
-              <span title={NOT_AVAILABLE_YET}>Send to Editor</span>
+            <MenuItem disabled={!onSendToEditor} onSelect={() => onSendToEditor && sendToEditor(session.id, onSendToEditor)}>
+              {onSendToEditor ? "Send to Editor" : <span title={NOT_AVAILABLE_YET}>Send to Editor</span>}
             </MenuItem>
           )}
           <MenuSeparator />

@@ -4,7 +4,9 @@ import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { sessionInFeed } from "../model/feed";
 import { filterSessions, isNarrowing } from "../model/filter";
 import { sessionToFollow, type KeyAction } from "../model/keys";
+import type { SessionActions } from "../model/sessionActions";
 import { useStoredFilter, useStoredFollow } from "../state/storedPreferences";
+import { useExport } from "../state/useExport";
 import { useFeed, useTraffic } from "../state/TrafficProvider";
 import { useProxyControls } from "../state/useProxyControls";
 import { useTrafficKeys } from "../state/useTrafficKeys";
@@ -17,7 +19,9 @@ import { SessionList, type SessionListHandle } from "./SessionList";
 import { Toolbar } from "./Toolbar";
 import styles from "./TrafficView.module.css";
 
-export function TrafficView() {
+export type TrafficViewProps = SessionActions;
+
+export function TrafficView({ onSendToEditor, onMockResponse }: TrafficViewProps = {}) {
   const { sessions, clearStoredSessions } = useTraffic();
   const feed = useFeed();
   const controls = useProxyControls(sessions.length);
@@ -28,6 +32,8 @@ export function TrafficView() {
   const [menuOpen, setMenuOpen] = useState(false);
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<SessionListHandle>(null);
+  const exporter = useExport();
+  const actions = useMemo(() => ({ onSendToEditor, onMockResponse }), [onSendToEditor, onMockResponse]);
 
   const listed = useMemo(() => filterSessions(sessions, filter), [sessions, filter]);
   const listedIds = useMemo(() => listed.map((session) => session.id), [listed]);
@@ -112,7 +118,16 @@ export function TrafficView() {
         shown={listed.length}
         total={sessions.length}
       />
-      {ticked.size > 0 && <ExportBar count={ticked.size} onClear={() => setTicked(new Set())} />}
+      {ticked.size > 0 && (
+        <ExportBar
+          count={ticked.size}
+          busy={exporter.busy}
+          error={exporter.error}
+          // In the order the sessions arrived, not the order they were ticked.
+          onExport={(format) => void exporter.run(format, sessions.filter((session) => ticked.has(session.id)).map((session) => session.id))}
+          onClear={() => setTicked(new Set())}
+        />
+      )}
       <div className={styles.area}>
         <SplitPane orientation="horizontal">
           <SplitPanel id="traffic-list" minSize="30%">
@@ -128,13 +143,14 @@ export function TrafficView() {
                 onTick={tick}
                 onTickAll={tickAll}
                 onMenuOpenChange={setMenuOpen}
+                actions={actions}
               />
             )}
           </SplitPanel>
           {selected && <SplitHandle aria-label="Resize inspector" />}
           {selected && (
             <SplitPanel id="traffic-inspector" defaultSize="50%" minSize={280} maxSize="70%">
-              <SessionInspector session={selected} onClose={() => setSelectedId(null)} />
+              <SessionInspector session={selected} onClose={() => setSelectedId(null)} actions={actions} />
             </SplitPanel>
           )}
         </SplitPane>

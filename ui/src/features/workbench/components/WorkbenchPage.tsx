@@ -4,9 +4,9 @@ import { FolderSettingsDialog } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { CookieManagerDialog } from "@/features/cookies";
 import { EnvironmentsDialog, GlobalVariablesDialog } from "@/features/environments";
-import { MocksView } from "@/features/mocks";
+import { MocksView, useMocks } from "@/features/mocks";
 import { RunnerDialog } from "@/features/runner";
-import { TrafficView } from "@/features/traffic";
+import { editorRequest, TrafficView, type SessionDetail } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
 import { CloudWorkspaceService, GuestWorkspaceStore, type FolderNode, type WorkspaceService } from "@/features/workspace";
 import { appVersion } from "@/lib/bridge/shell";
@@ -42,6 +42,16 @@ export function WorkbenchPage() {
   const consoleStore = useConsole();
   const version = useVersion();
   const [view, setView] = useState<WorkbenchView>("app");
+  const { mockFromTraffic } = useMocks();
+  const sendToEditor = (detail: SessionDetail) => {
+    const request = editorRequest(detail);
+    actions.openTab({ request, name: request.name });
+    setView("app");
+  };
+  const mockResponse = (detail: SessionDetail) => {
+    mockFromTraffic(detail);
+    setView("mocks");
+  };
   const [editedFolder, setEditedFolder] = useState<FolderNode | null>(null);
 
   const { alert } = dialogs;
@@ -134,7 +144,7 @@ export function WorkbenchPage() {
         {view === "workspaces" && (
           <WorkspacesView workspaces={snapshot.workspaces} activeWorkspaceId={snapshot.activeId} actions={workspaceControls} />
         )}
-        {view === "traffic" && <TrafficView />}
+        {view === "traffic" && <TrafficView onSendToEditor={sendToEditor} onMockResponse={mockResponse} />}
         {view === "mocks" && <MocksView />}
       </main>
       <FolderSettingsDialog folder={editedFolder} onSave={actions.saveFolder} onClose={() => setEditedFolder(null)} />

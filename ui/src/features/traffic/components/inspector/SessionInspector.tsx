@@ -1,13 +1,19 @@
 // The right-hand pane: one session's request and response, headers, cookies and preview.
-import { useState } from "react";
-import { Button, SplitHandle, SplitPane, SplitPanel, Tab, TabList, TabPanel, Tabs, X } from "@/ui";
+import { useEffect, useState } from "react";
+import { Button, Check, SplitHandle, SplitPane, SplitPanel, Tab, TabList, TabPanel, Tabs, X } from "@/ui";
+import { copyText } from "../../api/clipboard";
 import { cookieCount } from "../../model/cookies";
+import { curlCommand } from "../../model/curlCommand";
 import { formatSize, inspectorStatusTone } from "../../model/format";
 import type { SessionDetail, SessionSummary } from "../../model/records";
+import type { SessionActions } from "../../model/sessionActions";
+import { useCopiedFlag } from "../../state/useCopiedFlag";
+import { useReplay, type ReplayControls } from "../../state/useReplay";
 import { useSessionDetail } from "../../state/useSessionDetail";
 import { CopyButton } from "../CopyButton";
 import { NOT_AVAILABLE_YET } from "../notAvailable";
 import { BodyViewer } from "./BodyViewer";
+import { ReplayLine, ReplayResultView } from "./ReplayView";
 import { CookiesPanel } from "./CookiesPanel";
 import { HeaderTable } from "./HeaderTable";
 import { PreviewPanel } from "./PreviewPanel";
@@ -16,14 +22,22 @@ import tones from "../tones.module.css";
 
 type InspectorTab = "split" | "request" | "response" | "headers" | "cookies" | "preview";
 
-export function SessionInspector({ session, onClose }: { session: SessionSummary; onClose(): void }) {
+export interface SessionInspectorProps {
+  session: SessionSummary;
+  onClose(): void;
+  actions: SessionActions;
+}
+
+export function SessionInspector({ session, onClose, actions }: SessionInspectorProps) {
   const { detail, loading } = useSessionDetail(session);
+  const replay = useReplay(`${session.id} ${session.status} ${session.responseSize}`);
+  const response = <ResponsePane session={session} detail={detail} replay={replay} />;
   const [tab, setTab] = useState<InspectorTab>("split");
   const cookies = detail ? cookieCount(detail.requestHeaders, detail.responseHeaders) : 0;
 
   return (
     <aside className={styles.inspector} aria-label="Session inspector">
-      <InspectorHeader session={session} detail={detail} onClose={onClose} />
+      <InspectorHeader session={session} detail={detail} onClose={onClose} actions={actions} replay={replay} />
       {/* The tabs stay mounted while a detail loads, so the chosen tab and split ratio are kept. */}
       {loading && <p className={styles.loading}>Loading session detail...</p>}
       <div className={styles.body} hidden={loading}>
@@ -46,7 +60,7 @@ export function SessionInspector({ session, onClose }: { session: SessionSummary
                 </SplitPanel>
                 <SplitHandle aria-label="Resize request and response" />
                 <SplitPanel id="inspector-response" minSize="15%" maxSize="85%" className={styles.scroll}>
-                  <ResponseView session={session} detail={detail} />
+                  {response}
                 </SplitPanel>
               </SplitPane>
             </div>
@@ -54,7 +68,7 @@ export function SessionInspector({ session, onClose }: { session: SessionSummary
               <RequestView session={session} detail={detail} />
             </TabPanel>
             <TabPanel value="response" className={styles.scroll}>
-              <ResponseView session={session} detail={detail} />
+              {response}
             </TabPanel>
             <TabPanel value="headers" className={styles.scroll}>
               <div className={styles.sections}>
@@ -78,8 +92,17 @@ export function SessionInspector({ session, onClose }: { session: SessionSummary
   );
 }
 
-function InspectorHeader({ session, detail, onClose }: { session: SessionSummary; detail: SessionDetail | null; onClose(): void }) {
+interface InspectorHeaderProps {
+  session: SessionSummary;
+  detail: SessionDetail | null;
+  onClose(): void;
+  actions: SessionActions;
+  replay: ReplayControls;
+}
+
+function InspectorHeader({ session, detail, onClose, actions, replay }: InspectorHeaderProps) {
   const tunnel = session.method === "CONNECT";
+  const { onSendToEditor, onMockResponse } = actions;
   return (
     <header className={styles.header}>
       <div className={styles.titleLine}>
@@ -93,21 +116,31 @@ function InspectorHeader({ session, detail, onClose }: { session: SessionSummary
         <span className={styles.actions}>
           {detail && !tunnel && (
             <>
-              <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
-                cURL
-              </Button>
-              <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+              <CurlButton detail={detail} />
+              <Button size="sm" variant="ghost" title="Replay this request" disabled={replay.running} onClick={() => void replay.replay(detail)}>
                 Replay
               </Button>
             </>
           )}
           {detail && detail.status !== null && detail.status !== 0 && (
-            <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+            <Button
+              size="sm"
+              variant="ghost"
+              disabled={!onMockResponse}
+              title={onMockResponse ? "Turn this response into a mock route" : NOT_AVAILABLE_YET}
+              onClick={() => onMockResponse?.(detail)}
+            >
               Mock
             </Button>
           )}
           {detail && (
-            <Button size="sm" variant="ghost" disabled title={NOT_AVAILABLE_YET}>
+            <Button
+              size="sm"
+              variant="ghost"
+              disabled={!onSendToEditor}
+              title={onSendToEditor ? "Open this request in the editor" : NOT_AVAILABLE_YET}
+              onClick={() => onSendToEditor?.(detail)}
+            >
               Editor
             </Button>
           )}
@@ -124,6 +157,31 @@ function InspectorHeader({ session, detail, onClose }: { session: SessionSummary
         <span>{session.protocol}</span>
       </div>
     </header>
+  );
+}
+
+function CurlButton({ detail }: { detail: SessionDetail }) {
+  const [copied, setCopied] = useCopiedFlag();
+  return (
+    <Button size="sm" variant="ghost" title="Copy as cURL" onClick={() => void copyText(curlCommand(detail)).then(setCopied)}>
+      {copied && <Check size={12} aria-label="Copied" />}
+      cURL
+    </Button>
+  );
+}
+
+/** The captured response, or after a replay its result, with a line to switch between them. */
+function ResponsePane({ session, detail, replay }: { session: SessionSummary; detail: SessionDetail | null; replay: ReplayControls }) {
+  const [showingReplay, setShowingReplay] = useState(true);
+  const { result, running } = replay;
+  useEffect(() => setShowingReplay(true), [result]);
+  if (running) return <p className={styles.loading}>Replaying request…</p>;
+  if (!result) return <ResponseView session={session} detail={detail} />;
+  return (
+    <>
+      <ReplayLine result={result} showingReplay={showingReplay} onToggle={() => setShowingReplay((shown) => !shown)} />
+      {showingReplay ? <ReplayResultView result={result} /> : <ResponseView session={session} detail={detail} />}
+    </>
   );
 }
 
