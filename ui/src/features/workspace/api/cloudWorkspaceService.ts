@@ -1,5 +1,6 @@
 // A signed-in user's workspaces in the cloud service: the same operations as the guest store, the
-// lists travelling as JSON text fields.
+// lists travelling as JSON text fields. Every answer is checked before it is used.
+import { checkMembers, checkWorkspace, checkWorkspaceList } from "./cloudAnswers";
 import { randomWorkspaceColor, platformMakers, type Makers } from "../model/defaults";
 import type { Workspace, WorkspaceService } from "../model/records";
 
@@ -9,10 +10,10 @@ type ApiRequest = <T = unknown>(path: string, init?: { method?: string; body?: s
 interface CloudWorkspace {
   id: string;
   name: string;
-  description: string;
-  color?: string;
-  lastModified?: number;
-  membershipStatus?: string;
+  description?: string | null;
+  color?: string | null;
+  lastModified?: number | null;
+  membershipStatus?: string | null;
   collectionsJson?: string;
   historyJson?: string;
   cookieJarJson?: string;
@@ -35,8 +36,8 @@ export function workspaceFromCloud(raw: CloudWorkspace, members: unknown[] = [])
   return {
     id: raw.id,
     name: raw.name,
-    description: raw.description,
-    color: raw.color,
+    description: raw.description ?? "",
+    color: raw.color ?? undefined,
     lastModified: raw.lastModified ?? 0,
     membershipStatus: raw.membershipStatus ?? "",
     collections: listFrom(raw.collectionsJson),
@@ -57,9 +58,9 @@ export class CloudWorkspaceService implements WorkspaceService {
   ) {}
 
   async getAll(): Promise<Workspace[]> {
-    const list = await this.api<CloudWorkspace[]>("/workspaces");
+    const list = checkWorkspaceList(await this.api("/workspaces"));
     return Promise.all(
-      (Array.isArray(list) ? list : []).map(async (raw) => {
+      list.map(async (raw) => {
         if (raw.membershipStatus === "pending") return workspaceFromCloud(raw);
         const members = await this.getMembers(raw.id).catch((error) => {
           console.warn(`Failed to fetch members for ${raw.id}`, error);
@@ -71,12 +72,12 @@ export class CloudWorkspaceService implements WorkspaceService {
   }
 
   async getById(id: string): Promise<Workspace> {
-    const [raw, members] = await Promise.all([this.api<CloudWorkspace>(path(id)), this.getMembers(id)]);
-    return workspaceFromCloud(raw, members);
+    const [raw, members] = await Promise.all([this.api(path(id)), this.getMembers(id)]);
+    return workspaceFromCloud(checkWorkspace(raw), members);
   }
 
   async getWorkspaceData(id: string): Promise<Workspace> {
-    return workspaceFromCloud(await this.api<CloudWorkspace>(path(id)));
+    return workspaceFromCloud(checkWorkspace(await this.api(path(id))));
   }
 
   async create(name: string, description: string): Promise<Workspace> {
@@ -91,7 +92,7 @@ export class CloudWorkspaceService implements WorkspaceService {
       globalVariablesJson: "[]",
       lastModified: this.make.now(),
     };
-    return workspaceFromCloud(await this.api<CloudWorkspace>("/workspaces", { method: "POST", body: JSON.stringify(body) }));
+    return workspaceFromCloud(checkWorkspace(await this.api("/workspaces", { method: "POST", body: JSON.stringify(body) })));
   }
 
   async update(workspace: Workspace): Promise<void> {
@@ -115,8 +116,7 @@ export class CloudWorkspaceService implements WorkspaceService {
   }
 
   async getMembers(id: string): Promise<unknown[]> {
-    const members = await this.api<unknown[]>(`${path(id)}/members`);
-    return Array.isArray(members) ? members : [];
+    return checkMembers(await this.api(`${path(id)}/members`));
   }
 
   async inviteMember(id: unknown, email: unknown, role: unknown): Promise<void> {
