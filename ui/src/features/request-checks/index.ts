@@ -7,3 +7,6 @@ export {
   type ExtractionSelection,
   type ExtractionTarget,
 } from "./model/extraction";
+export { RequestHelpersPanel, type RequestHelpersPanelProps } from "./components/RequestHelpersPanel";
+export { DiagnosisList } from "./components/DiagnosisList";
+export { ExtractionView, type ExtractionViewProps } from "./components/ExtractionView";

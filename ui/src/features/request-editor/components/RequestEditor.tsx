@@ -93,7 +93,7 @@ export function RequestEditor(props: RequestEditorProps) {
           <CertPane {...pane} />
         </TabPanel>
         <TabPanel value="AI" className={styles.panel}>
-          <AiPane />
+          <AiPane {...pane} response={props.response} globalVariables={props.globalVariables} />
         </TabPanel>
       </Tabs>
     </div>

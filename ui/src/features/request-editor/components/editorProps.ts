@@ -1,13 +1,14 @@
 // What the editor and its panes receive from the workbench.
 import type { ResponseRecord } from "@/features/sending";
 import type { VariableScopeMap } from "@/features/variables";
-import type { CookieRecord, HttpRequest } from "@/features/workspace";
+import type { CookieRecord, HttpRequest, KeyValuePair } from "@/features/workspace";
 
 /** The variable map and callbacks every variable-aware field of the editor is given. */
 export interface VariableProps {
   availableVariables?: VariableScopeMap;
   onVariableChange?: (folderId: string, variableId: string, value: string) => void;
-  onVariableCreate?: (collectionId: string, name: string) => void;
+  /** Adds a global variable; the value is empty unless given. */
+  onVariableCreate?: (collectionId: string, name: string, value?: string) => void;
   activeCollectionId?: string | null;
 }
 
@@ -15,6 +16,8 @@ export interface RequestEditorProps extends VariableProps {
   request: HttpRequest;
   /** The tab's last response, for the AI tab. */
   response?: ResponseRecord | null;
+  /** The workspace's global variables, disabled ones included, for the AI tab's variable extraction. */
+  globalVariables?: readonly KeyValuePair[];
   onRequestChange: (request: HttpRequest) => void;
   onSend: () => void;
   onCancel?: () => void;

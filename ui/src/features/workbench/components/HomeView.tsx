@@ -38,7 +38,7 @@ export function HomeView({ state, sidebar, onStartAction }: HomeViewProps) {
     content = <MarkdownDocumentEditor content={activeTab.docContent ?? ""} onChange={actions.changeDoc} onSave={() => void actions.save()} name={activeTab.name} />;
   else
     content = (
-      <RequestTabPane tab={activeTab} scopes={scopes} cookieJar={workspace?.cookieJar ?? []} actions={actions} sideBySide={sideBySide} />
+      <RequestTabPane tab={activeTab} scopes={scopes} cookieJar={workspace?.cookieJar ?? []} globalVariables={workspace?.globalVariables} actions={actions} sideBySide={sideBySide} />
     );
 
   return (

@@ -2,7 +2,7 @@ import { RequestEditor } from "@/features/request-editor";
 import { ResponseViewer } from "@/features/response-viewer";
 import { substitute, valueMap, type VariableScopeMap } from "@/features/variables";
 import { isWebSocketUrl, WebSocketPanel } from "@/features/websocket";
-import type { CookieRecord } from "@/features/workspace";
+import type { CookieRecord, KeyValuePair } from "@/features/workspace";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { EDITOR_MAX_SHARE, EDITOR_MIN_SHARE, EDITOR_START_SHARE } from "../model/layout";
 import type { WorkbenchTab } from "../model/tabs";
@@ -15,12 +15,13 @@ interface RequestTabPaneProps {
   tab: WorkbenchTab;
   scopes: VariableScopeMap | undefined;
   cookieJar: CookieRecord[];
+  globalVariables: readonly KeyValuePair[] | undefined;
   actions: WorkbenchState["actions"];
   sideBySide: boolean;
 }
 
 /** A request tab: the editor over (or beside) the response pane. The split stays as dragged across tabs; each tab gets its own editor and viewer. */
-export function RequestTabPane({ tab, scopes, cookieJar, actions, sideBySide }: RequestTabPaneProps) {
+export function RequestTabPane({ tab, scopes, cookieJar, globalVariables, actions, sideBySide }: RequestTabPaneProps) {
   const resolvedUrl = substitute(tab.request.url, scopes ? valueMap(scopes) : {});
   const editor = (
     <RequestEditor
@@ -37,6 +38,7 @@ export function RequestTabPane({ tab, scopes, cookieJar, actions, sideBySide }: 
       availableVariables={scopes}
       onVariableChange={actions.changeVariable}
       onVariableCreate={actions.createVariable}
+      globalVariables={globalVariables}
       activeCollectionId={tab.sourceCollectionId ?? null}
     />
   );

@@ -194,7 +194,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     [changeActive],
   );
   const createVariable = useCallback(
-    (_collectionId: string, name: string) => changeActive((w) => ({ ...w, globalVariables: addGlobalVariable(w.globalVariables, name, "", makeId) })),
+    (_collectionId: string, name: string, value = "") =>
+      changeActive((w) => ({ ...w, globalVariables: addGlobalVariable(w.globalVariables, name, value, makeId) })),
     [changeActive],
   );
   // For the environments dialog: activation and the saved list.

@@ -1,12 +1,29 @@
-// The assistant's place in the editor.
-import { Sparkles } from "@/ui";
-import styles from "./panes.module.css";
+// The AI tab: for now the request's local helpers, the diagnosis and the variable extraction.
+import { useMemo } from "react";
+import { RequestHelpersPanel } from "@/features/request-checks";
+import type { ResponseRecord } from "@/features/sending";
+import { valueMap } from "@/features/variables";
+import type { KeyValuePair } from "@/features/workspace";
+import type { PaneProps } from "../editorProps";
 
-export function AiPane() {
+interface AiPaneProps extends PaneProps {
+  response: ResponseRecord | null | undefined;
+  /** The workspace's globals, disabled ones included: extraction never takes one of their names. */
+  globalVariables: readonly KeyValuePair[] | undefined;
+}
+
+export function AiPane({ request, onRequestChange, variables, response, globalVariables }: AiPaneProps) {
+  const { availableVariables, onVariableCreate, activeCollectionId } = variables;
+  const values = useMemo(() => valueMap(availableVariables ?? {}), [availableVariables]);
+  const reservedNames = useMemo(() => (globalVariables ?? []).map((row) => row.key).filter(Boolean), [globalVariables]);
   return (
-    <div className={styles.empty}>
-      <Sparkles size={20} aria-hidden="true" />
-      <p>The assistant is not available yet.</p>
-    </div>
+    <RequestHelpersPanel
+      request={request}
+      response={response}
+      variables={values}
+      reservedNames={reservedNames}
+      onRequestChange={onRequestChange}
+      onCreateVariable={(name, value) => onVariableCreate?.(activeCollectionId ?? "", name, value)}
+    />
   );
 }
