@@ -1,8 +1,8 @@
 // The code editor in real Chromium, on the gallery's samples: completion of "{{", the marks it
 // leaves, the create candidate, Tab, the variable tooltip and the JSON panel's status bar.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Locator, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import { describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import { useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 
 const started = await startBrowserEnvironment();
@@ -10,32 +10,10 @@ const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the browser tests: ${started}`);
 
 describe.skipIf(env === null)("the code editor in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
-  let pageErrors: string[];
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-  }, 120_000);
-
-  afterAll(async () => {
-    await context?.close();
-    dev?.remove();
-    await env?.close();
-  });
-
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 1000 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    // Uncaught errors only: the gallery's other sections may log their own back-end failures.
-    pageErrors = [];
-    page.on("pageerror", (error) => pageErrors.push(String(error)));
-    await page.goto(env!.entry("/dev/gallery"));
-    await sample("JSON with variables").locator(".cm-content").waitFor();
+  const pages = useDevPages(() => env!, "/dev/gallery", async (opened) => {
+    page = opened;
+    await opened.locator(`[data-sample="JSON with variables"]`).locator(".cm-content").waitFor();
   });
 
   const sample = (label: string): Locator => page.locator(`[data-sample="${label}"]`);
@@ -72,7 +50,7 @@ describe.skipIf(env === null)("the code editor in Chromium", () => {
       "{{baseUrl}} cm-template-var",
       "{{notDefined}} cm-template-var-unknown",
     ]);
-    expect(pageErrors).toEqual([]);
+    expect(pages.pageErrors).toEqual([]);
     await page.screenshot({ path: "/tmp/code-editor-gallery.png", fullPage: true });
   });
 

@@ -1,8 +1,8 @@
 // The variable field and the key-value table in real Chromium, on the gallery's samples, by
 // keyboard: the list under a value field, choosing and creating variables, and secret values.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Locator, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import { describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import { useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 
 const started = await startBrowserEnvironment();
@@ -12,35 +12,10 @@ if (typeof started === "string") console.warn(`Skipping the browser tests: ${sta
 const SECRET = "tok_live_4f9a2c";
 
 describe.skipIf(env === null)("the variable field and key-value table in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
-  let consoleLines: string[];
-  /** Exceptions the page did not catch. */
-  let pageErrors: string[];
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-  }, 120_000);
-
-  afterAll(async () => {
-    await context?.close();
-    dev?.remove();
-    await env?.close();
-  });
-
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 1000 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    consoleLines = [];
-    pageErrors = [];
-    page.on("console", (message) => consoleLines.push(message.text()));
-    page.on("pageerror", (error) => pageErrors.push(String(error)));
-    await page.goto(env!.entry("/dev/gallery"));
-    await sample("Lone variable field (request URL)").getByRole("combobox").waitFor();
+  const pages = useDevPages(() => env!, "/dev/gallery", async (opened) => {
+    page = opened;
+    await opened.locator(`[data-sample="Lone variable field (request URL)"]`).getByRole("combobox").waitFor();
   });
 
   const sample = (label: string): Locator => page.locator(`[data-sample="${label}"]`);
@@ -79,7 +54,7 @@ describe.skipIf(env === null)("the variable field and key-value table in Chromiu
     expect(await listbox().count()).toBe(0);
     await page.keyboard.type("!");
     expect(await value.inputValue()).toBe("application/json; {{userAgent}}!");
-    expect(pageErrors).toEqual([]);
+    expect(pages.pageErrors).toEqual([]);
   });
 
   it("narrows as letters are typed and closes on a dot", async () => {
@@ -168,7 +143,7 @@ describe.skipIf(env === null)("the variable field and key-value table in Chromiu
     expect(await page.getByRole("option", { name: /^apiToken/ }).textContent()).toBe("apiTokenEnvironment••••••••");
     await listbox().getByRole("button", { name: "Reveal value" }).click();
     expect(await page.getByRole("option", { name: /^apiToken/ }).textContent()).toBe(`apiTokenEnvironment${SECRET}`);
-    expect(consoleLines.filter((line) => line.includes(SECRET))).toEqual([]);
+    expect(pages.consoleLines.filter((line) => line.includes(SECRET))).toEqual([]);
   });
 
   it("a form row switched from File to Text gets an empty value field; a disabled file row's picker is off", async () => {
@@ -213,6 +188,6 @@ describe.skipIf(env === null)("the variable field and key-value table in Chromiu
     await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight));
     expect(await scroller.locator('[data-index="1999"]').getByPlaceholder("Key").inputValue()).toBe("param1999");
     await page.screenshot({ path: "/tmp/variable-input-gallery.png", fullPage: true });
-    expect(pageErrors).toEqual([]);
+    expect(pages.pageErrors).toEqual([]);
   });
 });
