@@ -19,6 +19,8 @@ const row = (makeId: MakeId, key: string, value: string): KeyValuePair => ({ id:
 function splitUrl(url: string, makeId: MakeId): { url: string; params: KeyValuePair[] } {
   try {
     const parsed = new URL(url);
+    // "host:443" parses with "host:" as its scheme and no origin; it is kept as captured.
+    if (parsed.origin === "null") return { url, params: [] };
     return { url: `${parsed.origin}${parsed.pathname}`, params: [...parsed.searchParams].map(([key, value]) => row(makeId, key, value)) };
   } catch {
     return { url, params: [] };

@@ -1,5 +1,5 @@
 // Summaries for the tests of this feature.
-import type { SessionSummary } from "./records";
+import type { SessionDetail, SessionSummary } from "./records";
 
 let next = 1;
 
@@ -20,6 +20,18 @@ export function summary(fields: Partial<SessionSummary> = {}): SessionSummary {
     responseSize: 10,
     time: 5,
     timestamp: "2026-12-16T10:00:00+00:00",
+    ...fields,
+  };
+}
+
+export function detail(fields: Partial<SessionDetail> = {}): SessionDetail {
+  return {
+    ...summary(),
+    requestHeaders: { host: "example.test", accept: "*/*" },
+    requestBody: null,
+    responseHeaders: { "content-type": "application/json" },
+    responseBody: '{"ok":true}',
+    isResponseJson: true,
     ...fields,
   };
 }
