@@ -9,6 +9,7 @@ import { RunnerDialog } from "@/features/runner";
 import { editorRequest, TrafficView, type SessionDetail } from "@/features/traffic";
 import { runAutomaticInstall } from "@/features/updates";
 import { CloudWorkspaceService, GuestWorkspaceStore, type FolderNode, type WorkspaceService } from "@/features/workspace";
+import { WorkspacesView } from "@/features/workspaces";
 import { appVersion } from "@/lib/bridge/shell";
 import { environmentLabel } from "../model/environmentLabel";
 import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/shortcuts";
@@ -17,7 +18,6 @@ import { useDialogs } from "../state/useDialogs";
 import { useWorkbench } from "../state/useWorkbench";
 import { workspaceActions } from "../state/workspaceActions";
 import { HomeView } from "./HomeView";
-import { WorkspacesView } from "./LaterViews";
 import { TitleBar } from "./TitleBar";
 import styles from "./WorkbenchPage.module.css";
 
