@@ -153,3 +153,19 @@ describe("the workbench's tab actions", () => {
     register.mockRestore();
   });
 });
+
+describe("the workbench's variable creation", () => {
+  it("adds globals with the value given, one after another, and an empty value when none is", async () => {
+    const { current } = await workbench(fakeDialogs());
+    act(() => {
+      current().actions.createVariable("", "baseUrl", "https://api.test");
+      current().actions.createVariable("", "userId", "42");
+      current().actions.createVariable("", "typed");
+    });
+    expect(current().workspace!.globalVariables.map((row) => [row.key, row.value, row.enabled])).toEqual([
+      ["baseUrl", "https://api.test", true],
+      ["userId", "42", true],
+      ["typed", "", true],
+    ]);
+  });
+});
