@@ -51,6 +51,7 @@ export function WebSocketPanel({ connectionId, store = connections }: WebSocketP
           className={styles.input}
           rows={3}
           spellCheck={false}
+          data-own-send-key
           disabled={!open}
           placeholder={open ? "Mensagem — Ctrl+Enter envia" : "Conecte para enviar mensagens"}
           value={text}

@@ -89,6 +89,8 @@ export function WorkbenchPage() {
     const onKey = (event: KeyboardEvent) => {
       const action = shortcutAction(event, mac);
       if (!action || (event.target instanceof Element && event.target.closest('[role="dialog"]'))) return;
+      // A field that sends by ⌘↵ itself (the WebSocket composer) keeps the keys.
+      if (action === "send" && event.target instanceof Element && event.target.closest("[data-own-send-key]")) return;
       event.preventDefault();
       event.stopPropagation();
       runAction(action);
