@@ -50,7 +50,14 @@ document.getElementById("out").textContent = Object.entries(tries).map(([name, a
 
 function answer(request: IncomingMessage, response: ServerResponse) {
   const path = request.url ?? "/";
-  if (path.startsWith("/api/users")) {
+  if (path.startsWith("/echo")) {
+    const chunks: Buffer[] = [];
+    request.on("data", (chunk: Buffer) => chunks.push(chunk));
+    request.on("end", () => {
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(JSON.stringify({ method: request.method, url: path, note: request.headers["x-note"] ?? null, body: Buffer.concat(chunks).toString("utf8") }));
+    });
+  } else if (path.startsWith("/api/users")) {
     response.writeHead(200, { "Content-Type": "application/json", "Set-Cookie": ["sid=abc; HttpOnly; Path=/", "theme=dark"] });
     response.end(JSON.stringify({ users: [{ id: 1, name: "Ana" }] }));
   } else if (path === "/page") {
@@ -80,6 +87,27 @@ async function freePort(): Promise<number> {
   const port = await new Promise<number>((done) => server.listen(0, "127.0.0.1", () => done((server.address() as AddressInfo).port)));
   await new Promise((done) => server.close(done));
   return port;
+}
+
+/** The fields HAR 1.2 requires, by type; sizes are counts or -1. */
+function harProblems(har: any): string[] {
+  const problems: string[] = [];
+  const check = (ok: boolean, what: string) => ok || problems.push(what);
+  const isSize = (value: unknown) => Number.isInteger(value) && (value as number) >= -1;
+  check(har?.log?.version === "1.2" && typeof har.log.creator?.name === "string" && typeof har.log.creator?.version === "string", "log header");
+  for (const [n, entry] of (har?.log?.entries ?? []).entries()) {
+    const { request, response, timings } = entry;
+    check(!Number.isNaN(Date.parse(entry.startedDateTime)) && typeof entry.time === "number" && typeof entry.cache === "object", `entry ${n}`);
+    check(["method", "url", "httpVersion"].every((key) => typeof request?.[key] === "string"), `request ${n} texts`);
+    check(["cookies", "headers", "queryString"].every((key) => Array.isArray(request?.[key])), `request ${n} lists`);
+    check(isSize(request?.headersSize) && isSize(request?.bodySize), `request ${n} sizes`);
+    check(request?.postData === undefined || typeof request.postData.mimeType === "string", `request ${n} postData`);
+    check(typeof response?.status === "number" && ["statusText", "httpVersion", "redirectURL"].every((key) => typeof response[key] === "string"), `response ${n} fields`);
+    check(Array.isArray(response?.cookies) && Array.isArray(response?.headers), `response ${n} lists`);
+    check(isSize(response?.headersSize) && isSize(response?.bodySize) && isSize(response?.content?.size) && typeof response?.content?.mimeType === "string", `response ${n} sizes`);
+    check(["send", "wait", "receive"].every((key) => typeof timings?.[key] === "number" && timings[key] >= -1), `timings ${n}`);
+  }
+  return problems;
 }
 
 describe.skipIf(env === null)("the Traffic view in Chromium", () => {
@@ -275,6 +303,54 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await slow;
     await shown(inspector().locator("tr", { hasText: "x-slow" }));
     await eventually(() => inspector().locator("pre").first().textContent()).toBe("slow done");
+  });
+
+  it("exports ticked sessions as HAR in feed order, leaving out one in flight, and replays one and copies it as cURL", async () => {
+    await startProxy();
+    // Header values stay ASCII here: the server reads header bytes as Latin-1.
+    const note = `it's "q" $(echo no) \`echo no\` \\`;
+    const body = "a'b=é&`x`";
+    await curl(`http://127.0.0.1:${plainPort}/echo?q=1&r=%C3%A9`, "-H", `X-Note: ${note}`, "--data-raw", body);
+    await curl(`http://127.0.0.1:${plainPort}/api/users?page=4`);
+    await row("/api/users?page=4").waitFor();
+    const slow = curl(`http://127.0.0.1:${plainPort}/slow`);
+    await shown(row("/slow").getByTitle("Request in flight"));
+    // Ticked out of feed order; the file keeps the order of arrival.
+    for (const path of ["/slow", "/api/users?page=4", "/echo"]) await row(path).getByRole("checkbox").click();
+    await shown(view.getByText("3 selected"));
+    const [download] = await Promise.all([page.waitForEvent("download"), view.getByRole("button", { name: "HAR", exact: true }).click()]);
+    expect(download.suggestedFilename()).toMatch(/^traffic-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}Z\.har$/);
+    const har = JSON.parse(readFileSync((await download.path())!, "utf8"));
+    expect(harProblems(har)).toEqual([]);
+    expect(har.log.entries.map((entry: { request: { url: string } }) => entry.request.url)).toEqual([
+      `http://127.0.0.1:${plainPort}/echo?q=1&r=%C3%A9`,
+      `http://127.0.0.1:${plainPort}/api/users?page=4`,
+    ]);
+    const [posted] = har.log.entries;
+    expect(posted.request.method).toBe("POST");
+    expect(posted.request.postData).toEqual({ mimeType: "application/x-www-form-urlencoded", text: body });
+    expect(posted.request.bodySize).toBe(Buffer.byteLength(body));
+    expect(posted.request.queryString).toEqual([{ name: "q", value: "1" }, { name: "r", value: "é" }]);
+    expect(posted.request.headers).toContainEqual({ name: "x-note", value: note });
+    expect(JSON.parse(posted.response.content.text)).toMatchObject({ method: "POST", note, body });
+    await slow;
+
+    // Replay: the answer comes from the server again and shows in place of the captured one.
+    await row("/echo").click();
+    await inspector().getByRole("button", { name: "Replay" }).click();
+    const pane = inspector().locator("[id]", { hasText: "Replay Result" }).last();
+    await shown(inspector().getByText("Replay Result"));
+    await eventually(() => inspector().textContent()).toContain('"note"');
+    expect(await inspector().textContent()).toContain(note);
+    if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-replay.png") });
+    await pane.getByRole("button", { name: "original" }).first().click();
+    await shown(inspector().getByTitle("Show replay result"));
+
+    // The copied command, run by the shell, sends the same request again.
+    await inspector().getByRole("button", { name: "cURL" }).click();
+    const command = await page.evaluate(() => navigator.clipboard.readText());
+    const { stdout } = await run("sh", ["-c", `${command} -sS --noproxy '*'`], { env: { PATH: process.env.PATH } });
+    expect(JSON.parse(stdout)).toEqual({ method: "POST", url: "/echo?q=1&r=%C3%A9", note, body });
   });
 
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
