@@ -45,7 +45,8 @@ export function queryPairs(url: string): [string, string][] {
     .filter(([key]) => key !== "");
 }
 
-function samePairs(url: string, params: readonly KeyValuePair[]): boolean {
+/** Whether the URL's query holds exactly the enabled keyed rows, in order. */
+export function samePairs(url: string, params: readonly KeyValuePair[]): boolean {
   const fromUrl = queryPairs(url);
   const fromRows = params.filter(inUrl);
   return fromUrl.length === fromRows.length && fromUrl.every(([key, value], i) => fromRows[i].key === key && fromRows[i].value === value);

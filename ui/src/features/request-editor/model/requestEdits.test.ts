@@ -12,6 +12,7 @@ import {
   toggledProtocol,
   withBodyType,
   withParams,
+  withQueryFollowingParams,
   withRebuiltPathVariables,
   withUrl,
 } from "./requestEdits";
@@ -99,6 +100,21 @@ describe("params table writes the URL's query", () => {
     const off = withParams(request(), [rows[0], { ...rows[1], enabled: false }, rows[2]]);
     expect(off.url).toBe("https://api.test/items?a=1&c=3");
     expect(withParams(off, rows).url).toBe("https://api.test/items?a=1&b=2&c=3");
+  });
+
+  it.each<[string, string, string]>([
+    ["a query that agreed with the table follows the rewritten rows", "https://a/x?api_key=k1&page=2", "{{base}}/x?api_key={{apiKey}}&page=2"],
+    ["a query kept apart from the table is left alone", "https://a/x?other=1", "{{base}}/x?other=1"],
+  ])("a rewrite of the rows: %s", (_name, url, expected) => {
+    const before = request({ url, params: [row("api_key", "k1"), row("page", "2")] });
+    const after = { ...before, url: url.replace("https://a", "{{base}}"), params: [row("api_key", "{{apiKey}}"), row("page", "2")] };
+    expect(withQueryFollowingParams(before, after).url).toBe(expected);
+  });
+
+  it("a rewrite that leaves the rows alone keeps its URL", () => {
+    const before = request({ url: "https://a/x?q=1", params: [row("q", "1")] });
+    const after = { ...before, url: "{{base}}/x?q=1#top" };
+    expect(withQueryFollowingParams(before, after)).toBe(after);
   });
 
   it("encodes what a placeholder-looking text does not close", () => {

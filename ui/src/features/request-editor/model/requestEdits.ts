@@ -1,7 +1,7 @@
 // Every edit of the request editor as a pure step from one request to the next.
 import { pathVariableNames, rebuildPathVariableRows } from "@/features/variables";
 import type { BodyType, HttpRequest, KeyValuePair } from "@/features/workspace";
-import { paramsAfterUrlEdit, urlWithParams } from "./queryParams";
+import { paramsAfterUrlEdit, samePairs, urlWithParams } from "./queryParams";
 
 type MakeId = () => string;
 const newId: MakeId = () => crypto.randomUUID();
@@ -19,6 +19,15 @@ export function withUrl(request: HttpRequest, url: string, makeId: MakeId = newI
 /** New param rows, written into the URL's query. */
 export function withParams(request: HttpRequest, params: KeyValuePair[]): HttpRequest {
   return { ...request, params, url: urlWithParams(request.url, params) };
+}
+
+/**
+ * A rewrite that changed param rows without the URL (such as variable extraction) carries them into
+ * the query, as a table edit would, when the query and the table agreed before; else left as it is.
+ */
+export function withQueryFollowingParams(before: HttpRequest, after: HttpRequest): HttpRequest {
+  if (after.params === before.params || !samePairs(before.url, before.params)) return after;
+  return withParams(after, after.params);
 }
 
 /** Choosing GraphQL on a GET makes it a POST; no other body switch touches the method or the content. */

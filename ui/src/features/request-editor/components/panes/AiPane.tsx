@@ -4,6 +4,7 @@ import { RequestHelpersPanel } from "@/features/request-checks";
 import type { ResponseRecord } from "@/features/sending";
 import { valueMap } from "@/features/variables";
 import type { KeyValuePair } from "@/features/workspace";
+import { withQueryFollowingParams } from "../../model/requestEdits";
 import type { PaneProps } from "../editorProps";
 
 interface AiPaneProps extends PaneProps {
@@ -22,7 +23,7 @@ export function AiPane({ request, onRequestChange, variables, response, globalVa
       response={response}
       variables={values}
       reservedNames={reservedNames}
-      onRequestChange={onRequestChange}
+      onRequestChange={(next) => onRequestChange(withQueryFollowingParams(request, next))}
       onCreateVariable={(name, value) => onVariableCreate?.(activeCollectionId ?? "", name, value)}
     />
   );
