@@ -97,7 +97,7 @@ async function startWsServer(): Promise<WsServer> {
       setTimeout(() => socket.end(closeFrame(1001, "going away")), 300);
       return;
     }
-    let pending = Buffer.alloc(0);
+    let pending: Buffer = Buffer.alloc(0);
     socket.on("data", (chunk: Buffer) => {
       const { frames, rest } = readFrames(Buffer.concat([pending, chunk]));
       pending = rest;
@@ -211,6 +211,18 @@ describe.skipIf(env === null)("WebSocket tabs in Chromium", () => {
     const unsaved = page.getByRole("button", { name: "Close without Saving" });
     if (await unsaved.isVisible().catch(() => false)) await unsaved.click();
     await expect.poll(() => ws.open()).toBe(0);
+  });
+
+  it("the gallery shows the panel in its states", async () => {
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    await page.goto(env!.entry("/dev/gallery?section=websocket"));
+    const section = page.locator('[data-gallery-section="websocket"]');
+    await section.getByText("Encerrado · 1 mensagem").waitFor();
+    for (const text of ["Desconectado", "Conectando…", "Conectado · 4 mensagens", "Connection failed: connection refused", "‹binário · 4 bytes› AAECAw=="])
+      await section.getByText(text).first().waitFor();
+    if (SHOTS) await section.screenshot({ path: `${SHOTS}/websocket-gallery.png` });
+    expect(errors).toEqual([]);
   });
 
   it("a refused connection leaves one error line and the status Encerrado", async () => {

@@ -114,6 +114,21 @@ describe("a connection's states", () => {
     expect(t.store.read("a")).toEqual({ status: "connecting", log: [] });
   });
 
+  it("the refusal of a connect cut short by a newer one leaves the newer one alone", async () => {
+    const refusals: (() => void)[] = [];
+    const t = setup({ ws_connect: () => new Promise((_, reject) => refusals.push(() => reject(new Error("Connection failed: Operation canceled")))) });
+    const first = t.store.connect("a", "ws://h/", []);
+    await Promise.resolve();
+    const second = t.store.connect("a", "ws://h/", []);
+    await expect.poll(() => refusals.length).toBe(2);
+    refusals[0]();
+    await first;
+    expect(t.store.read("a")).toEqual({ status: "connecting", log: [] });
+    refusals[1]();
+    await second;
+    expect(t.store.read("a")).toMatchObject({ status: "closed", log: [{ kind: "error" }] });
+  });
+
   it.each(["Not connected", "Connection is closing"])("a send refused with %j is an error line and the status stays", async (text) => {
     const t = setup({ ws_send: fail(text) });
     await t.store.connect("a", "ws://h/", []);

@@ -22,6 +22,8 @@ export function createConnectionStore({ bridge = pageWsBridge, schedule = nextFr
   const store: StoreApi<ConnectionsState> = createStore<ConnectionsState>(() => ({ connections: {} }));
   let seq = 0;
   let subscription: Promise<unknown> | null = null;
+  // The latest connect per id: the refusal of an older one (cut short by a newer) is not this one's.
+  const attempts = new Map<string, number>();
 
   const entry = (kind: WsKind, data: string): WsLogEntry => ({ seq: ++seq, at: now(), kind, data });
 
@@ -68,10 +70,13 @@ export function createConnectionStore({ bridge = pageWsBridge, schedule = nextFr
     /** Starts a connection with an empty log; the event listener is in place before the call, so "open" is never missed. */
     async connect(id: string, url: string, headers: WsHeader[]): Promise<void> {
       await subscribe();
+      const attempt = (attempts.get(id) ?? 0) + 1;
+      attempts.set(id, attempt);
       write(id, () => ({ status: "connecting", log: [] }));
       try {
         await wsConnect(bridge, id, url, headers);
       } catch (error) {
+        if (attempts.get(id) !== attempt) return;
         write(id, (state) => ({ status: "closed", log: appendCapped(state.log, [entry("error", rejectionText(error))]) }));
       }
     },
