@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConsoleProvider } from "@/features/console";
 import { updater } from "@/features/updates";
+import { connections as webSockets } from "@/features/websocket";
 import { GuestWorkspaceStore, newRequestTemplate } from "@/features/workspace";
 import type { Dialogs } from "./useDialogs";
 import { useWorkbench } from "./useWorkbench";
@@ -126,6 +127,28 @@ describe("the workbench's tab actions", () => {
     expect(hook.result.current.snapshot.activeEnvironmentId).toBe("env-2");
     act(() => hook.result.current.sync.activate(first.id));
     expect([...hook.result.current.expandedIds]).toEqual([]);
+  });
+
+  it("closing a tab forgets its WebSocket connection; switching workspace closes the live ones", async () => {
+    const store = new GuestWorkspaceStore(window.localStorage);
+    const first = await store.create("First", "");
+    const second = await store.create("Second", "");
+    const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
+    await waitFor(() => expect(hook.result.current.workspace?.id).toBe(first.id));
+    const tab = () => hook.result.current.tabs.tabs[0];
+    act(() => hook.result.current.actions.changeRequest({ ...tab().request, url: "ws://127.0.0.1:1/" }));
+    act(() => hook.result.current.actions.send());
+    // Without a back end the connect is refused: the tab's connection holds that error.
+    await waitFor(() => expect(webSockets.read(tab().request.id).status).toBe("closed"));
+    expect(tab().loading).toBe(false);
+
+    const disconnectAll = vi.spyOn(webSockets, "disconnectAll");
+    act(() => hook.result.current.sync.activate(second.id));
+    expect(disconnectAll).toHaveBeenCalledTimes(1);
+
+    const requestId = tab().request.id;
+    await act(() => hook.result.current.actions.close("one", tab().id));
+    expect(webSockets.read(requestId)).toEqual({ status: "idle", log: [] });
   });
 
   it("registers its pending saves to be flushed before an update restarts the program", async () => {
