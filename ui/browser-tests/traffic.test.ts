@@ -353,6 +353,39 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     expect(JSON.parse(stdout)).toEqual({ method: "POST", url: "/echo?q=1&r=%C3%A9", note, body });
   });
 
+  it("in the workbench, opens a captured request in the editor and turns its response into a mock route", async () => {
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    const views = page.getByRole("navigation", { name: "Views" });
+    await views.getByRole("button", { name: "Traffic" }).click();
+    view = page.locator("main");
+    await shown(view.getByRole("button", { name: "Install CA" }).or(view.getByText("CA Installed")));
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/echo/form?x=1`, "--data-raw", "a=1&b=2");
+    await row("/echo/form").click();
+    await inspector().getByRole("button", { name: "Editor" }).click();
+    // The workbench is back on its main view with the request in a new, active tab.
+    await shown(page.getByText("POST 127.0.0.1/echo/form?x=1"));
+    if (process.env.TRAFFIC_SCREENSHOTS) await page.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-editor.png") });
+    const editor = page.locator("main");
+    const fieldTexts = () => editor.locator("input, [contenteditable]").evaluateAll((fields) => fields.map((field) => (field instanceof HTMLInputElement ? field.value : field.textContent)));
+    await eventually(fieldTexts).toContain(`http://127.0.0.1:${plainPort}/echo/form`);
+    await editor.getByRole("tab", { name: /Body/ }).click();
+    if (process.env.TRAFFIC_SCREENSHOTS) await page.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-editor-body.png") });
+    await eventually(async () => (await fieldTexts()).filter((text) => ["a", "1", "b", "2"].includes(text ?? ""))).toEqual(["a", "1", "b", "2"]);
+
+    await views.getByRole("button", { name: "Traffic" }).click();
+    await row("/echo/form").click();
+    await inspector().getByRole("button", { name: "Mock" }).click();
+    const servers = page.getByRole("complementary", { name: "Mock servers" });
+    await shown(servers.getByText("127.0.0.1"));
+    if (process.env.TRAFFIC_SCREENSHOTS) await page.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-mock.png") });
+    // A new server named after the host, on the lowest free port from 3000, with the new route selected.
+    await shown(servers.getByText(/:3\d{3} · 1 routes/));
+    await shown(page.getByText("/echo/form", { exact: true }));
+    await eventually(() => page.locator("input").evaluateAll((fields) => fields.map((field) => (field as HTMLInputElement).value))).toContain("/echo/form");
+  });
+
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
     await startProxy();
     await view.getByRole("button", { name: "Install CA" }).click();
