@@ -39,12 +39,17 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     await control(env!.standin, "users", { email: "bea@example.test", password: "pw-bea-123", name: "Bea" });
   });
 
-  async function signedIn(email: string, password: string): Promise<Page> {
+  async function freshPage(): Promise<Page> {
     const context = await env!.browser.newContext({ viewport: { width: 1300, height: 850 } });
     contexts.push(context);
     await dev.serve(context, env!.origin);
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
+    return page;
+  }
+
+  async function signedIn(email: string, password: string): Promise<Page> {
+    const page = await freshPage();
     await page.goto(env!.entry("/"));
     await page.getByLabel("Email").fill(email);
     await page.getByLabel("Password").fill(password);
@@ -142,5 +147,17 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     await ana.getByRole("heading", { name: "Welcome" }).waitFor();
     expect(new URL(ana.url()).pathname).toBe("/login");
     expect(await ana.evaluate(() => window.localStorage.getItem("quorvelin_auth_user"))).toBeNull();
+  });
+
+  it("in the gallery, a refused invitation shows the service's text without its quotes", async () => {
+    const page = await freshPage();
+    await page.goto(env!.entry("/dev/gallery?section=workspaces"));
+    await shot(page, "gallery");
+    await card(page, "Team").getByRole("button", { name: "Share" }).click();
+    const share = page.getByRole("dialog", { name: 'Share "Team"' });
+    await share.getByRole("textbox", { name: "Email" }).fill("zed@example.test");
+    await share.getByRole("button", { name: "Invite" }).click();
+    await share.getByRole("alert").filter({ hasText: /^Only owners and admins can manage members$/ }).waitFor();
+    await shot(page, "gallery-share");
   });
 });

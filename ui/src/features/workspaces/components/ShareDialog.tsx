@@ -103,7 +103,7 @@ function MemberRow({ workspaceId, member, self, manages, actions }: MemberRowPro
   const isOwner = member.role === "owner";
   // The role stays as the service has it until its answer comes: a refusal changes nothing here.
   const roleControl =
-    manages && !isOwner && !self ? (
+    manages && !isOwner && !self && member.status !== "requested" ? (
       <Select size="sm" aria-label={`Role of ${member.email}`} value={member.role} onValueChange={(role) => void actions.changeRole(workspaceId, key, role)} options={[...ROLE_OPTIONS]} />
     ) : (
       <span className={styles.role}>{roleLabel(member.role)}</span>
@@ -115,7 +115,7 @@ function MemberRow({ workspaceId, member, self, manages, actions }: MemberRowPro
       </span>
       <span className={styles.who}>
         <span className={styles.email}>
-          {member.email}
+          <span className={styles.address}>{member.email}</span>
           {self && <span className={styles.you}>You</span>}
         </span>
         <span className={styles.subtitle}>{memberSubtitle(member)}</span>

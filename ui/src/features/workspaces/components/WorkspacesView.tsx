@@ -12,10 +12,13 @@ import styles from "./WorkspacesView.module.css";
 type Form = { kind: "create" } | { kind: "edit"; id: string; name: string; description: string };
 type Confirm = { kind: "delete" | "leave"; id: string; name: string };
 
-/** The Workspaces view: one card per workspace, the form, the share dialog and the confirmations. */
-export function WorkspacesView({ workspaces, activeWorkspaceId, actions }: WorkspacesViewProps) {
-  const { user } = useAuth();
-  const userId = user?.id;
+/** The Workspaces view for the signed-in user. */
+export function WorkspacesView(props: WorkspacesViewProps) {
+  return <WorkspacesScreen {...props} userId={useAuth().user?.id} />;
+}
+
+/** One card per workspace, the form, the share dialog and the confirmations. */
+export function WorkspacesScreen({ workspaces, activeWorkspaceId, actions, userId }: WorkspacesViewProps & { userId: unknown }) {
   const [form, setForm] = useState<Form | null>(null);
   const [confirm, setConfirm] = useState<Confirm | null>(null);
   // By id, so the dialog follows the list as it changes.
