@@ -351,6 +351,13 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     const command = await page.evaluate(() => navigator.clipboard.readText());
     const { stdout } = await run("sh", ["-c", `${command} -sS --noproxy '*'`], { env: { PATH: process.env.PATH } });
     expect(JSON.parse(stdout)).toEqual({ method: "POST", url: "/echo?q=1&r=%C3%A9", note, body });
+    // The context menu copies the same command, fetching the detail itself.
+    await page.evaluate(() => navigator.clipboard.writeText(""));
+    await row("/api/users?page=4").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Copy as cURL" }).click();
+    const copied = () => page.evaluate(() => navigator.clipboard.readText());
+    await eventually(copied).toContain(`curl -X 'GET' 'http://127.0.0.1:${plainPort}/api/users?page=4' \\\n  -H 'accept: */*' \\\n`);
+    expect(await copied()).not.toMatch(/-H 'host:/i);
   });
 
   it("in the workbench, opens a captured request in the editor and turns its response into a mock route", async () => {
