@@ -185,6 +185,11 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
     return null;
   }
 
+  // Changes a member's role behind the interface's back, in every workspace it belongs to.
+  function setRoleEverywhere(email, role) {
+    for (const workspace of state.workspaces.values()) for (const member of workspace.members) if (member.email === email) member.role = role;
+  }
+
   function control(method, path, body) {
     if (method === "POST" && path === "/__control/reset") state = freshState();
     else if (method === "POST" && path === "/__control/users") return [201, addUser(body)];
@@ -192,6 +197,7 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
     else if (method === "POST" && path === "/__control/google") state.googleConfig = body;
     else if (method === "GET" && path === "/__control/requests") return [200, state.requests];
     else if (method === "POST" && path === "/__control/malformed-workspace") state.malformed.set(body.id, body.answer);
+    else if (method === "POST" && path === "/__control/member-role") setRoleEverywhere(body.email, body.role);
     else return [404, "No such control"];
     return [200, null];
   }

@@ -136,6 +136,36 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     expect(await again.getByRole("listitem").count()).toBe(1);
   });
 
+  it("an admin manages members until the service says otherwise: the 403 is shown and the role stays", async () => {
+    const ana = await signedIn("ana@example.test", "pw-ana-123");
+    await openWorkspaces(ana);
+    await card(ana, "My Workspace").getByRole("button", { name: "Share" }).click();
+    const share = ana.getByRole("dialog", { name: 'Share "My Workspace"' });
+    for (const email of ["bea@example.test", "cy@example.test"]) {
+      await share.getByRole("textbox", { name: "Email" }).fill(email);
+      await share.getByRole("button", { name: "Invite" }).click();
+      await dismiss(ana, "Success", "Invitation sent successfully.");
+    }
+    await control(env!.standin, "member-role", { email: "bea@example.test", role: "admin" });
+
+    const bea = await signedIn("bea@example.test", "pw-bea-123");
+    await openWorkspaces(bea);
+    await card(bea, "My Workspace").getByRole("button", { name: "Accept" }).click();
+    await dismiss(bea, "Success", "You have joined the workspace!");
+    await card(bea, "My Workspace").getByRole("button", { name: "Share" }).click();
+    const asAdmin = bea.getByRole("dialog", { name: 'Share "My Workspace"' });
+    const cy = asAdmin.getByRole("listitem", { name: "cy@example.test" });
+    await cy.getByRole("combobox", { name: "Role of cy@example.test" }).waitFor();
+
+    // Demoted meanwhile: the offered control is refused, and the screen keeps the service's role.
+    await control(env!.standin, "member-role", { email: "bea@example.test", role: "viewer" });
+    await cy.getByRole("combobox", { name: "Role of cy@example.test" }).click();
+    await bea.getByRole("option", { name: "Viewer" }).click();
+    await dismiss(bea, "Error", "Failed to update member role.");
+    await cy.getByRole("combobox", { name: "Role of cy@example.test" }).getByText("Editor").waitFor();
+    await shot(bea, "refused");
+  });
+
   it("a 401 in the middle of sharing returns to the sign-in page", async () => {
     const ana = await signedIn("ana@example.test", "pw-ana-123");
     await openWorkspaces(ana);

@@ -134,7 +134,8 @@ function MemberRow({ workspaceId, member, self, manages, actions }: MemberRowPro
           </>
         )}
         {roleControl}
-        {manages && member.status === "active" && !isOwner && (
+        {/* Leaving one's own membership is the card's "Leave Workspace", which asks first. */}
+        {manages && member.status === "active" && !isOwner && !self && (
           <Button size="sm" variant="ghost" className={styles.remove} onClick={() => void actions.removeMember(workspaceId, key)}>
             Remove access
           </Button>

@@ -94,6 +94,7 @@ describe("the share dialog", () => {
     expect(within(dialog).getByRole("textbox", { name: "Email" })).toBeTruthy();
     expect(row(dialog, "bea@example.test").getByRole("button", { name: "Remove access" })).toBeTruthy();
     expect(row(dialog, "owner@example.test").queryByRole("button")).toBeNull();
+    expect(row(dialog, "ana@example.test").queryByRole("button", { name: "Remove access" })).toBeNull();
   });
 
   it("a refused invitation shows the service's text without its quotes and keeps the address; typing clears it", async () => {
