@@ -1,8 +1,14 @@
 // WebSocket tabs in real Chromium, as a guest through the workbench against `quorvelin --serve`
 // and a WebSocket server of the test's own on 127.0.0.1: talk to an echo, disconnect, a server
-// that goes away with 1001, and a tab whose closing ends its socket.
+// that goes away with 1001, a wss:// server whose certificate the back end trusts through
+// SSL_CERT_FILE, and a tab whose closing ends its socket.
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer, type Server } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { AddressInfo, Socket } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
@@ -13,8 +19,19 @@ import { startBrowserEnvironment } from "./environment";
 const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
 await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
 
+// A certificate for the local wss:// server, trusted by the back end alone.
+const scratch = mkdtempSync(join(tmpdir(), "quorvelin-websocket-"));
+execFileSync("openssl", [
+  "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+  "-addext", "subjectAltName=IP:127.0.0.1",
+  "-keyout", join(scratch, "key.pem"), "-out", join(scratch, "cert.pem"),
+], { stdio: "ignore" });
+
 const started = await startBrowserEnvironment({
-  backEndEnv: { QUORVELIN_UPDATE_ENDPOINT: `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json` },
+  backEndEnv: {
+    QUORVELIN_UPDATE_ENDPOINT: `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`,
+    SSL_CERT_FILE: join(scratch, "cert.pem"),
+  },
 });
 const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the WebSocket browser tests: ${started}`);
@@ -79,10 +96,13 @@ interface WsServer {
 }
 
 /** /echo echoes text frames; /going-away greets, then closes with 1001 "going away". */
-async function startWsServer(): Promise<WsServer> {
+async function startWsServer(tls = false): Promise<WsServer> {
   const sockets = new Set<Socket>();
   const handshakes: WsServer["handshakes"] = [];
-  const server = createServer((_request, response) => response.writeHead(426).end());
+  const refuse = (_request: unknown, response: { writeHead(status: number): { end(): void } }) => response.writeHead(426).end();
+  const server: Server = tls
+    ? createHttpsServer({ key: readFileSync(join(scratch, "key.pem")), cert: readFileSync(join(scratch, "cert.pem")) }, refuse)
+    : createServer(refuse);
   server.on("upgrade", (request, socket: Socket) => {
     const key = request.headers["sec-websocket-key"];
     handshakes.push({ path: request.url ?? "", authorization: request.headers.authorization });
@@ -109,7 +129,7 @@ async function startWsServer(): Promise<WsServer> {
     });
   });
   await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  return { server, url: `ws://127.0.0.1:${(server.address() as AddressInfo).port}`, handshakes, open: () => sockets.size,
+  return { server, url: `${tls ? "wss" : "ws"}://127.0.0.1:${(server.address() as AddressInfo).port}`, handshakes, open: () => sockets.size,
     close: () => {
       for (const socket of sockets) socket.destroy();
       return new Promise((done) => server.close(() => done()));
@@ -122,15 +142,19 @@ describe.skipIf(env === null)("WebSocket tabs in Chromium", () => {
   let context: BrowserContext;
   let page: Page;
   let ws: WsServer;
+  let wss: WsServer;
 
   beforeAll(async () => {
     dev = await buildDevInterface();
     ws = await startWsServer();
+    wss = await startWsServer(true);
   }, 120_000);
 
   afterAll(async () => {
     await context?.close();
     await ws?.close();
+    await wss?.close();
+    rmSync(scratch, { recursive: true, force: true });
     dev?.remove();
     await env?.close();
     await new Promise((done) => updateEndpoint.close(done));
@@ -183,6 +207,18 @@ describe.skipIf(env === null)("WebSocket tabs in Chromium", () => {
     expect(await composer.isDisabled()).toBe(true);
     await expect.poll(() => ws.open()).toBe(0);
     await shot("closed");
+  });
+
+  it("a wss:// server with a certificate trusted through SSL_CERT_FILE echoes", async () => {
+    await setUrl(`${wss.url}/echo`);
+    await page.getByRole("button", { name: "Connect" }).click();
+    await expect.poll(() => status().textContent()).toBe("Conectado");
+    const composer = panel().getByRole("textbox", { name: "Mensagem" });
+    await composer.fill("over tls");
+    await panel().getByRole("button", { name: "Send" }).click();
+    await log().getByRole("button", { name: "echo: over tls" }).waitFor();
+    await page.getByRole("button", { name: "Disconnect" }).click();
+    await log().getByText("Closed by client").waitFor();
   });
 
   it("a server that goes away closes with its code and reason", async () => {
