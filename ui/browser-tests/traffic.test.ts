@@ -63,6 +63,11 @@ function answer(request: IncomingMessage, response: ServerResponse) {
   } else if (path === "/page") {
     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
     response.end(ESCAPING_PAGE);
+  } else if (path === "/stall") {
+    setTimeout(() => {
+      response.writeHead(200, { "Content-Type": "text/plain" });
+      response.end("stalled");
+    }, 4000);
   } else if (path === "/slow") {
     setTimeout(() => {
       response.writeHead(200, { "Content-Type": "text/plain", "X-Slow": "yes" });
@@ -313,10 +318,14 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await curl(`http://127.0.0.1:${plainPort}/echo?q=1&r=%C3%A9`, "-H", `X-Note: ${note}`, "--data-raw", body);
     await curl(`http://127.0.0.1:${plainPort}/api/users?page=4`);
     await row("/api/users?page=4").waitFor();
-    const slow = curl(`http://127.0.0.1:${plainPort}/slow`);
-    await shown(row("/slow").getByTitle("Request in flight"));
+    const stall = curl(`http://127.0.0.1:${plainPort}/stall`);
+    await shown(row("/stall").getByTitle("Request in flight"));
+    // Only a session in flight: nothing to write.
+    await row("/stall").getByRole("checkbox").click();
+    await view.getByRole("button", { name: "JSON", exact: true }).click();
+    await eventually(() => view.getByRole("toolbar", { name: "Export" }).getByRole("alert").textContent()).toBe("No completed sessions to export");
     // Ticked out of feed order; the file keeps the order of arrival.
-    for (const path of ["/slow", "/api/users?page=4", "/echo"]) await row(path).getByRole("checkbox").click();
+    for (const path of ["/api/users?page=4", "/echo"]) await row(path).getByRole("checkbox").click();
     await shown(view.getByText("3 selected"));
     const [download] = await Promise.all([page.waitForEvent("download"), view.getByRole("button", { name: "HAR", exact: true }).click()]);
     expect(download.suggestedFilename()).toMatch(/^traffic-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}Z\.har$/);
@@ -333,7 +342,8 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     expect(posted.request.queryString).toEqual([{ name: "q", value: "1" }, { name: "r", value: "é" }]);
     expect(posted.request.headers).toContainEqual({ name: "x-note", value: note });
     expect(JSON.parse(posted.response.content.text)).toMatchObject({ method: "POST", note, body });
-    await slow;
+    await eventually(() => view.getByRole("toolbar", { name: "Export" }).getByRole("alert").count()).toBe(0);
+    await stall;
 
     // Replay: the answer comes from the server again and shows in place of the captured one.
     await row("/echo").click();

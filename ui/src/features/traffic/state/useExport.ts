@@ -1,5 +1,5 @@
 // Export of the ticked sessions: their details fetched together, the unfinished ones left out.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { track } from "@/features/updates";
 import { downloadFile } from "../api/download";
 import { getSessionDetail } from "../api/proxyCommands";
@@ -16,9 +16,12 @@ export interface ExportControls {
 export function useExport(): ExportControls {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // A second press before the first render after it would still read busy as false.
+  const running = useRef(false);
 
   const run = async (format: ExportFormat, ids: readonly string[]) => {
-    if (ids.length === 0 || busy) return;
+    if (ids.length === 0 || running.current) return;
+    running.current = true;
     setBusy(true);
     setError(null);
     try {
@@ -30,6 +33,7 @@ export function useExport(): ExportControls {
     } catch (failure) {
       setError(exportErrorText(failure));
     } finally {
+      running.current = false;
       setBusy(false);
     }
   };
