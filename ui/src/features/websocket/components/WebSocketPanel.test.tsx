@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import type { EventHandler } from "@/lib/bridge/client";
@@ -78,5 +78,30 @@ describe("the WebSocket panel", () => {
     expect(row.textContent).toBe('{\n  "a": 1\n}');
     expect(screen.getByText("‹binário · 4 bytes› AAECAw==")).toBeTruthy();
     expect(screen.getByText("1001 going away")).toBeTruthy();
+  });
+
+  it("follows the end while the reader is within 24 pixels of it, and stops when they scroll up", async () => {
+    // jsdom lays nothing out: the log is 1000 pixels tall in a 200-pixel view.
+    const sizes = { scrollHeight: 1000, clientHeight: 200 };
+    for (const [name, value] of Object.entries(sizes)) Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
+    try {
+      const { store, emit } = panelWithStore();
+      await act(() => store.connect("c", "ws://h/", []));
+      await emit("open");
+      const log = screen.getByRole("list", { name: "Log" }).parentElement!;
+      expect(log.scrollTop).toBe(1000);
+
+      log.scrollTop = 500;
+      fireEvent.scroll(log);
+      await emit("message", "while reading");
+      expect(log.scrollTop).toBe(500);
+
+      log.scrollTop = 780;
+      fireEvent.scroll(log);
+      await emit("message", "back at the end");
+      expect(log.scrollTop).toBe(1000);
+    } finally {
+      for (const name of Object.keys(sizes)) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
+    }
   });
 });
