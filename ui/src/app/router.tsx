@@ -19,6 +19,7 @@ export const router = createBrowserRouter([
     children: [
       { index: true, lazy: async () => ({ Component: (await import("@/features/workbench")).WorkbenchPage }) },
       { path: "settings", lazy: async () => ({ Component: (await auth()).ProfilePage }) },
+      { path: "settings/members", lazy: async () => ({ Component: (await import("@/features/workspaces")).MembersPage }) },
     ],
   },
   ...devRoutes,
