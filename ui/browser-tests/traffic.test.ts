@@ -324,6 +324,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await row("/stall").getByRole("checkbox").click();
     await view.getByRole("button", { name: "JSON", exact: true }).click();
     await eventually(() => view.getByRole("toolbar", { name: "Export" }).getByRole("alert").textContent()).toBe("No completed sessions to export");
+    if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-export-error.png") });
     // Ticked out of feed order; the file keeps the order of arrival.
     for (const path of ["/api/users?page=4", "/echo"]) await row(path).getByRole("checkbox").click();
     await shown(view.getByText("3 selected"));
