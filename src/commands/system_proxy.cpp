@@ -1,7 +1,7 @@
 #include "commands/system_proxy.h"
 
+#include "platform/system_settings/system_proxy.h"
 #include "proxy/ca_install.h"
-#include "proxy/system_proxy.h"
 #include "records/result_records.h"
 
 namespace quorvelin::commands {
@@ -28,13 +28,13 @@ void uninstall_ca_certificate(AppHandle& app, Reply reply) {
 }
 
 void set_system_proxy(bool enable, std::uint16_t port, Reply reply) {
-  if (auto applied = proxy::apply_system_proxy(enable, port); !applied)
+  if (auto applied = system_settings::apply_system_proxy(enable, port); !applied)
     return reply.reject(applied.error());
   reply.resolve_null();
 }
 
 void get_system_proxy_state(Reply reply) {
-  auto state = proxy::read_system_proxy();
+  auto state = system_settings::read_system_proxy();
   if (!state) return reply.reject(state.error());
   reply.resolve(system_proxy_state_to_json(*state));
 }

@@ -12,8 +12,8 @@
 #include "main/fault_hooks.h"
 #include "mock/registry.h"
 #include "platform/powershell.h"
+#include "platform/system_settings/orphan_repair.h"
 #include "platform/thread.h"
-#include "proxy/orphan_repair.h"
 #include "proxy/proxy_handle.h"
 #include "shell/carrier.h"
 #include "shell/features.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
 void reconcile_orphaned_proxy_thread() {
-  if (auto repaired = clean_orphaned_proxy(); !repaired)
+  if (auto repaired = system_settings::clean_orphaned_proxy(); !repaired)
     std::fprintf(stderr, "Failed to reconcile orphaned system proxy: %s\n",
                  repaired.error().c_str());
 }

@@ -1,4 +1,4 @@
-#include "proxy/orphan_repair.h"
+#include "platform/system_settings/orphan_repair.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,10 +14,10 @@
 
 #include "platform/powershell.h"
 #include "platform/script_output.h"
-#include "proxy/system_proxy.h"
+#include "platform/system_settings/system_proxy.h"
 #include "text/utf8.h"
 
-namespace quorvelin {
+namespace quorvelin::system_settings {
 namespace {
 
 constexpr int kProbeTimeoutMs = 300;
@@ -64,7 +64,7 @@ bool local_port_answers(std::uint16_t port) {
 
 // A setting is orphaned when it names a local port where nothing answers.
 bool orphaned(const std::string& setting) {
-  const auto port = proxy::parse_local_proxy_port(setting);
+  const auto port = parse_local_proxy_port(setting);
   return port && !local_port_answers(*port);
 }
 
@@ -101,4 +101,4 @@ Expected<void> clean_orphaned_proxy() {
   return {};
 }
 
-}  // namespace quorvelin
+}  // namespace quorvelin::system_settings

@@ -4,7 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <string>
 
-#include "proxy/orphan_repair.h"
+#include "platform/system_settings/orphan_repair.h"
 #include "standin.h"
 
 namespace quorvelin {
@@ -88,7 +88,7 @@ TEST(OrphanRepair, ClearsOnlyWhatPointsAtADeadLocalPort) {
     standin.set_state(machine(c.before));
     const Json before = standin.state();
 
-    auto repaired = clean_orphaned_proxy();
+    auto repaired = system_settings::clean_orphaned_proxy();
     ASSERT_TRUE(repaired) << repaired.error();
 
     const auto calls = standin.calls();
@@ -113,7 +113,7 @@ TEST(OrphanRepair, ClearsOnlyWhatPointsAtADeadLocalPort) {
 
 TEST(OrphanRepair, TheProbeScriptReadsAllFourSettings) {
   StandIn standin;
-  ASSERT_TRUE(clean_orphaned_proxy());
+  ASSERT_TRUE(system_settings::clean_orphaned_proxy());
   const auto calls = standin.calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0]["script"],
@@ -128,7 +128,7 @@ TEST(OrphanRepair, FailuresCarryTheirTexts) {
   Ports ports;
   StandIn standin;
   standin.point_at((standin.folder() / "absent").string());
-  auto missing = clean_orphaned_proxy();
+  auto missing = system_settings::clean_orphaned_proxy();
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("Failed to run PowerShell: ", 0), 0u) << missing.error();
 
@@ -141,7 +141,7 @@ TEST(OrphanRepair, FailuresCarryTheirTexts) {
                        std::to_string(ports.dead) +
                        "\\r\\n';; *) printf 'denied\\377 ' >&2; exit 1;; esac\n")
           .string());
-  auto failed = clean_orphaned_proxy();
+  auto failed = system_settings::clean_orphaned_proxy();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Failed to clean orphaned proxy: denied\xEF\xBF\xBD ");
 }

@@ -4,8 +4,8 @@
 
 #include "core/expected.h"
 
-namespace quorvelin {
+namespace quorvelin::system_settings {
 
 Expected<void> clean_orphaned_proxy();
 
-}  // namespace quorvelin
+}  // namespace quorvelin::system_settings

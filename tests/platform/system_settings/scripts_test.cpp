@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_settings/system_proxy.h"
 #include "proxy/ca_install.h"
-#include "proxy/system_proxy.h"
 
 namespace quorvelin::proxy {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 const std::string kPath = "HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 TEST(SystemProxyScripts, SwitchingOnIsThreeLinesJoinedByLineFeedAnd13Spaces) {
-  EXPECT_EQ(enable_system_proxy_script(8888),
+  EXPECT_EQ(system_settings::enable_system_proxy_script(8888),
             "$p = '" + kPath +
                 "'; Set-ItemProperty -Path $p -Name ProxyEnable -Value 1; Set-ItemProperty -Path "
                 "$p -Name ProxyServer -Value 'localhost:8888'; Set-ItemProperty -Path $p -Name "
@@ -29,7 +29,7 @@ TEST(SystemProxyScripts, SwitchingOnIsThreeLinesJoinedByLineFeedAnd13Spaces) {
 }
 
 TEST(SystemProxyScripts, SwitchingOffAndReading) {
-  EXPECT_EQ(disable_system_proxy_script(),
+  EXPECT_EQ(system_settings::disable_system_proxy_script(),
             "Set-ItemProperty -Path '" + kPath +
                 "' -Name ProxyEnable -Value 0; # --- User env vars ---\n             "
                 "[Environment]::SetEnvironmentVariable('HTTP_PROXY',  $null, 'User'); "
@@ -37,7 +37,7 @@ TEST(SystemProxyScripts, SwitchingOffAndReading) {
                 "[Environment]::SetEnvironmentVariable('NO_PROXY',    $null, 'User'); # --- "
                 "WinHTTP (best-effort) ---\n             try { netsh winhttp reset proxy | "
                 "Out-Null } catch {}");
-  EXPECT_EQ(read_system_proxy_script(),
+  EXPECT_EQ(system_settings::read_system_proxy_script(),
             "$p = Get-ItemProperty -Path '" + kPath +
                 "'; Write-Output ('enable=' + $p.ProxyEnable); Write-Output ('server=' + "
                 "$p.ProxyServer)");
@@ -102,7 +102,8 @@ TEST(ParseLocalProxyPort, AcceptsOnlyThisMachineWithAValidPort) {
       {"http=localhost:8888;https=localhost:8888", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_local_proxy_port(c.address), c.port) << c.address;
+  for (const auto& c : cases)
+    EXPECT_EQ(system_settings::parse_local_proxy_port(c.address), c.port) << c.address;
 }
 
 TEST(ParseSystemProxyOutput, LastLineWinsAndAnythingButOneIsOff) {
@@ -126,7 +127,7 @@ TEST(ParseSystemProxyOutput, LastLineWinsAndAnythingButOneIsOff) {
       {"", false, std::nullopt},
   };
   for (const auto& c : cases) {
-    const SystemProxyState state = parse_system_proxy_output(c.output);
+    const SystemProxyState state = system_settings::parse_system_proxy_output(c.output);
     EXPECT_EQ(state.enabled, c.enabled) << c.output;
     EXPECT_EQ(state.localPort, c.port) << c.output;
   }

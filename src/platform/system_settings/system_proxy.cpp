@@ -1,4 +1,4 @@
-#include "proxy/system_proxy.h"
+#include "platform/system_settings/system_proxy.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "platform/script_output.h"
 #include "text/utf8.h"
 
-namespace quorvelin::proxy {
+namespace quorvelin::system_settings {
 namespace {
 
 constexpr std::string_view kLineJoint = "\n             ";  // LF and 13 spaces
@@ -97,4 +97,4 @@ Expected<SystemProxyState> read_system_proxy() {
   return parse_system_proxy_output(ran->standard_output);
 }
 
-}  // namespace quorvelin::proxy
+}  // namespace quorvelin::system_settings

@@ -11,7 +11,7 @@
 #include "core/expected.h"
 #include "records/result_records.h"
 
-namespace quorvelin::proxy {
+namespace quorvelin::system_settings {
 
 std::string enable_system_proxy_script(std::uint16_t port);
 std::string disable_system_proxy_script();
@@ -28,4 +28,4 @@ SystemProxyState parse_system_proxy_output(std::string_view output);
 Expected<void> apply_system_proxy(bool enable, std::uint16_t port);
 Expected<SystemProxyState> read_system_proxy();
 
-}  // namespace quorvelin::proxy
+}  // namespace quorvelin::system_settings
