@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "mock/connection_control.h"
+#include "mock/connection/control.h"
 #include "mock/context.h"
 #include "mock/reply.h"
 #include "mock/server_state.h"

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "mock/connection.h"
-#include "mock/connection_control.h"
+#include "mock/connection/connection.h"
+#include "mock/connection/control.h"
 
 namespace quorvelin::mock {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/poisonable_mutex.h"
-#include "mock/crud.h"
+#include "mock/crud/crud.h"
 #include "mock/matcher.h"
 #include "mock/pass_through.h"
 #include "mock/response_choice.h"

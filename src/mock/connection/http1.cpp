@@ -8,7 +8,7 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include "mock/connection.h"
+#include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 
 namespace quorvelin::mock {

@@ -10,8 +10,8 @@
 #include "core/poisonable_mutex.h"
 #include "json/json.h"
 #include "mock/context.h"
-#include "mock/crud_ids.h"
-#include "mock/crud_result.h"
+#include "mock/crud/ids.h"
+#include "mock/crud/result.h"
 #include "mock/reply.h"
 #include "records/mock_records.h"
 

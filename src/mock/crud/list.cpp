@@ -1,4 +1,4 @@
-#include "mock/crud_list.h"
+#include "mock/crud/list.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "mock/connection_control.h"
+#include "mock/connection/control.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>

@@ -6,7 +6,7 @@
 
 #include "json/json.h"
 #include "mock/context.h"
-#include "mock/crud_result.h"
+#include "mock/crud/result.h"
 
 namespace quorvelin::mock {
 

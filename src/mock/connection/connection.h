@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "mock/connection_control.h"
+#include "mock/connection/control.h"
 #include "mock/server_state.h"
 #include "mock/stop_signal.h"
 

@@ -1,4 +1,4 @@
-#include "mock/crud_ids.h"
+#include "mock/crud/ids.h"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json/json.h"
-#include "mock/crud_result.h"
+#include "mock/crud/result.h"
 
 namespace quorvelin::mock {
 

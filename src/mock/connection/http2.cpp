@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "mock/connection.h"
+#include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 #include "mock/strings.h"
 #include "text/ascii.h"

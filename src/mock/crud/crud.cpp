@@ -1,10 +1,10 @@
-#include "mock/crud.h"
+#include "mock/crud/crud.h"
 
 #include <fmt/format.h>
 
 #include "json/writer.h"
-#include "mock/crud_list.h"
-#include "mock/crud_writes.h"
+#include "mock/crud/list.h"
+#include "mock/crud/writes.h"
 #include "mock/server_state.h"
 #include "mock/strings.h"
 #include "mock/template/unicode.h"

@@ -1,8 +1,8 @@
-#include "mock/crud_writes.h"
+#include "mock/crud/writes.h"
 
 #include <fmt/format.h>
 
-#include "mock/crud.h"
+#include "mock/crud/crud.h"
 #include "mock/template/template.h"
 
 namespace quorvelin::mock {
