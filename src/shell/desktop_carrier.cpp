@@ -1,8 +1,8 @@
 #include "shell/desktop_carrier.h"
 
 #include <glib-unix.h>
-#include <sodium.h>
 #include <gtk/gtk.h>
+#include <sodium.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
 #include "shell/page_secret.h"
+#include "shell/window_commands.h"
 
 namespace quorvelin {
 namespace {
@@ -218,73 +219,7 @@ class DesktopWindow {
 
   void window_command(const std::string& command, Reply reply) {
     if (!window_) return reply.reject("the window is closed");
-    GtkWindow* window = GTK_WINDOW(window_);
-    if (command == "minimize") {
-      gtk_window_iconify(window);
-    } else if (command == "maximize") {
-      gtk_window_maximize(window);
-    } else if (command == "unmaximize") {
-      gtk_window_unmaximize(window);
-    } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
-      if (gtk_window_is_maximized(window))
-        gtk_window_unmaximize(window);
-      else
-        gtk_window_maximize(window);
-    } else if (command == "is_maximized") {
-      return reply.resolve_bool(gtk_window_is_maximized(window));
-    } else if (command == "close") {
-      reply.resolve_null();
-      gtk_widget_destroy(window_);
-      return;
-    } else if (command == "start_dragging") {
-      if (!pressed_) return reply.reject("no mouse button is pressed on the window");
-      gtk_window_begin_move_drag(window, pressed_button_, pressed_x_, pressed_y_, pressed_time_);
-    } else if (command == "title") {
-      return reply.resolve_text(gtk_window_get_title(window));
-    } else if (auto answer = window_query(window, command)) {
-      return reply.resolve(std::move(*answer));
-    } else {
-      return reject_unanswered(reply, "plugin:window|" + command);
-    }
-    reply.resolve_null();
-  }
-
-  // The window's read-only facts as JSON, sizes and positions in physical pixels; nothing for a
-  // command that is no such question.
-  static std::optional<std::string> window_query(GtkWindow* window, const std::string& command) {
-    auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
-    auto pair = [](const char* first, int a, const char* second, int b) {
-      return "{\"" + std::string(first) + "\":" + std::to_string(a) + ",\"" + second +
-             "\":" + std::to_string(b) + "}";
-    };
-    GtkWidget* widget = GTK_WIDGET(window);
-    GdkWindow* surface = gtk_widget_get_window(widget);
-    GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState{};
-    int scale = gtk_widget_get_scale_factor(widget);
-    if (command == "is_minimized") return flag(state & GDK_WINDOW_STATE_ICONIFIED);
-    if (command == "is_fullscreen") return flag(state & GDK_WINDOW_STATE_FULLSCREEN);
-    if (command == "is_always_on_top") return flag(state & GDK_WINDOW_STATE_ABOVE);
-    if (command == "is_focused") return flag(gtk_window_is_active(window));
-    if (command == "is_decorated") return flag(gtk_window_get_decorated(window));
-    if (command == "is_resizable") return flag(gtk_window_get_resizable(window));
-    if (command == "is_closable") return flag(gtk_window_get_deletable(window));
-    if (command == "is_visible") return flag(gtk_widget_get_visible(widget));
-    if (command == "is_enabled") return flag(gtk_widget_get_sensitive(widget));
-    if (command == "is_maximizable" || command == "is_minimizable") return flag(true);
-    if (command == "scale_factor") return std::to_string(scale);
-    if (command == "get_all_windows") return std::string(R"(["main"])");
-    if (command == "theme") return std::string(R"("dark")");  // the interface is dark only
-    if (command == "inner_size" || command == "outer_size") {
-      int width = 0, height = 0;
-      gtk_window_get_size(window, &width, &height);
-      return pair("width", width * scale, "height", height * scale);
-    }
-    if (command == "inner_position" || command == "outer_position") {
-      int x = 0, y = 0;
-      gtk_window_get_position(window, &x, &y);
-      return pair("x", x * scale, "y", y * scale);
-    }
-    return std::nullopt;
+    run_window_command(GTK_WINDOW(window_), pressed_, command, std::move(reply));
   }
 
   static void serve(WebKitURISchemeRequest* request, gpointer) {
@@ -373,11 +308,8 @@ class DesktopWindow {
 
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self_pointer) {
     auto* self = static_cast<DesktopWindow*>(self_pointer);
-    self->pressed_ = true;
-    self->pressed_button_ = static_cast<int>(event->button);
-    self->pressed_x_ = static_cast<int>(event->x_root);
-    self->pressed_y_ = static_cast<int>(event->y_root);
-    self->pressed_time_ = event->time;
+    self->pressed_ = MousePress{static_cast<int>(event->button), static_cast<int>(event->x_root),
+                                static_cast<int>(event->y_root), event->time};
     return FALSE;
   }
 
@@ -406,9 +338,7 @@ class DesktopWindow {
   guint drain_source_ = 0;
   bool closed_ = false;
 
-  bool pressed_ = false;
-  int pressed_button_ = 0, pressed_x_ = 0, pressed_y_ = 0;
-  guint32 pressed_time_ = 0;
+  std::optional<MousePress> pressed_;
 };
 
 }  // namespace

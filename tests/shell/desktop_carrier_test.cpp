@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -47,6 +48,16 @@ void run_window_in_this_process() {
   std::string worker = testing::embedded_script_worker();
   std::optional<std::string> seen_policy;
   std::string decorated_answer, tray_answer, unsigned_answer;
+  // Window commands whose answers do not depend on the display, by name, with those answers.
+  const std::map<std::string, std::string> window_answers = {
+      {"get_all_windows", R"({"id":"window:get_all_windows","ok":["main"]})"},
+      {"theme", R"({"id":"window:theme","ok":"dark"})"},
+      {"is_minimizable", R"({"id":"window:is_minimizable","ok":true})"},
+      {"toggle_maximize", R"({"id":"window:toggle_maximize","ok":null})"},
+      {"start_dragging",
+       R"({"id":"window:start_dragging","err":"no mouse button is pressed on the window"})"},
+  };
+  std::map<std::string, std::string> seen_window_answers;
   std::atomic<bool> asked{false};
   std::thread prober;
   std::string wanted_path = embeds_the_interface() ? "/login" : "/";
@@ -64,6 +75,7 @@ void run_window_in_this_process() {
     if (id == "decorated") decorated_answer = frame;
     if (id == "tray") tray_answer = frame;
     if (id == "unsigned") unsigned_answer = frame;
+    if (id.starts_with("window:")) seen_window_answers[id.substr(7)] = frame;
   };
   observer.page_loaded = [&](const std::string& uri, std::function<void(std::string)> evaluate) {
     EXPECT_TRUE(uri.starts_with("quorvelin://app/")) << uri;
@@ -80,13 +92,16 @@ void run_window_in_this_process() {
                "cmd: 'plugin:app|version'})))");
       evaluate(post + R"({id: "decorated", cmd: "plugin:window|is_decorated", args: {}})))");
       evaluate(post + R"({id: "tray", cmd: "plugin:tray|new", args: {}})))");
+      for (const auto& [name, answer] : window_answers)
+        evaluate(post + "{id: 'window:" + name + "', cmd: 'plugin:window|" + name + "'}))");
       for (int i = 0; i < 300; ++i) {
         evaluate(post + R"({id: "path:" + location.pathname, cmd: "plugin:app|version"})))");
         evaluate(post + R"({id: "version", cmd: "plugin:app|version", args: {}})))");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard lock(mutex);
         if (seen_path == wanted_path && !version_answer.empty() && seen_policy &&
-            !decorated_answer.empty() && !tray_answer.empty())
+            !decorated_answer.empty() && !tray_answer.empty() &&
+            seen_window_answers.size() == window_answers.size())
           break;
       }
       evaluate(post + R"({id: 1, cmd: "plugin:window|close", args: {label: "main"}})))");
@@ -102,6 +117,7 @@ void run_window_in_this_process() {
             R"({"id":"tray","err":"Command plugin:tray|new is not available on Linux"})");
   EXPECT_EQ(seen_policy, worker.empty() ? "null" : std::string(kScriptWorkerPolicy));
   EXPECT_EQ(unsigned_answer, "") << "a frame without the window's secret was answered";
+  EXPECT_EQ(seen_window_answers, window_answers);
 }
 
 TEST(DesktopCarrier, WindowOpensOnTheFirstPageAndAnswersVersion) {
