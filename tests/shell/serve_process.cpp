@@ -182,11 +182,11 @@ std::optional<HttpAnswer> http_get(int port, const std::string& target, const st
 
 template <class Start>
 bool TestSocket::run(Start start, std::chrono::milliseconds timeout) {
-  bool done = false;
+  done_ = false;
   io_.restart();
-  start(done);
+  start(done_);
   io_.run_for(timeout);
-  return done;
+  return done_;
 }
 
 int TestSocket::open(int port, const std::string& host, const std::string& origin) {

@@ -84,6 +84,9 @@ class TestSocket {
 
   boost::asio::io_context io_;
   std::optional<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws_;
+  // Set by the operation run() waits for; a member because the handler of an abandoned read
+  // still sets it while receive() drains the socket, after run() has returned.
+  bool done_ = false;
 };
 
 }  // namespace quorvelin::testing
