@@ -166,6 +166,21 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     await shot(bea, "refused");
   });
 
+  it("the members page shows the active workspace and invites into it", async () => {
+    const ana = await signedIn("ana@example.test", "pw-ana-123");
+    // The workbench's first load makes the first workspace.
+    await ana.getByRole("banner").getByText("My Workspace").waitFor();
+    await ana.goto(env!.entry("/settings/members"));
+    await ana.getByRole("heading", { name: "Workspace Members" }).waitFor();
+    await shot(ana, "members-page");
+    await ana.getByText("My Workspace").waitFor();
+    await ana.getByRole("textbox", { name: "User email" }).fill("bea@example.test");
+    await ana.getByRole("button", { name: "Invite" }).click();
+    await ana.getByText("Invite sent to bea@example.test").waitFor();
+    await ana.getByRole("heading", { name: "Members List (2)" }).waitFor();
+    await shot(ana, "members-page");
+  });
+
   it("a 401 in the middle of sharing returns to the sign-in page", async () => {
     const ana = await signedIn("ana@example.test", "pw-ana-123");
     await openWorkspaces(ana);

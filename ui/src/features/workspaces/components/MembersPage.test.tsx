@@ -32,7 +32,7 @@ function show(service: CloudWorkspaceService, userId: number, storage = memorySt
   render(
     <MemoryRouter>
       <TooltipProvider>
-        <MembersScreen service={service} storage={storage as Storage} userId={String(userId)} confirm={() => answer} />
+        <MembersScreen service={service} storage={storage} userId={String(userId)} confirm={() => answer} />
       </TooltipProvider>
     </MemoryRouter>,
   );
@@ -92,5 +92,26 @@ describe("the members page", () => {
     const { id, service } = await owner();
     show(service, id);
     await screen.findByText("No workspace found.");
+  });
+});
+
+describe("the members page for a plain member", () => {
+  it("lists the members but offers no invite, role or remove controls", async () => {
+    const ana = await owner();
+    const team = await ana.service.create("Team", "");
+    const { id: beaId } = (await control(standin, "users", { email: "bea@example.test", password: "pw", name: "Bea" })) as { id: number };
+    await ana.service.inviteMember(team.id, "bea@example.test", "viewer");
+    const store = new UserStore(memoryStorage(), memorySecrets());
+    const api = createApiRequest({ baseUrl: async () => standin.apiUrl, store, fetch, onUnauthorized: () => {} });
+    const { token } = await api<{ token: string }>("/auth/login", { method: "POST", body: JSON.stringify({ email: "bea@example.test", password: "pw" }) });
+    await store.write({ id: beaId, name: "Bea", email: "bea@example.test", token });
+    const bea = new CloudWorkspaceService(api);
+    await bea.acceptInvite(team.id);
+
+    show(bea, beaId);
+    await screen.findByRole("heading", { name: "Members List (2)" });
+    expect(screen.queryByRole("textbox", { name: "User email" })).toBeNull();
+    expect(screen.queryAllByRole("button", { name: "Remove" })).toEqual([]);
+    expect(within(screen.getByRole("listitem", { name: "bea@example.test" })).getByText("Viewer")).toBeTruthy();
   });
 });

@@ -3,7 +3,7 @@ import { Link } from "react-router-dom";
 import { apiRequest, useAuth } from "@/features/auth";
 import { CloudWorkspaceService, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { ArrowLeft, Button, Input, Select, Spinner, Trash2, IconButton } from "@/ui";
-import { ROLE_OPTIONS, isSelf, memberKey, roleLabel, type Member } from "../model/members";
+import { ROLE_OPTIONS, canManageMembers, isSelf, memberKey, roleLabel, type Member } from "../model/members";
 import { activeFirst, isEmail, membersPageWorkspace } from "../model/membersPage";
 import styles from "./MembersPage.module.css";
 
@@ -20,7 +20,7 @@ export function MembersPage() {
 
 export interface MembersScreenProps {
   service: WorkspaceService;
-  storage: Storage;
+  storage: Pick<Storage, "getItem" | "setItem" | "removeItem">;
   userId: unknown;
   confirm(text: string): boolean;
 }
@@ -55,6 +55,8 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
   };
 
   const workspace = load.state === "ready" ? load.workspace : null;
+  // Only owners and admins are offered the controls; the service still decides each change.
+  const manages = load.state === "ready" && canManageMembers({ ...load.workspace, members: load.members }, userId);
   return (
     <div className={styles.page}>
       <header className={styles.header}>
@@ -74,7 +76,7 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
       {load.state === "failed" && <p className={styles.empty}>Error loading members.</p>}
       {workspace && (
         <>
-          <InviteForm onInvite={(email, role) => run(() => service.inviteMember(workspace.id, email, role), `Invite sent to ${email}`, "Failed to send invite.")} />
+          {manages && <InviteForm onInvite={(email, role) => run(() => service.inviteMember(workspace.id, email, role), `Invite sent to ${email}`, "Failed to send invite.")} />}
           <section className={styles.list}>
             <h2 className={styles.heading}>Members List ({load.state === "ready" ? load.members.length : 0})</h2>
             {load.state === "ready" && load.members.length === 0 && <p className={styles.empty}>No members found.</p>}
@@ -95,11 +97,13 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
                         <span className={styles.email}>{member.email}</span>
                       </span>
                       <span className={styles.status}>{member.status === "active" ? "Active" : member.status === "requested" ? "Requested" : "Pending"}</span>
-                      {member.status === "requested" && (
+                      {manages && member.status === "requested" && (
                         <Button size="sm" onClick={() => void run(() => service.updateMember(workspace.id, key, { status: "active" }), "Member approved!", "Error approving member.")}>
                           Approve
                         </Button>
                       )}
+                      {manages ? (
+                        <>
                       <Select
                         size="sm"
                         aria-label={`Role of ${member.email}`}
@@ -113,6 +117,10 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
                         size="sm"
                         onClick={() => confirm("Remove member from workspace?") && void run(() => service.removeMember(workspace.id, key), "Member removed.", "Error removing member.")}
                       />
+                        </>
+                      ) : (
+                        <span className={styles.status}>{roleLabel(member.role)}</span>
+                      )}
                     </li>
                   );
                 })}
