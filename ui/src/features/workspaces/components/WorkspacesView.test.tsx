@@ -62,6 +62,36 @@ describe("the workspaces screen", () => {
   });
 });
 
+describe("the confirmations", () => {
+  it.each([
+    ["Team", "Delete", "Delete Workspace", "Are you sure you want to delete this workspace? This action cannot be undone and will delete all collections inside.", "Delete", "remove", "team"],
+    ["Partners", "Leave Workspace", "Leave Workspace", 'Are you sure you want to leave "Partners"? You will lose access to all collections and history.', "Leave", "leave", "partners"],
+  ] as const)("%s: %s asks in %j, and only confirming acts", async (name, button, title, message, confirmText, action, id) => {
+    const given = show();
+    await userEvent.click(within(card(name)).getByRole("button", { name: button }));
+    await userEvent.click(within(screen.getByRole("dialog", { name: title })).getByRole("button", { name: "Cancel" }));
+    expect(given[action]).not.toHaveBeenCalled();
+    await userEvent.click(within(card(name)).getByRole("button", { name: button }));
+    const dialog = screen.getByRole("dialog", { name: title });
+    expect(within(dialog).getByText(message)).toBeTruthy();
+    await userEvent.click(within(dialog).getByRole("button", { name: confirmText }));
+    expect(given[action]).toHaveBeenCalledWith(id);
+  });
+
+  it("the form's submit stays disabled while the name is blank, and creates with the name as typed", async () => {
+    const given = show();
+    await userEvent.click(screen.getByRole("button", { name: "Create Workspace" }));
+    const form = screen.getByRole("dialog", { name: "Create New Workspace" });
+    const submit = within(form).getByRole("button", { name: "Create Workspace" }) as HTMLButtonElement;
+    await userEvent.type(within(form).getByLabelText("Workspace Name"), "   ");
+    expect(submit.disabled).toBe(true);
+    await userEvent.type(within(form).getByLabelText("Workspace Name"), "Ops ");
+    await userEvent.click(submit);
+    expect(given.create).toHaveBeenCalledWith("   Ops ", "");
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
 describe("the share dialog", () => {
   const openShare = async (workspaces = SAMPLE_WORKSPACES, given = actions()) => {
     show(workspaces, given);
