@@ -16,6 +16,18 @@ export default defineConfig({
       // always part of the served assets, whether a page imports the runners yet or not.
       input: { index: "index.html", scriptSandbox: "src/features/scripting/worker/sandbox.ts" },
       preserveEntrySignatures: "exports-only",
+      // Large libraries in chunks of their own, loaded with the screens that use them.
+      output: {
+        manualChunks(id: string) {
+          if (!id.includes("node_modules")) return undefined;
+          if (/[\\/]@codemirror[\\/](lang-|language|autocomplete|search|lint)/.test(id) || /[\\/]@lezer[\\/]/.test(id)) return "codemirror-languages";
+          if (/[\\/](@codemirror|codemirror|style-mod|w3c-keyname|crelt)[\\/]/.test(id)) return "codemirror";
+          if (/[\\/](@radix-ui|@floating-ui|react-remove-scroll[^\\/]*|aria-hidden)[\\/]/.test(id)) return "radix";
+          if (/[\\/](graphql|cm6-graphql|graphql-language-service)[\\/]/.test(id)) return "graphql";
+          if (/[\\/](react-markdown|remark-[^\\/]+|micromark[^\\/]*|mdast-[^\\/]+|hast-[^\\/]+|unified|vfile[^\\/]*|unist-[^\\/]+)[\\/]/.test(id)) return "markdown";
+          return undefined;
+        },
+      },
     },
   },
   test: {
