@@ -152,7 +152,9 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     await openWorkspaces(bea);
     await card(bea, "My Workspace").getByRole("button", { name: "Accept" }).click();
     await dismiss(bea, "Success", "You have joined the workspace!");
-    await card(bea, "My Workspace").getByRole("button", { name: "Share" }).click();
+    // Bea's own first workspace bears the same name; the joined one is the one she can leave.
+    const joined = card(bea, "My Workspace").filter({ has: bea.getByRole("button", { name: "Leave Workspace" }) });
+    await joined.getByRole("button", { name: "Share" }).click();
     const asAdmin = bea.getByRole("dialog", { name: 'Share "My Workspace"' });
     const cy = asAdmin.getByRole("listitem", { name: "cy@example.test" });
     await cy.getByRole("combobox", { name: "Role of cy@example.test" }).waitFor();

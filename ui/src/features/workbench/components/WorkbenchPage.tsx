@@ -55,6 +55,9 @@ export function WorkbenchPage() {
   const [editedFolder, setEditedFolder] = useState<FolderNode | null>(null);
 
   const { alert } = dialogs;
+  useEffect(() => {
+    if (snapshot.loadError !== null) void alert("Error", `Could not load the workspaces: ${snapshot.loadError}`);
+  }, [snapshot.loadError, alert]);
   // Each time the workbench opens. A second opening while the first one's install runs leaves it to that one,
   // which reports on this same screen.
   useEffect(() => {

@@ -84,6 +84,28 @@ describe("loading and making active", () => {
     expect(sync.getSnapshot().activeId).toBe(expected);
   });
 
+  const invitation = (id: string): Workspace => ({ ...workspace(id), membershipStatus: "pending" });
+  it.each([
+    ["the stored invitation", [invitation("p"), workspace("a")], "p", "a"],
+    ["a first invitation when nothing is stored", [invitation("p"), workspace("a")], null, "a"],
+  ])("never opens an unanswered invitation: %s gives way to a workspace of the user's", async (_, initial, stored, expected) => {
+    const fake = fakeService(initial);
+    const storage = memoryStorage();
+    if (stored) storage.setItem("quorvelin_active_workspace", stored);
+    const sync = new WorkspaceSync({ service: fake.service, storage, polling: false });
+    await sync.load();
+    expect(sync.getSnapshot().activeId).toBe(expected);
+  });
+
+  it("creates the first workspace when the user has only invitations, and keeps the invitations listed", async () => {
+    const { sync } = await started([invitation("p")], false);
+    const { workspaces, activeId } = sync.getSnapshot();
+    expect(workspaces.map((w) => w.id)[0]).toBe("p");
+    expect(workspaces).toHaveLength(2);
+    expect(activeId).toBe(workspaces[1].id);
+    expect(workspaces[1].name).toBe("My Workspace");
+  });
+
   it("restores the active environment only when the workspace still has it, and making active saves nothing", async () => {
     const a = { ...workspace("a"), environments: [{ id: "env-1", name: "Dev", variables: [] }] };
     const fake = fakeService([a, workspace("b")]);
@@ -114,14 +136,14 @@ describe("loading and making active", () => {
     expect(fake.updates.map((u) => u.workspace.environments.map((env) => env.name))).toEqual([["Dev (renamed)"]]);
   });
 
-  it("a failing load leaves an empty list and a usable screen", async () => {
+  it("a failing load leaves an empty list, a usable screen and the reason for the screen to tell", async () => {
     const fake = fakeService([]);
     fake.service.getAll = async () => {
       throw new Error("offline");
     };
     const sync = new WorkspaceSync({ service: fake.service, storage: memoryStorage(), polling: false, log: silent });
     await sync.load();
-    expect(sync.getSnapshot()).toMatchObject({ workspaces: [], activeId: null, loaded: true });
+    expect(sync.getSnapshot()).toMatchObject({ workspaces: [], activeId: null, loaded: true, loadError: "offline" });
   });
 });
 

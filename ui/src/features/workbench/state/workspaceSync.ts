@@ -28,6 +28,8 @@ export interface SyncSnapshot {
   /** The save state of the active workspace. */
   saveState: SaveState;
   loaded: boolean;
+  /** Why the workspaces could not be loaded; the screen says so instead of showing an empty list as if it were all. */
+  loadError: string | null;
   /** Counts the times a workspace was made active: what belongs to one opening (the expanded folders) ends with it. */
   activations: number;
 }
@@ -63,7 +65,7 @@ const withLists = (workspace: Workspace): Workspace => ({
 });
 
 export class WorkspaceSync {
-  private snapshot: SyncSnapshot = { workspaces: [], activeId: null, activeEnvironmentId: null, saveState: "idle", loaded: false, activations: 0 };
+  private snapshot: SyncSnapshot = { workspaces: [], activeId: null, activeEnvironmentId: null, saveState: "idle", loaded: false, loadError: null, activations: 0 };
   private readonly listeners = new Set<() => void>();
   private readonly saves = new Map<string, SaveSlot>();
   private readonly lastSynced = new Map<string, number>();
@@ -100,14 +102,17 @@ export class WorkspaceSync {
     const { service, storage } = this.options;
     try {
       let workspaces = (await service.getAll()).map(withLists);
-      if (workspaces.length === 0) workspaces = [withLists(await service.create(FIRST_WORKSPACE_NAME, FIRST_WORKSPACE_DESCRIPTION))];
+      // An unanswered invitation refuses every edit, so it is never the workspace worked in.
+      const workable = (w: Workspace) => w.membershipStatus !== "pending";
+      if (!workspaces.some(workable))
+        workspaces = [...workspaces, withLists(await service.create(FIRST_WORKSPACE_NAME, FIRST_WORKSPACE_DESCRIPTION))];
       const storedId = readActiveWorkspaceId(storage);
-      const active = workspaces.find((w) => w.id === storedId) ?? workspaces[0];
+      const active = workspaces.find((w) => w.id === storedId && workable(w)) ?? workspaces.find(workable)!;
       this.publish({ workspaces, loaded: true });
       this.activate(active.id);
     } catch (error) {
       this.log.error("Failed to load workspaces:", error);
-      this.publish({ loaded: true });
+      this.publish({ loaded: true, loadError: error instanceof Error ? error.message : String(error) });
     }
   }
 
