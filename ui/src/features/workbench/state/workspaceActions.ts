@@ -2,6 +2,7 @@
 // and reported in the shared alert ("Error" or "Success").
 import type { Workspace, WorkspaceService } from "@/features/workspace";
 import type { WorkspaceSync } from "./workspaceSync";
+import type { WorkspacesViewActions } from "@/features/workspaces";
 
 type Alert = (title: string, message: string) => Promise<void>;
 
@@ -17,22 +18,7 @@ const matches = (member: unknown, memberKey: unknown) => {
   return m.userId === memberKey || m.id === memberKey;
 };
 
-export interface WorkspaceActions {
-  select(id: string): void;
-  create(name: string, description: string): Promise<void>;
-  remove(id: string): Promise<void>;
-  update(id: string, name: string, description: string): Promise<void>;
-  /** A failure goes back to the caller (the share dialog shows it). */
-  invite(id: string, email: string, role: string): Promise<void>;
-  removeMember(id: string, memberKey: unknown): Promise<void>;
-  changeRole(id: string, memberKey: unknown, role: string): Promise<void>;
-  approve(id: string, memberKey: unknown): Promise<void>;
-  acceptInvite(id: string): Promise<void>;
-  declineInvite(id: string): Promise<void>;
-  leave(id: string): Promise<void>;
-}
-
-export function workspaceActions(sync: WorkspaceSync, service: WorkspaceService, alert: Alert, userId: unknown, showHome: () => void): WorkspaceActions {
+export function workspaceActions(sync: WorkspaceSync, service: WorkspaceService, alert: Alert, userId: unknown, showHome: () => void): WorkspacesViewActions {
   const fail = (message: string) => (error: unknown) => {
     console.error(message, error);
     void alert("Error", message);
