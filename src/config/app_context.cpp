@@ -16,6 +16,9 @@ constexpr std::string_view kDefaultUpdatePubkey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOTE1QjUxQjZCRDA2ODk4QgpSV1NMaVFhOXRsRm"
     "JrZDJRUXByYXFtUzhIYlFJZkZBNGhia1pHc2ZPWVMvdlhVSjhIdW9OZXU0Qgo=";
 constexpr std::string_view kDefaultApiUrl = "https://api.quorvelin.invalid";
+constexpr std::string_view kDefaultGeminiApiUrl = "https://generativelanguage.googleapis.com/v1beta";
+constexpr std::string_view kDefaultOpenRouterApiUrl = "https://openrouter.ai";
+constexpr std::string_view kDefaultDeepSeekApiUrl = "https://api.deepseek.com";
 
 std::string setting_or(const char* name, std::string_view fallback) {
   const char* value = std::getenv(name);
@@ -49,6 +52,9 @@ Expected<AppContext> build_app_context() {
               .pubkey = setting_or("QUORVELIN_UPDATE_PUBKEY", kDefaultUpdatePubkey),
           },
       .api_base_url = setting_or("QUORVELIN_API_URL", kDefaultApiUrl),
+      .gemini_api_url = setting_or("QUORVELIN_GEMINI_API_URL", kDefaultGeminiApiUrl),
+      .openrouter_api_url = setting_or("QUORVELIN_OPENROUTER_API_URL", kDefaultOpenRouterApiUrl),
+      .deepseek_api_url = setting_or("QUORVELIN_DEEPSEEK_API_URL", kDefaultDeepSeekApiUrl),
   };
 }
 

@@ -34,10 +34,15 @@ struct AppContext {
   WindowConfig window;
   UpdaterConfig updater;
   std::string api_base_url;  // the cloud service, handed to the interface
+  // The assistant's language-model providers, handed to the interface the same way.
+  std::string gemini_api_url;
+  std::string openrouter_api_url;
+  std::string deepseek_api_url;
 };
 
-// Compiled-in values; the settings QUORVELIN_UPDATE_ENDPOINT, QUORVELIN_UPDATE_PUBKEY and
-// QUORVELIN_API_URL replace their defaults when set and not empty.
+// Compiled-in values; the settings QUORVELIN_UPDATE_ENDPOINT, QUORVELIN_UPDATE_PUBKEY,
+// QUORVELIN_API_URL, QUORVELIN_GEMINI_API_URL, QUORVELIN_OPENROUTER_API_URL and
+// QUORVELIN_DEEPSEEK_API_URL replace their defaults when set and not empty.
 Expected<AppContext> build_app_context();
 
 }  // namespace quorvelin

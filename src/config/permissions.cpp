@@ -7,11 +7,14 @@ namespace quorvelin::config {
 namespace {
 
 // Allowed for content the application serves itself, in the window "main". Kept sorted.
-constexpr std::array<std::string_view, 105> kPermitted = {
+constexpr std::array<std::string_view, 108> kPermitted = {
     "plugin:app|api_base_url",
     "plugin:app|bundle_type",
+    "plugin:app|deepseek_api_url",
+    "plugin:app|gemini_api_url",
     "plugin:app|identifier",
     "plugin:app|name",
+    "plugin:app|openrouter_api_url",
     "plugin:app|register_listener",
     "plugin:app|remove_listener",
     "plugin:app|shell_version",

@@ -109,14 +109,26 @@ ShellFeature app_feature() {
               return call.reply.resolve_text(context->version);
             if (command == "name") return call.reply.resolve_text(context->product_name);
             if (command == "identifier") return call.reply.resolve_text(context->identifier);
-            if (command == "api_base_url") {
-              std::string url = context->api_base_url;
+            // The outside services' addresses, each checked before the page may use it.
+            const struct {
+              std::string_view command;
+              const std::string& url;
+              std::string_view service;
+            } addresses[] = {
+                {"api_base_url", context->api_base_url, "cloud service"},
+                {"gemini_api_url", context->gemini_api_url, "Gemini API"},
+                {"openrouter_api_url", context->openrouter_api_url, "OpenRouter API"},
+                {"deepseek_api_url", context->deepseek_api_url, "DeepSeek API"},
+            };
+            for (const auto& address : addresses) {
+              if (command != address.command) continue;
+              std::string url = address.url;
               while (url.ends_with('/')) url.pop_back();
               if (!is_allowed_service_address(url))
-                return call.reply.reject(
-                    "The cloud service address must use https (http only "
-                    "on the loopback address): " +
-                    url);
+                return call.reply.reject("The " + std::string(address.service) +
+                                         " address must use https (http only on the loopback "
+                                         "address): " +
+                                         url);
               return call.reply.resolve_text(url);
             }
             not_found("app", command, call.reply);

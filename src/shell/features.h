@@ -2,8 +2,8 @@
 // The shell's own features the interface may call (besides the events and the window, which
 // each carrier's page bridge answers): "updater" (check, download_and_install, download,
 // install), "shell" (open), "process" (restart, exit), "app" (version, shell_version, name,
-// identifier, api_base_url), "secure-storage" (get, set, delete) and "resources" (close, for
-// update offers). Permitted names with no meaning here are refused as not available on Linux.
+// identifier, the outside services' addresses), "secure-storage" (get, set, delete) and
+// "resources" (close, for update offers). Permitted names with no meaning here are refused as not available on Linux.
 
 #include "shell/shell.h"
 

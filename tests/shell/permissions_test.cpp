@@ -13,8 +13,8 @@ TEST(Permissions, TableIsSortedAndHoldsTheShellCommands) {
   auto table = config::permitted_commands();
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
   EXPECT_EQ(std::adjacent_find(table.begin(), table.end()), table.end());
-  // 101 commands of the shell's groups, plus the cloud address and protected storage.
-  EXPECT_EQ(table.size(), 105u);
+  // 101 commands of the shell's groups, plus the outside services' addresses and protected storage.
+  EXPECT_EQ(table.size(), 108u);
 }
 
 TEST(Permissions, AllowedAndRefusedNames) {
@@ -31,6 +31,9 @@ TEST(Permissions, AllowedAndRefusedNames) {
       "plugin:updater|check",
       "plugin:updater|download_and_install",
       "plugin:app|api_base_url",
+      "plugin:app|gemini_api_url",
+      "plugin:app|openrouter_api_url",
+      "plugin:app|deepseek_api_url",
       "plugin:secure-storage|get",
       "plugin:secure-storage|set",
       "plugin:secure-storage|delete",
@@ -82,6 +85,29 @@ TEST(AppContext, CompiledInValuesAndSettings) {
   unsetenv("QUORVELIN_API_URL");
   unsetenv("QUORVELIN_UPDATE_ENDPOINT");
   unsetenv("QUORVELIN_UPDATE_PUBKEY");
+}
+
+TEST(AppContext, LanguageModelProviderAddresses) {
+  struct Provider {
+    const char* setting;
+    std::string AppContext::*member;
+    const char* fallback;
+  };
+  const Provider providers[] = {
+      {"QUORVELIN_GEMINI_API_URL", &AppContext::gemini_api_url,
+       "https://generativelanguage.googleapis.com/v1beta"},
+      {"QUORVELIN_OPENROUTER_API_URL", &AppContext::openrouter_api_url, "https://openrouter.ai"},
+      {"QUORVELIN_DEEPSEEK_API_URL", &AppContext::deepseek_api_url, "https://api.deepseek.com"},
+  };
+  for (const auto& provider : providers) {
+    unsetenv(provider.setting);
+    EXPECT_EQ((*build_app_context()).*provider.member, provider.fallback) << provider.setting;
+    setenv(provider.setting, "http://127.0.0.1:9/llm", 1);
+    EXPECT_EQ((*build_app_context()).*provider.member, "http://127.0.0.1:9/llm") << provider.setting;
+    setenv(provider.setting, "", 1);
+    EXPECT_EQ((*build_app_context()).*provider.member, provider.fallback) << provider.setting;
+    unsetenv(provider.setting);
+  }
 }
 
 }  // namespace

@@ -95,5 +95,36 @@ TEST(AppFeature, VersionAndCloudAddress) {
   unsetenv("QUORVELIN_API_URL");
 }
 
+TEST(AppFeature, LanguageModelProviderAddresses) {
+  testing::HeadlessBackend backend;
+  const std::pair<const char*, const char*> providers[] = {
+      {"QUORVELIN_GEMINI_API_URL", "gemini_api_url"},
+      {"QUORVELIN_OPENROUTER_API_URL", "openrouter_api_url"},
+      {"QUORVELIN_DEEPSEEK_API_URL", "deepseek_api_url"},
+  };
+  for (const auto& [setting, command] : providers) {
+    const std::string name = std::string("plugin:app|") + command;
+    setenv(setting, "http://localhost:4011/v1beta/", 1);
+    backend.app().set_launch(*build_app_context(), {});
+    EXPECT_EQ(backend.invoke(name).json, "\"http://localhost:4011/v1beta\"") << name;
+    setenv(setting, "https://llm.example.invalid/api", 1);
+    backend.app().set_launch(*build_app_context(), {});
+    EXPECT_EQ(backend.invoke(name).json, "\"https://llm.example.invalid/api\"") << name;
+    // Plain http off the loopback address would carry the user's key in the clear.
+    setenv(setting, "http://llm.example.invalid", 1);
+    backend.app().set_launch(*build_app_context(), {});
+    EXPECT_TRUE(backend.invoke(name).error().ends_with(
+        " address must use https (http only on the loopback address): http://llm.example.invalid"))
+        << name;
+    unsetenv(setting);
+  }
+  setenv("QUORVELIN_OPENROUTER_API_URL", "http://10.0.0.1", 1);
+  backend.app().set_launch(*build_app_context(), {});
+  EXPECT_EQ(backend.invoke("plugin:app|openrouter_api_url").error(),
+            "The OpenRouter API address must use https (http only on the loopback address): "
+            "http://10.0.0.1");
+  unsetenv("QUORVELIN_OPENROUTER_API_URL");
+}
+
 }  // namespace
 }  // namespace quorvelin
