@@ -14,6 +14,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { startBrowserEnvironment } from "./environment";
+import { harSchemaErrors } from "../src/lib/testing/harValidation";
 
 const run = promisify(execFile);
 const scratch = mkdtempSync(join(tmpdir(), "quorvelin-traffic-"));
@@ -332,6 +333,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     expect(download.suggestedFilename()).toMatch(/^traffic-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}Z\.har$/);
     const har = JSON.parse(readFileSync((await download.path())!, "utf8"));
     expect(harProblems(har)).toEqual([]);
+    expect(await harSchemaErrors(har)).toEqual([]);
     expect(har.log.entries.map((entry: { request: { url: string } }) => entry.request.url)).toEqual([
       `http://127.0.0.1:${plainPort}/echo?q=1&r=%C3%A9`,
       `http://127.0.0.1:${plainPort}/api/users?page=4`,
@@ -402,6 +404,23 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await shown(servers.getByText(/:3\d{3} · 1 routes/));
     await shown(page.getByText("/echo/form", { exact: true }));
     await eventually(() => page.locator("input").evaluateAll((fields) => fields.map((field) => (field as HTMLInputElement).value))).toContain("/echo/form");
+
+    // Started (on a port surely free), the new server answers the route with the captured answer.
+    const mocks = page.locator("main");
+    const mockPort = await freePort();
+    await mocks.getByRole("tab", { name: /^Settings/ }).click();
+    await mocks.getByRole("spinbutton", { name: "Port" }).fill(String(mockPort));
+    await mocks.getByRole("tab", { name: /^Routes/ }).click();
+    await servers.getByRole("button", { name: "Start", exact: true }).click();
+    await shown(mocks.getByText(/^Running/));
+    const { stdout: mocked } = await run("curl", ["-sS", "--noproxy", "*", "-w", "\n%{http_code} %{content_type}", "-X", "POST", `http://127.0.0.1:${mockPort}/echo/form`], {
+      env: { PATH: process.env.PATH },
+    });
+    const [mockedBody, mockedStatus] = [mocked.slice(0, mocked.lastIndexOf("\n")), mocked.slice(mocked.lastIndexOf("\n") + 1)];
+    expect(JSON.parse(mockedBody)).toEqual({ method: "POST", url: "/echo/form?x=1", note: null, body: "a=1&b=2" });
+    expect(mockedStatus).toMatch(/^200 application\/json/);
+    if (process.env.TRAFFIC_SCREENSHOTS) await page.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-mock-running.png") });
+    await servers.getByRole("button", { name: "Stop", exact: true }).click();
   });
 
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { harSchemaErrors } from "@/lib/testing/harValidation";
 import { harDocument } from "./har";
 import { detail } from "./testSessions";
 
@@ -75,7 +76,7 @@ describe("HAR export", () => {
     expect(har.log.entries.map((entry: Json) => (entry.request as Json).url)).toEqual(["http://a.test/x?q=1", "b.test:443", "not a url"]);
   });
 
-  it("the structural check itself rejects a log missing required fields", () => {
+  it("the structural check itself rejects a log missing required fields", async () => {
     const har = JSON.parse(JSON.stringify(harDocument([detail()])));
     delete har.log.entries[0].request.headersSize;
     delete har.log.entries[0].timings.wait;
@@ -85,6 +86,40 @@ describe("HAR export", () => {
       "entries[0].response.content.size is not a size: -2",
       "entries[0].timings.wait missing or not number",
     ]);
+    // The schema sees the missing fields too (it does not bound numbers, which the check above does).
+    expect(await harSchemaErrors(har)).toEqual([
+      expect.stringMatching(/request.*headersSize/),
+      expect.stringMatching(/timings.*wait/),
+    ]);
+  });
+
+  // Sizes the capture does not know stay -1; a tunnel has neither status nor bodies.
+  const PNG_3_BYTES = "data:image/png;base64,iVBORw==";
+  it.each([
+    ["a GET without bodies", detail({ responseBody: null, responseSize: 0, contentType: null, responseHeaders: {} })],
+    ["a POST with a JSON body", detail({ method: "POST", requestBody: '{"é":1}', requestHeaders: { "content-type": "application/json" } })],
+    ["an image answered as a data: URL", detail({ url: "http://a.test/logo.png", contentType: "image/png", responseBody: PNG_3_BYTES, responseSize: 3, isResponseJson: false })],
+    ["a binary answer the capture holds no text for", detail({ contentType: "application/octet-stream", responseBody: null, responseSize: 2048, isResponseJson: false })],
+    ["a request body with replaced bytes", detail({ method: "PUT", requestBody: "\uFFFD\uFFFDPK", requestHeaders: { "Content-Type": "application/zip" } })],
+    ["a CONNECT tunnel", detail({ method: "CONNECT", url: "b.test:443", host: "b.test", path: "", status: null, statusText: null, contentType: null, responseBody: null, responseSize: 0, time: 0, requestHeaders: {}, responseHeaders: {} })],
+    ["a redirect with a query", detail({ url: "http://a.test/p?x=1&y", status: 302, statusText: "Found", responseHeaders: { Location: "/q" } })],
+  ])("is valid HAR 1.2 for %s", async (_, session) => {
+    const har = JSON.parse(JSON.stringify(harDocument([session])));
+    expect(await harSchemaErrors(har)).toEqual([]);
+    expect(harProblems(har)).toEqual([]);
+    expect(har.log.entries[0].request.headersSize).toBe(-1);
+    expect(har.log.entries[0].response.headersSize).toBe(-1);
+    expect(har.log.entries[0].timings).toMatchObject({ blocked: -1, dns: -1, connect: -1, ssl: -1 });
+  });
+
+  it("keeps an image's data: URL as the content text and a binary answer's size without text", () => {
+    const [image, binary] = harDocument([
+      detail({ contentType: "image/png", responseBody: PNG_3_BYTES, responseSize: 3 }),
+      detail({ contentType: "application/octet-stream", responseBody: null, responseSize: 2048 }),
+    ]).log.entries;
+    expect(image.response.content).toEqual({ size: 3, mimeType: "image/png", text: PNG_3_BYTES });
+    expect(binary.response.content).toEqual({ size: 2048, mimeType: "application/octet-stream", text: "" });
+    expect(binary.response.bodySize).toBe(2048);
   });
 
   it("keeps headers in the record's order, splits the query and leaves unknown sizes at -1", () => {
