@@ -16,10 +16,10 @@ const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
 
 /**
- * Builds a page from its index.html and main.tsx texts (the alias `@/` is the interface's src/) and
- * serves it; gives its address and the clean-up that stops the server and removes the build.
+ * Builds a page from its index.html and main.tsx texts (the alias `@/` is the interface's src/);
+ * gives the folder it was built into and the clean-up that removes it.
  */
-export async function servePage(name, html, main) {
+export async function buildPage(name, html, main) {
   const scratch = mkdtempSync(join(tmpdir(), `quorvelin-${name}-`));
   // Inside node_modules, so the page's imports resolve to the interface's own packages.
   const harness = mkdtempSync(join(ui, "node_modules", `.${name}-bench-`));
@@ -43,6 +43,13 @@ export async function servePage(name, html, main) {
     remove();
     throw error;
   }
+  rmSync(harness, { recursive: true, force: true });
+  return { outDir, remove };
+}
+
+/** Builds a page as `buildPage` does and serves it on 127.0.0.1; gives its address and the clean-up. */
+export async function servePage(name, html, main) {
+  const { outDir, remove } = await buildPage(name, html, main);
   const server = createServer((req, res) => {
     const path = normalize(new URL(req.url, "http://127.0.0.1").pathname).replace(/^\/+/, "") || "index.html";
     try {
@@ -60,6 +67,15 @@ export async function servePage(name, html, main) {
       remove();
     },
   };
+}
+
+/** The page's JavaScript heap after a full collection, in MB. */
+export async function heapMegabytes(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+  await cdp.detach();
+  return usedSize / 1048576;
 }
 
 /**

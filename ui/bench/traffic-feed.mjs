@@ -4,17 +4,11 @@
 // filled to 50,000 summaries. The same numbers of rows are appended to a bare virtualised list in
 // the same run, as the baseline. Prints frames over 50 ms, the time from a session's end (its
 // response read by the client) to its row on screen, and the page's heap.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { Agent, createServer, request } from "node:http";
 import { createServer as createNetServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { chromium } from "playwright-core";
-import { routeFolder, startBackEnd } from "./support.mjs";
+import { buildPage, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
 
-const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const BURST = 2_000;
 const BURST_SECONDS = 10;
 const FILL = 50_000;
@@ -141,14 +135,6 @@ async function sendThroughProxy({ proxyPort, targetPort, from, to, perSecond, co
   return Date.now() - started;
 }
 
-async function heapMegabytes(page) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("HeapProfiler.collectGarbage");
-  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
-  await cdp.detach();
-  return usedSize / 1048576;
-}
-
 async function frameStats(page) {
   return page.evaluate(() => {
     const frames = window.__probe.frames;
@@ -157,21 +143,7 @@ async function frameStats(page) {
 }
 
 async function main() {
-  const scratch = mkdtempSync(join(tmpdir(), "quorvelin-traffic-bench-"));
-  // Beside the packages, so that the page's imports resolve.
-  const harness = mkdtempSync(join(ui, "node_modules", ".traffic-bench-"));
-  const outDir = join(scratch, "out");
-  writeFileSync(join(harness, "index.html"), HARNESS_HTML);
-  writeFileSync(join(harness, "main.tsx"), HARNESS_MAIN);
-  const react = (await import("@vitejs/plugin-react")).default;
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: harness,
-    plugins: [react()],
-    resolve: { alias: { "@": join(ui, "src") } },
-    build: { outDir, emptyOutDir: true, target: "es2022" },
-  });
+  const { outDir, remove } = await buildPage("traffic-feed", HARNESS_HTML, HARNESS_MAIN);
 
   const target = createServer((req, res) => {
     res.writeHead(200, { "Content-Type": "application/json" });
@@ -240,8 +212,7 @@ async function main() {
     await browser.close();
     await backEnd.stop();
     target.close();
-    rmSync(scratch, { recursive: true, force: true });
-    rmSync(harness, { recursive: true, force: true });
+    remove();
   }
 
   const line = (name, r) =>

@@ -1,4 +1,5 @@
 // The time-stamped log of one connection, following its end while the user is there.
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useLayoutEffect, useRef, useState } from "react";
 import { ArrowDown, ArrowUp } from "@/ui";
 import { entryText, entryTime, expandedText, isMessageEntry, type WsConnectionState, type WsLogEntry } from "../model/wsLog";
@@ -7,33 +8,47 @@ import styles from "./WebSocketPanel.module.css";
 /** How close to the end a scroll position still counts as following it. */
 const FOLLOW_SLACK_PX = 24;
 
-function StatusLine({ entry }: { entry: WsLogEntry }) {
+function StatusText({ entry }: { entry: WsLogEntry }) {
   return (
-    <li className={`${styles.entry} ${entry.kind === "error" ? styles.errorLine : styles.statusLine}`} data-kind={entry.kind}>
+    <>
       <time className={styles.time}>{entryTime(entry.at)}</time>
       <span>{entryText(entry)}</span>
-    </li>
+    </>
   );
 }
 
-function MessageRow({ entry, expanded, onToggle }: { entry: WsLogEntry; expanded: boolean; onToggle: () => void }) {
+function MessageText({ entry, expanded, onToggle }: { entry: WsLogEntry; expanded: boolean; onToggle: () => void }) {
   const sent = entry.kind === "sent";
   return (
-    <li className={styles.entry} data-kind={entry.kind}>
+    <>
       <time className={styles.time}>{entryTime(entry.at)}</time>
       {sent ? <ArrowUp size={14} className={styles.up} aria-label="enviada" /> : <ArrowDown size={14} className={styles.down} aria-label="recebida" />}
       <button type="button" className={`${styles.message} ${expanded ? styles.expanded : ""}`} aria-expanded={expanded} onClick={onToggle}>
         {expanded ? expandedText(entry) : entryText(entry)}
       </button>
-    </li>
+    </>
   );
 }
 
+const lineClass = (entry: WsLogEntry) =>
+  [styles.entry, !isMessageEntry(entry) && (entry.kind === "error" ? styles.errorLine : styles.statusLine)].filter(Boolean).join(" ");
+
+/** One line of 18 px plus its padding; expanded rows are measured once drawn. */
+const ROW_ESTIMATE_PX = 24;
+
+// Only the rows in view are drawn: a busy socket keeps thousands of entries and adds hundreds a frame.
 export function ConnectionLog({ state }: { state: WsConnectionState }) {
   const [expanded, setExpanded] = useState<ReadonlySet<number>>(new Set());
   const scrollRef = useRef<HTMLDivElement>(null);
   const following = useRef(true);
   const { log } = state;
+  const virtualizer = useVirtualizer({
+    count: log.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_ESTIMATE_PX,
+    getItemKey: (index) => log[index].seq,
+    overscan: 12,
+  });
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
@@ -59,14 +74,22 @@ export function ConnectionLog({ state }: { state: WsConnectionState }) {
     );
   return (
     <div ref={scrollRef} className={styles.log} onScroll={onScroll}>
-      <ol className={styles.entries} aria-label="Log">
-        {log.map((entry) =>
-          isMessageEntry(entry) ? (
-            <MessageRow key={entry.seq} entry={entry} expanded={expanded.has(entry.seq)} onToggle={() => toggle(entry.seq)} />
-          ) : (
-            <StatusLine key={entry.seq} entry={entry} />
-          ),
-        )}
+      <ol className={styles.entries} aria-label="Log" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((row) => {
+          const entry = log[row.index];
+          return (
+            <li
+              key={row.key}
+              ref={virtualizer.measureElement}
+              data-index={row.index}
+              data-kind={entry.kind}
+              className={lineClass(entry)}
+              style={{ transform: `translateY(${row.start}px)` }}
+            >
+              {isMessageEntry(entry) ? <MessageText entry={entry} expanded={expanded.has(entry.seq)} onToggle={() => toggle(entry.seq)} /> : <StatusText entry={entry} />}
+            </li>
+          );
+        })}
       </ol>
     </div>
   );

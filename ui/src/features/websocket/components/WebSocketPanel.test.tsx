@@ -1,12 +1,19 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { EventHandler } from "@/lib/bridge/client";
 import { createConnectionStore } from "../state/connectionStore";
 import { WebSocketPanel } from "./WebSocketPanel";
 
-afterEach(cleanup);
+// jsdom lays nothing out: the log's view gets a height, so its virtualised rows are drawn.
+beforeEach(() => {
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 600 });
+});
+afterEach(() => {
+  cleanup();
+  delete (HTMLElement.prototype as unknown as Record<string, unknown>).clientHeight;
+});
 
 function panelWithStore() {
   const sent: string[] = [];
