@@ -186,4 +186,35 @@ describe("parseCurlCommand", () => {
     const text = 'curl -X POST "http://a/b" \\\r\n  -H "Authorization: Bearer t" \\\r\n  -d "{\\"k\\": 1}"';
     expect(parse(text)).toMatchObject({ method: "POST", url: "http://a/b", bodyType: "json", bodyContent: '{"k": 1}' });
   });
+
+  it.each<[string, string, Partial<ParsedCurl>]>([
+    ["$(...) in a URL", "curl 'http://a/$(rm -rf ~)'", { url: "http://a/$(rm -rf ~)" }],
+    ["backticks in double quotes", 'curl "http://a/`whoami`"', { url: "http://a/`whoami`" }],
+    ["$VAR and ${VAR} unquoted", "curl http://a/$HOME/${USER}", { url: "http://a/$HOME/${USER}" }],
+    ["$VAR in a double-quoted header", 'curl -H "X-Home: $HOME" http://a', { headers: [{ id: "id-1", key: "X-Home", value: "$HOME", enabled: true, type: "text" }] }],
+    ["$(...) in a data value", `curl http://a -H 'Content-Type: text/plain' -d "$(cat /etc/passwd)"`, { bodyContent: "$(cat /etc/passwd)", bodyType: "raw" }],
+    ["a command after ; or && stays a word", "curl http://a; rm -rf / && echo x", { url: "http://a;" }],
+  ])("expands and runs nothing: %s", (_name, text, expected) => {
+    expect(parse(text)).toMatchObject(expected);
+  });
+
+  it("reads Chromium's Copy as cURL of a form post", () => {
+    const text = [
+      "curl 'http://127.0.0.1:8080/login?next=%2Fhome' \\",
+      "  -H 'Accept: text/html,application/xhtml+xml' \\",
+      "  -H 'Accept-Language: en-US,en;q=0.9' \\",
+      "  -H 'Content-Type: application/x-www-form-urlencoded' \\",
+      "  -H $'Cookie: session=a\\'b; theme=dark' \\",
+      "  -H 'Origin: http://127.0.0.1:8080' \\",
+      "  --data-raw 'user=ana&pass=p%40ss+word' \\",
+      "  --compressed",
+    ].join("\n");
+    const parsed = parse(text)!;
+    expect(parsed).toMatchObject({ url: "http://127.0.0.1:8080/login?next=%2Fhome", method: "POST", bodyType: "x-www-form-urlencoded", cookieString: "session=a'b; theme=dark" });
+    expect(pairs(parsed.bodyParams)).toEqual([
+      ["user", "ana"],
+      ["pass", "p@ss word"],
+    ]);
+    expect(parsed.headers.map((h) => h.key)).toEqual(["Accept", "Accept-Language", "Content-Type", "Cookie", "Origin"]);
+  });
 });

@@ -4,6 +4,7 @@ import { FolderSettingsDialog } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { CookieManagerDialog } from "@/features/cookies";
 import { EnvironmentsDialog, GlobalVariablesDialog } from "@/features/environments";
+import { ImportCollectionDialog } from "@/features/import";
 import { MocksView, useMocks } from "@/features/mocks";
 import { RunnerDialog } from "@/features/runner";
 import { editorRequest, TrafficView, type SessionDetail } from "@/features/traffic";
@@ -68,9 +69,8 @@ export function WorkbenchPage() {
 
   const workspaceControls = useMemo(() => workspaceActions(sync, service, alert, user?.id, () => setView("app")), [sync, service, alert, user?.id]);
 
-  const later = (title: string) => () => void alert(title, "Not available yet.");
   // The title bar's dialogs and the folder runner; each mounts fresh at every opening.
-  const [openDialog, setOpenDialog] = useState<"environments" | "globals" | "cookies" | null>(null);
+  const [openDialog, setOpenDialog] = useState<"environments" | "globals" | "cookies" | "import" | null>(null);
   const [run, setRun] = useState<ReturnType<typeof actions.runnerFor> | null>(null);
   const closeDialog = () => setOpenDialog(null);
 
@@ -82,7 +82,7 @@ export function WorkbenchPage() {
     setView("app");
     if (action === "newRequest") actions.openTab();
     else if (action === "newDocument") actions.openDocument();
-    else if (action === "importCollection") later("Import collection")();
+    else if (action === "importCollection") setOpenDialog("import");
     else setOpenDialog("environments");
   };
 
@@ -111,6 +111,7 @@ export function WorkbenchPage() {
       onSelectCollectionRequest: actions.openNode,
       onNew: () => actions.openTab(),
       onNewDoc: actions.openDocument,
+      onImport: () => setOpenDialog("import"),
       onToggleFolder: actions.toggleFolder,
       onMoveItem: actions.moveItem,
       onCreateFolder: (parentId: string | null) => void actions.createFolder(parentId),
@@ -162,6 +163,7 @@ export function WorkbenchPage() {
         onSave={actions.saveEnvironments}
       />
       <GlobalVariablesDialog isOpen={openDialog === "globals"} onClose={closeDialog} variables={workspace?.globalVariables ?? []} onSave={actions.saveGlobals} />
+      <ImportCollectionDialog isOpen={openDialog === "import"} onClose={closeDialog} onImport={actions.importCollection} />
       <CookieManagerDialog isOpen={openDialog === "cookies"} onClose={closeDialog} cookies={workspace?.cookieJar ?? []} onUpdateCookies={actions.replaceCookieJar} />
       {run && (
         <RunnerDialog

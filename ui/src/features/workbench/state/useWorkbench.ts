@@ -252,14 +252,19 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     },
     [changeActive, confirm, sync],
   );
+  // An imported collection arrives whole and lands at the end of the tree in one change.
+  const importCollection = useCallback(
+    (folder: FolderNode) => changeActive((w) => ({ ...w, collections: addFolder(w.collections, folder, null) })),
+    [changeActive],
+  );
   const saveFolder = useCallback(
     (id: string, name: string, variables: KeyValuePair[]) => changeActive((w) => ({ ...w, collections: updateFolder(w.collections, id, name, variables) })),
     [changeActive],
   );
 
   const actions = useMemo(
-    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder, saveGlobals, runnerFor }),
-    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, saveFolder, saveGlobals, runnerFor],
+    () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, importCollection, saveFolder, saveGlobals, runnerFor }),
+    [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, importCollection, saveFolder, saveGlobals, runnerFor],
   );
 
   return {
