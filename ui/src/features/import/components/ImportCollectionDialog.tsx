@@ -1,7 +1,6 @@
 // The "Import Collection" dialog: a collection file or API description, from a file or pasted, becomes
 // one new folder handed to the caller whole.
 import { useRef, useState, type ChangeEvent, type DragEvent } from "react";
-import { track } from "@/features/updates";
 import type { FolderNode } from "@/features/workspace";
 import { Button, Dialog, Upload } from "@/ui";
 import { MAX_IMPORT_BYTES, TOO_LARGE_MESSAGE } from "../model/document";
@@ -12,8 +11,8 @@ import styles from "./ImportCollectionDialog.module.css";
 export interface ImportCollectionDialogProps {
   isOpen: boolean;
   onClose(): void;
-  /** Receives the whole imported collection as one folder. */
-  onImport(folder: FolderNode): void;
+  /** Receives the whole imported collection as one folder, and the form it came in (for the usage event). */
+  onImport(folder: FolderNode, format: "postman" | "openapi"): void;
 }
 
 const PLACEHOLDER = `{
@@ -71,8 +70,7 @@ export function ImportCollectionDialog({ isOpen, onClose, onImport }: ImportColl
   const runImport = () => {
     const outcome = importDocument(text);
     if (!outcome.ok) return setProblem({ message: outcome.message, detail: outcome.detail });
-    track("collection_imported", { format: outcome.format });
-    onImport(outcome.folder);
+    onImport(outcome.folder, outcome.format);
     close();
   };
 

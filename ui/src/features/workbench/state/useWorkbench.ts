@@ -254,7 +254,10 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   );
   // An imported collection arrives whole and lands at the end of the tree in one change.
   const importCollection = useCallback(
-    (folder: FolderNode) => changeActive((w) => ({ ...w, collections: addFolder(w.collections, folder, null) })),
+    (folder: FolderNode, format: "postman" | "openapi") => {
+      track("collection_imported", { format });
+      changeActive((w) => ({ ...w, collections: addFolder(w.collections, folder, null) }));
+    },
     [changeActive],
   );
   const saveFolder = useCallback(
