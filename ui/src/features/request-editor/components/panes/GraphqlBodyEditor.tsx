@@ -9,7 +9,7 @@ const QUERY_SAMPLE = ["query GetUser($id: ID!) {", "  user(id: $id) {", "    id"
 const VARIABLES_SAMPLE = ["{", '  "id": "123"', "}"].join("\n");
 const COPIED_MS = 2000;
 
-interface GraphqlBodyEditorProps {
+export interface GraphqlBodyEditorProps {
   query: string;
   variablesText: string;
   availableVariables?: VariableScopeMap;
