@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { currentCompletions, startCompletion } from "@codemirror/autocomplete";
+import { toggleLineComment } from "@codemirror/commands";
 import { diagnosticCount, forceLinting } from "@codemirror/lint";
 import { EditorView } from "@codemirror/view";
 import { useState } from "react";
@@ -102,6 +103,17 @@ describe("GraphqlBodyEditor", () => {
     await act(() => new Promise((done) => setTimeout(done, 120)));
     expect(diagnosticCount(queryView.state)).toBe(0);
     expect(queryPane.querySelectorAll(".cm-lintRange")).toHaveLength(0);
+  });
+
+  it('re-indents a lone closing brace as it is typed, and comments a line with "#"', () => {
+    const { queryView, queries } = setup({ query: "query {\n  user {\n    id\n        " });
+    typeAtEnd(queryView, "}");
+    expect(queries.at(-1)).toBe("query {\n  user {\n    id\n  }");
+    act(() => {
+      queryView.dispatch({ selection: { anchor: queryView.state.doc.line(3).from } });
+      toggleLineComment(queryView);
+    });
+    expect(queryView.state.doc.line(3).text).toBe("    # id");
   });
 
   it.each([
