@@ -10,7 +10,7 @@ export { Tabs, TabList, Tab, TabPanel } from "./Tabs"; // tab set with optional 
 export { Menu } from "./Menu"; // drop-down menu opened from a trigger button
 export { ContextMenu } from "./ContextMenu"; // right-click menu over an element
 export { MenuItem, MenuCheckboxItem, MenuSeparator, MenuLabel } from "./MenuItems"; // rows of Menu and ContextMenu
-export { Dialog, type DialogProps } from "./Dialog"; // modal dialog with title, description, body and footer actions
+export { Dialog, DialogFrame, DialogTitle, type DialogFrameProps, type DialogProps } from "./Dialog"; // modal dialog with title, description, body and footer actions; a bare frame for dialogs with their own header
 export { Popover } from "./Popover"; // floating panel anchored to a trigger or another element
 export { Tooltip, TooltipProvider } from "./Tooltip"; // hover/focus hint; the provider is mounted once in App
 export { SplitPane, SplitPanel, SplitHandle } from "./SplitPane"; // resizable panes, sizes optionally saved

@@ -1,9 +1,8 @@
 // The hand editor of the workspace's cookie jar. No working copy: every edit replaces the jar at once.
-import * as RadixDialog from "@radix-ui/react-dialog";
 import { Cookie } from "lucide-react";
 import { useMemo, useState, type KeyboardEvent } from "react";
 import type { CookieRecord } from "@/features/workspace";
-import { Button, Checkbox, ChevronDown, ChevronRight, Globe, IconButton, Input, Plus, Trash2, X } from "@/ui";
+import { Button, Checkbox, ChevronDown, ChevronRight, DialogFrame, DialogTitle, Globe, IconButton, Input, Plus, Trash2, X } from "@/ui";
 import { addCookie, addDomain, cookieCount, deleteCookie, deleteDomain, editCookie, expandForFilter, groupByDomain, type EditableField } from "../model/cookieEdits";
 import styles from "./CookieManagerDialog.module.css";
 
@@ -18,20 +17,9 @@ const newId = () => crypto.randomUUID();
 
 export function CookieManagerDialog(props: CookieManagerDialogProps) {
   return (
-    <RadixDialog.Root open={props.isOpen} onOpenChange={(open) => !open && props.onClose()}>
-      <RadixDialog.Portal>
-        <RadixDialog.Overlay className={styles.overlay} />
-        <RadixDialog.Content
-          className={styles.panel}
-          aria-describedby={undefined}
-          // Only the close button closes it.
-          onPointerDownOutside={(event) => event.preventDefault()}
-          onEscapeKeyDown={(event) => event.preventDefault()}
-        >
-          {props.isOpen && <CookieManager {...props} />}
-        </RadixDialog.Content>
-      </RadixDialog.Portal>
-    </RadixDialog.Root>
+    <DialogFrame open={props.isOpen} onClose={props.onClose} className={styles.panel} closeByButtonOnly>
+      {props.isOpen && <CookieManager {...props} />}
+    </DialogFrame>
   );
 }
 
@@ -61,7 +49,7 @@ function CookieManager({ onClose, cookies, onUpdateCookies }: CookieManagerDialo
       <header className={styles.header}>
         <Cookie size={18} aria-hidden="true" className={styles.headerIcon} />
         <div className={styles.titles}>
-          <RadixDialog.Title className={styles.title}>Cookie Manager</RadixDialog.Title>
+          <DialogTitle className={styles.title}>Cookie Manager</DialogTitle>
           <p className={styles.subtitle}>Manage cookies used in requests (Cookie Jar)</p>
         </div>
         <IconButton label="Close" icon={<X />} size="sm" noTooltip onClick={onClose} />

@@ -1,12 +1,11 @@
 // The folder runner: plays the folder's saved requests one by one over the workbench and shows
 // each step's outcome. Mounted only while open, so every opening starts idle.
-import * as RadixDialog from "@radix-ui/react-dialog";
 import { useMemo, useRef, useState } from "react";
 import { runRequest } from "@/features/sending";
 import { track as recordUsage } from "@/features/updates";
 import type { VariableMap } from "@/features/variables";
 import type { CookieRecord, FolderNode } from "@/features/workspace";
-import { Button, Checkbox, IconButton, Input, Play, Square, X } from "@/ui";
+import { Button, Checkbox, DialogFrame, DialogTitle, IconButton, Input, Play, Square, X } from "@/ui";
 import { buildRunList } from "../model/runList";
 import { runFolder, type Pipeline, type RunOutcome } from "../model/runFolder";
 import type { StepResult } from "../model/stepResult";
@@ -87,13 +86,10 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
     });
 
   return (
-    <RadixDialog.Root open onOpenChange={(open) => !open && !running && onClose()}>
-      <RadixDialog.Portal>
-        <RadixDialog.Overlay className={styles.overlay} />
-        <RadixDialog.Content className={styles.panel} aria-describedby={undefined}>
+    <DialogFrame onClose={() => !running && onClose()} className={styles.panel}>
           <header className={styles.header}>
             <Play size={16} aria-hidden="true" className={styles.runIcon} />
-            <RadixDialog.Title className={styles.title}>Runner</RadixDialog.Title>
+            <DialogTitle className={styles.title}>Runner</DialogTitle>
             <span className={styles.folder}>{folder.name}</span>
             <IconButton
               label="Fechar"
@@ -168,8 +164,6 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
             )}
           </div>
           <footer className={styles.footer}>Roda a versão salva de cada request. Variáveis definidas pelos scripts ficam salvas, como num envio normal.</footer>
-        </RadixDialog.Content>
-      </RadixDialog.Portal>
-    </RadixDialog.Root>
+    </DialogFrame>
   );
 }

@@ -1,6 +1,5 @@
-import * as RadixDialog from "@radix-ui/react-dialog";
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { Button, RefreshCw } from "@/ui";
+import { Button, DialogFrame, DialogTitle, RefreshCw } from "@/ui";
 import type { UpdateOffer } from "@/lib/bridge/shell";
 import { installErrorText, offerView, progressAfter, releaseDateText } from "../model/updateOffer";
 import { updater as pageUpdater, type Updater } from "../state/updater";
@@ -45,16 +44,13 @@ export function UpdateDialog({ offer, onDismiss, updater = pageUpdater }: Update
   };
 
   return (
-    <RadixDialog.Root open onOpenChange={(open) => !open && dismiss()}>
-      <RadixDialog.Portal>
-        <RadixDialog.Overlay className={styles.overlay} />
-        <RadixDialog.Content className={styles.card} aria-describedby={undefined}>
+    <DialogFrame onClose={dismiss} className={styles.card}>
           <div className={styles.head}>
             <span className={styles.mark}>
               <RefreshCw size={18} aria-hidden />
             </span>
             <div className={styles.titles}>
-              <RadixDialog.Title className={styles.heading}>Nova atualização disponível</RadixDialog.Title>
+              <DialogTitle className={styles.heading}>Nova atualização disponível</DialogTitle>
               <p className={styles.version}>
                 Quorvelin {view.version}
                 {view.date !== "" && ` · ${releaseDateText(view.date)}`}
@@ -89,8 +85,6 @@ export function UpdateDialog({ offer, onDismiss, updater = pageUpdater }: Update
               {busy ? "Baixando..." : "Atualizar agora"}
             </Button>
           </div>
-        </RadixDialog.Content>
-      </RadixDialog.Portal>
-    </RadixDialog.Root>
+    </DialogFrame>
   );
 }
