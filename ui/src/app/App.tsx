@@ -1,5 +1,6 @@
 import { Suspense, useEffect } from "react";
 import { RouterProvider } from "react-router-dom";
+import { startAssistantSettings } from "@/features/assistant";
 import { AuthProvider } from "@/features/auth";
 import { AppErrorBoundary } from "./ErrorBoundary";
 import { ConsoleProvider } from "@/features/console";
@@ -14,6 +15,7 @@ import styles from "./App.module.css";
 export function App() {
   // Once per page load: the start runs only the first time.
   useEffect(startUsageEvents, []);
+  useEffect(startAssistantSettings, []);
   return (
     <div className={styles.shell}>
       <ConnectionNotice />

@@ -93,7 +93,15 @@ export function RequestEditor(props: RequestEditorProps) {
           <CertPane {...pane} />
         </TabPanel>
         <TabPanel value="AI" className={styles.panel}>
-          <AiPane {...pane} response={props.response} globalVariables={props.globalVariables} />
+          <AiPane
+            {...pane}
+            response={props.response}
+            globalVariables={props.globalVariables}
+            onShowPostScript={() => {
+              setScriptKind("post");
+              setTab("Scripts");
+            }}
+          />
         </TabPanel>
       </Tabs>
     </div>

@@ -38,7 +38,7 @@ describe("what the response pane shows", () => {
     expect(screen.queryByRole("tablist")).toBeNull();
   });
 
-  it("a 404 with a JSON body shows a red 404, the explanation placeholder and the coloured body", () => {
+  it("a 404 with a JSON body shows a red 404, the Explain error button and the coloured body", () => {
     const { container } = show({ response: jsonRecord({ error: "Not Found" }, { status: 404, statusText: "Not Found", time: 31, size: 20 }) });
     const status = container.querySelector("[data-tone]")!;
     expect(status.getAttribute("data-tone")).toBe("danger");
@@ -46,8 +46,7 @@ describe("what the response pane shows", () => {
     expect(screen.getByTitle("Response time").textContent).toBe("31ms");
     expect(screen.getByTitle("Response size").textContent).toBe("20 B");
     const explain = screen.getByRole("button", { name: /Explain error/ }) as HTMLButtonElement;
-    expect(explain.disabled).toBe(true);
-    expect(explain.title).toBe("not available yet");
+    expect(explain.disabled).toBe(false);
     expect(shownCode()).toBe('{\n  "error": "Not Found"\n}');
     expect([...document.querySelectorAll("[data-code-block] span")].map((span) => span.textContent)).toEqual(['"error"', '"Not Found"']);
   });

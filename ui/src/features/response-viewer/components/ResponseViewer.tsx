@@ -1,5 +1,6 @@
 // The response pane of a request tab: what came back for the last send, or the live events.
-import { useLayoutEffect, useMemo } from "react";
+import { useEffect, useLayoutEffect, useMemo } from "react";
+import { AiInsight, useErrorExplanation } from "@/features/assistant";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
 import { Spinner, Tab, TabList, TabPanel, Tabs } from "@/ui";
 import { responseCookies } from "../model/cookies";
@@ -57,6 +58,10 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change of response counts
   }, [response]);
   const cookies = useMemo(() => (response ? responseCookies(response) : NONE), [response]);
+  const explanation = useErrorExplanation();
+  // An explanation belongs to the response it was asked about.
+  const { close: closeExplanation } = explanation;
+  useEffect(closeExplanation, [response, closeExplanation]);
 
   if (loading && events.length > 0) return <EventStreamList events={events} live />;
   if (loading) return <Waiting />;
@@ -66,7 +71,8 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
   const failed = tests.some((result) => !result.passed);
   return (
     <div className={styles.viewer}>
-      <StatusBar response={response} />
+      <StatusBar response={response} explanation={explanation} />
+      <AiInsight explanation={explanation} />
       {response.error && <ErrorBanner error={response.error} />}
       <Tabs className={styles.tabs} value={current} onValueChange={(value) => chooseTab(value as ResponseTab)}>
         <TabList aria-label="Response">

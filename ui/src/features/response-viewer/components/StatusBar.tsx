@@ -1,28 +1,13 @@
 // The response's header bar: status, time, size, the error explanation and the download.
-import { Download, IconButton, Sparkles } from "@/ui";
+import { ExplainErrorButton, type ErrorExplanation } from "@/features/assistant";
+import { Download, IconButton } from "@/ui";
 import type { ResponseRecord } from "@/features/sending";
 import { bodyText, contentKind, downloadFileName } from "../model/content";
 import { formatSize, formatTime, statusLabel, statusTone } from "../model/statusLine";
 import { saveTextFile } from "./saveTextFile";
 import styles from "./ResponseViewer.module.css";
 
-interface ExplainErrorProps {
-  /** What the assistant is asked about, once it exists. */
-  status: number;
-  body: string;
-}
-
-/** Asks the assistant about an error response; a placeholder until the assistant is built. */
-function ExplainErrorButton(_question: ExplainErrorProps) {
-  return (
-    <button type="button" className={styles.explain} disabled title="not available yet">
-      <Sparkles size={13} aria-hidden="true" />
-      Explain error
-    </button>
-  );
-}
-
-export function StatusBar({ response }: { response: ResponseRecord }) {
+export function StatusBar({ response, explanation }: { response: ResponseRecord; explanation: ErrorExplanation }) {
   const body = bodyText(response);
   const download = () => saveTextFile(body, downloadFileName(contentKind(response.headers), Date.now()));
   return (
@@ -39,7 +24,7 @@ export function StatusBar({ response }: { response: ResponseRecord }) {
         {formatSize(response.size)}
       </span>
       <span className={styles.spacer} />
-      {response.status >= 400 && <ExplainErrorButton status={response.status} body={body} />}
+      {response.status >= 400 && <ExplainErrorButton explanation={explanation} status={response.status} body={body} />}
       <IconButton size="sm" label="Download response" icon={<Download size={14} />} onClick={download} />
     </div>
   );

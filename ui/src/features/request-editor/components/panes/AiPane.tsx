@@ -1,6 +1,6 @@
-// The AI tab: for now the request's local helpers, the diagnosis and the variable extraction.
+// The AI tab: the assistant panel over the open request, its last response and its variables.
 import { useMemo } from "react";
-import { RequestHelpersPanel } from "@/features/request-checks";
+import { AssistantPanel } from "@/features/assistant";
 import type { ResponseRecord } from "@/features/sending";
 import { valueMap } from "@/features/variables";
 import type { KeyValuePair } from "@/features/workspace";
@@ -11,20 +11,22 @@ interface AiPaneProps extends PaneProps {
   response: ResponseRecord | null | undefined;
   /** The workspace's globals, disabled ones included: extraction never takes one of their names. */
   globalVariables: readonly KeyValuePair[] | undefined;
+  onShowPostScript: () => void;
 }
 
-export function AiPane({ request, onRequestChange, variables, response, globalVariables }: AiPaneProps) {
+export function AiPane({ request, onRequestChange, variables, response, globalVariables, onShowPostScript }: AiPaneProps) {
   const { availableVariables, onVariableCreate, activeCollectionId } = variables;
   const values = useMemo(() => valueMap(availableVariables ?? {}), [availableVariables]);
   const reservedNames = useMemo(() => (globalVariables ?? []).map((row) => row.key).filter(Boolean), [globalVariables]);
   return (
-    <RequestHelpersPanel
+    <AssistantPanel
       request={request}
       response={response}
       variables={values}
       reservedNames={reservedNames}
       onRequestChange={(next) => onRequestChange(withQueryFollowingParams(request, next))}
       onCreateVariable={(name, value) => onVariableCreate?.(activeCollectionId ?? "", name, value)}
+      onShowPostScript={onShowPostScript}
     />
   );
 }
