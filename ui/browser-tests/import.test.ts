@@ -1,0 +1,205 @@
+// Collection import in real Chromium against `quorvelin --serve`, through the workbench as a guest:
+// an OpenAPI description and a collection file pasted into the import dialog, and a cURL command
+// pasted into the address field, each sent through the real pipeline to a local echo server and
+// compared with what the document describes.
+import { readFileSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { buildDevInterface, type DevBuild } from "./devBuild";
+import { startBrowserEnvironment } from "./environment";
+import { workbenchTree } from "./workbenchTree";
+
+// The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
+const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
+await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
+process.env.QUORVELIN_UPDATE_ENDPOINT = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`;
+
+const started = await startBrowserEnvironment();
+const env = typeof started === "string" ? null : started;
+if (typeof started === "string") console.warn(`Skipping the import browser tests: ${started}`);
+
+const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
+const fixture = (name: string) => readFileSync(join(__dirname, "../src/features/import/fixtures", name), "utf8");
+
+interface Arrival {
+  method: string;
+  url: string;
+  headers: Record<string, string | string[] | undefined>;
+  body: string;
+}
+
+/** Records every request whole and answers with a small JSON body, a token as a login gives one among it. */
+async function startEchoServer(): Promise<{ server: Server; base: string; log: Arrival[] }> {
+  const log: Arrival[] = [];
+  const server = createServer((request, response) => {
+    const chunks: Buffer[] = [];
+    request.on("data", (chunk: Buffer) => chunks.push(chunk));
+    request.on("end", () => {
+      log.push({ method: request.method ?? "", url: request.url ?? "", headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
+      response.setHeader("Content-Type", "application/json");
+      response.end(JSON.stringify({ echoed: request.url, access_token: "tok-from-login", refresh_token: "refresh-1" }));
+    });
+  });
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  return { server, base: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, log };
+}
+
+describe.skipIf(env === null)("collection import in Chromium", () => {
+  let dev: DevBuild;
+  let context: BrowserContext;
+  let page: Page;
+  let echo: Awaited<ReturnType<typeof startEchoServer>>;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+    echo = await startEchoServer();
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    echo?.server.closeAllConnections();
+    await new Promise((done) => echo?.server.close(done));
+    dev?.remove();
+    await env?.close();
+    await new Promise((done) => updateEndpoint.close(done));
+  });
+
+  beforeEach(async () => {
+    await context?.close();
+    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, env!.origin);
+    page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    echo.log.length = 0;
+    await page.goto(env!.entry("/"));
+    await page.getByRole("button", { name: "Continue as Guest" }).click();
+    await page.getByText("No collections yet").waitFor();
+  });
+
+  const shot = async (name: string) => {
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/import-${name}.png` });
+  };
+  const tree = workbenchTree(() => page);
+  const dialog = () => page.getByRole("dialog", { name: "Import Collection" });
+  const importText = async (text: string, badge: string, shotName?: string) => {
+    await page.getByRole("button", { name: "Import Swagger/OpenAPI" }).click();
+    await dialog().getByLabel("JSON Content").fill(text);
+    await dialog().getByText(badge).waitFor();
+    if (shotName) await shot(shotName);
+    await dialog().getByRole("button", { name: "Import" }).click();
+    await dialog().waitFor({ state: "detached" });
+  };
+  const sendAndWait = async (count: number) => {
+    await page.getByRole("button", { name: "Send" }).click();
+    await expect.poll(() => echo.log.length).toBe(count);
+    await page.locator(".cm-content, pre").filter({ hasText: "echoed" }).first().waitFor();
+  };
+
+  it("imports the OpenAPI Petstore pointed at the echo server and sends its list operation with the query the document declares", async () => {
+    const doc = JSON.parse(fixture("openapi3-petstore.json"));
+    doc.servers[0].url = `${echo.base}/v1`;
+    await importText(JSON.stringify(doc, null, 2), "OpenAPI 3.0 / Swagger 2.0", "dialog-openapi");
+
+    // One new root folder, whose subfolders start collapsed.
+    await tree.rowNamed("Swagger Petstore").click();
+    await tree.rowNamed("pets").click();
+    await tree.rowNamed("List all pets").waitFor();
+    await tree.rowNamed("Info for a specific pet").waitFor();
+    await shot("tree-openapi");
+    const stored = await tree.stored();
+    expect(stored).toHaveLength(1);
+    expect(stored[0].variables).toEqual([expect.objectContaining({ key: "baseUrl", value: `${echo.base}/v1` })]);
+
+    await tree.rowNamed("List all pets").click();
+    expect(await page.getByLabel("Request URL").inputValue()).toBe("{{baseUrl}}/pets");
+    await sendAndWait(1);
+    expect(echo.log[0]).toMatchObject({ method: "GET", url: "/v1/pets?limit=" });
+  });
+
+  it("imports a published collection with its variables and sends its form login and a bearer request", async () => {
+    const doc = JSON.parse(fixture("v2.1-keycloak.postman_collection.json"));
+    doc.variable = [
+      { key: "keycloak_url", value: echo.base },
+      { key: "realm", value: "demo" },
+      { key: "client_id", value: "workbench" },
+      { key: "client_secret", value: "s3cret" },
+      { key: "username", value: "ana" },
+      { key: "password", value: "p&ss word" },
+      { key: "api_url", value: echo.base },
+      { key: "access_token", value: "tok-123" },
+    ];
+    await importText(JSON.stringify(doc, null, 2), "Postman Collection v2.0/v2.1", "dialog-collection");
+    await tree.rowNamed("Keycloak - Transportista Tests").click();
+    await tree.rowNamed("Auth").click();
+    await tree.rowNamed("Transportista").click();
+    await tree.rowNamed("Login - Get Token").waitFor();
+    await shot("tree-collection");
+
+    await tree.rowNamed("Login - Get Token").click();
+    await sendAndWait(1);
+    const login = echo.log[0];
+    // Path and query compared apart: the back end writes an empty query ("?") on a URL that had none.
+    const target = new URL(login.url, echo.base);
+    expect([login.method, target.pathname, target.search]).toEqual(["POST", "/realms/demo/protocol/openid-connect/token", ""]);
+    expect(String(login.headers["content-type"])).toContain("application/x-www-form-urlencoded");
+    expect([...new URLSearchParams(login.body)]).toEqual([
+      ["client_id", "workbench"],
+      ["client_secret", "s3cret"],
+      ["username", "ana"],
+      ["password", "p&ss word"],
+      ["grant_type", "password"],
+    ]);
+
+    // The collection's own test script kept the login's token; the next request sends it.
+    await tree.rowNamed("Iniciar Tramo").click();
+    await sendAndWait(2);
+    expect(echo.log[1]).toMatchObject({ method: "PUT", headers: expect.objectContaining({ authorization: "Bearer tok-from-login" }) });
+    expect(new URL(echo.log[1].url, echo.base).pathname).toBe("/api/transportista/tramos/1/iniciar");
+  });
+
+  it("refuses a collection whose folder holds no item list, says why and adds nothing", async () => {
+    const broken = JSON.stringify({ info: { name: "Broken" }, item: [{ name: "Fine", request: { url: `${echo.base}/x` } }, { name: "Folder", item: { name: "not a list" } }] });
+    await page.getByRole("button", { name: "Import Swagger/OpenAPI" }).click();
+    await dialog().getByLabel("JSON Content").fill(broken);
+    await dialog().getByRole("button", { name: "Import" }).click();
+    const alert = dialog().getByRole("alert");
+    await alert.waitFor();
+    expect(await alert.innerText()).toContain('"item" of "Folder" is not a list.');
+    await shot("dialog-error");
+    expect(await dialog().getByLabel("JSON Content").inputValue()).toBe(broken);
+    await dialog().getByRole("button", { name: "Cancel" }).click();
+    expect(await tree.stored()).toEqual([]);
+    await page.getByText("No collections yet").waitFor();
+  });
+
+  it("turns a pasted browser cURL command into the tab's request and sends what it describes, expanding nothing", async () => {
+    const command = [
+      `curl '${echo.base}/items?page=2&q=a%20b' \\`,
+      "  -H 'accept: application/json' \\",
+      "  -H 'content-type: application/json' \\",
+      "  -H 'x-trace: $(whoami) `id` $HOME' \\",
+      `  --data-raw $'{"name":"O\\'Brien","note":"line1\\\\nline2"}' \\`,
+      "  --compressed",
+    ].join("\n");
+    const field = page.getByLabel("Request URL");
+    await field.click();
+    await field.evaluate((input, text) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", text);
+      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, command);
+    await expect.poll(() => field.inputValue()).toBe(`${echo.base}/items`);
+    await page.getByRole("tab", { name: /Body/, selected: true }).waitFor();
+    await shot("curl-pasted");
+
+    await sendAndWait(1);
+    const arrived = echo.log[0];
+    expect(arrived).toMatchObject({ method: "POST", url: "/items?page=2&q=a+b" });
+    expect(arrived.headers["x-trace"]).toBe("$(whoami) `id` $HOME");
+    expect(arrived.headers["content-type"]).toBe("application/json");
+    expect(JSON.parse(arrived.body)).toEqual({ name: "O'Brien", note: "line1\nline2" });
+  });
+});
