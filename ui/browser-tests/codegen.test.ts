@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useDevPage } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 
 const started = await startBrowserEnvironment();
@@ -8,28 +8,16 @@ const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the code snippet tests: ${started}`);
 
 describe.skipIf(env === null)("the code snippet dialog in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
-  const pageErrors: string[] = [];
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-    context = await env!.browser.newContext({ viewport: { width: 1280, height: 900 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    page.on("pageerror", (error) => pageErrors.push(error.message));
-    await page.goto(env!.entry("/dev/gallery?section=codegen"));
-    await page.getByRole("heading", { name: "Code snippets" }).waitFor();
-  });
-
-  afterAll(async () => {
-    await context?.close();
-    dev?.remove();
-    await env?.close();
-  });
-
+  const { pageErrors } = useDevPage(
+    () => env!,
+    "/dev/gallery?section=codegen",
+    async (opened) => {
+      page = opened;
+      await opened.getByRole("heading", { name: "Code snippets" }).waitFor();
+    },
+    { width: 1280, height: 900 },
+  );
   const dialog = () => page.getByRole("dialog", { name: "Generate Code Snippet" });
   const snippet = () => dialog().getByLabel("Code snippet");
   const choose = async (label: string) => {

@@ -1,4 +1,5 @@
-// A page of the development interface per test, with what it logged (used inside a describe).
+// A page of the development interface per test, or one for the whole file, with what it logged
+// (used inside a describe).
 import { afterAll, beforeAll, beforeEach } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
@@ -7,22 +8,18 @@ import type { BrowserEnvironment } from "./environment";
 export interface DevPages {
   readonly page: Page;
   readonly context: BrowserContext;
-  /** Every console line of the page since the test began. */
+  /** Every console line of the page since the test began (since the file began, with one page). */
   readonly consoleLines: string[];
   /** Exceptions the page did not catch. */
   readonly pageErrors: string[];
 }
 
-/**
- * Inside a describe: the development interface, and a fresh context and page opened on `path` for
- * each test, ready once `ready` resolves. Closes the back end after the last test.
- */
-export function useDevPages(
-  env: () => BrowserEnvironment,
-  path: string,
-  ready: (page: Page) => Promise<unknown>,
-  viewport = { width: 1400, height: 1000 },
-): DevPages {
+type Viewport = { width: number; height: number };
+
+const DEFAULT_VIEWPORT: Viewport = { width: 1400, height: 1000 };
+
+/** The development interface for the describe, closed with the back end after the last test; `openOn` is the hook that opens a fresh context and page. */
+function devInterface(openOn: (open: () => Promise<void>) => void, env: () => BrowserEnvironment, path: string, ready: (page: Page) => Promise<unknown>, viewport: Viewport): DevPages {
   let dev: DevBuild | undefined;
   const state = { page: undefined as unknown as Page, context: undefined as unknown as BrowserContext, consoleLines: [] as string[], pageErrors: [] as string[] };
   beforeAll(async () => {
@@ -33,14 +30,15 @@ export function useDevPages(
     dev?.remove();
     await env().close();
   });
-  beforeEach(async () => {
+  openOn(async () => {
     await state.context?.close();
     state.context = await env().browser.newContext({ viewport });
     await dev!.serve(state.context, env().origin);
     state.page = await state.context.newPage();
     state.page.setDefaultTimeout(10_000);
-    state.consoleLines = [];
-    state.pageErrors = [];
+    // Emptied in place, so a test file may keep the lists themselves.
+    state.consoleLines.length = 0;
+    state.pageErrors.length = 0;
     state.page.on("console", (message) => state.consoleLines.push(message.text()));
     state.page.on("pageerror", (error) => state.pageErrors.push(String(error)));
     await state.page.goto(env().entry(path));
@@ -48,3 +46,14 @@ export function useDevPages(
   });
   return state;
 }
+
+/**
+ * Inside a describe: the development interface, and a fresh context and page opened on `path` for
+ * each test, ready once `ready` resolves. Closes the back end after the last test.
+ */
+export const useDevPages = (env: () => BrowserEnvironment, path: string, ready: (page: Page) => Promise<unknown>, viewport = DEFAULT_VIEWPORT) =>
+  devInterface((open) => beforeEach(open), env, path, ready, viewport);
+
+/** As `useDevPages`, but one page for every test of the describe, so each test goes on from where the last one left the page. */
+export const useDevPage = (env: () => BrowserEnvironment, path: string, ready: (page: Page) => Promise<unknown>, viewport = DEFAULT_VIEWPORT) =>
+  devInterface((open) => beforeAll(open), env, path, ready, viewport);

@@ -1,8 +1,8 @@
 // The AI tab's local helpers in real Chromium, on the gallery's samples: the diagnosis after a
 // 401 and the extraction of literal values, each fitting its editor frame.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useDevPage } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 
 const started = await startBrowserEnvironment();
@@ -10,27 +10,16 @@ const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the request checks tests: ${started}`);
 
 describe.skipIf(env === null)("the request editor's local helpers in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
-  const pageErrors: string[] = [];
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    page.on("pageerror", (error) => pageErrors.push(error.message));
-    await page.goto(env!.entry("/dev/gallery?section=request-checks"));
-    await page.getByRole("heading", { name: "Request checks" }).waitFor();
-  });
-
-  afterAll(async () => {
-    await context?.close();
-    dev?.remove();
-    await env?.close();
-  });
+  const { pageErrors } = useDevPage(
+    () => env!,
+    "/dev/gallery?section=request-checks",
+    async (opened) => {
+      page = opened;
+      await opened.getByRole("heading", { name: "Request checks" }).waitFor();
+    },
+    { width: 1400, height: 900 },
+  );
 
   const sample = (id: string) => page.locator(`[data-sample="${id}"]`);
 
