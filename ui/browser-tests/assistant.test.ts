@@ -262,4 +262,32 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     const historyText = (await history.textContent())!;
     for (const provider of [geminiUrl, openrouterUrl, deepseekUrl]) expect(historyText).not.toContain(provider);
   });
+
+  it("the gallery's samples: a long model list, a question and an explained error, each inside its frame", async () => {
+    const gallery = await context.newPage();
+    await gallery.goto(env!.entry("/dev/gallery?section=assistant"));
+    const sample = gallery.locator("div").filter({ has: gallery.getByText("Gemini key stored (130 models to list)", { exact: true }) }).last();
+    await sample.getByRole("button", { name: "Gemini", exact: true }).click();
+    await sample.getByRole("button", { name: /Listar/ }).click();
+    await sample.getByText("130 disponíveis").waitFor();
+    await sample.getByRole("button", { name: "Ver modelos" }).click();
+    expect(await sample.getByRole("option").count()).toBe(100);
+    await sample.getByText("+30 — refine a busca").waitFor();
+    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-models.png` });
+    await sample.getByRole("combobox", { name: "Modelo" }).fill("nothing-like-this");
+    await sample.getByText("Nenhum modelo casa com “nothing-like-this”. O texto digitado será usado mesmo assim.").waitFor();
+    await sample.getByRole("combobox", { name: "Modelo" }).press("Escape");
+
+    await sample.getByRole("textbox", { name: "Pergunta" }).fill("Por que 404?");
+    await sample.getByRole("textbox", { name: "Pergunta" }).press("Enter");
+    await sample.getByRole("region", { name: "Resposta" }).waitFor();
+    await gallery.getByRole("button", { name: "Explain error" }).click();
+    await gallery.getByRole("region", { name: "AI insight" }).waitFor();
+    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery.png`, fullPage: true });
+    const overflowing = await gallery.evaluate(() =>
+      [...document.querySelectorAll("section, pre, button, input, textarea")].filter((element) => element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === "visible").length,
+    );
+    expect(overflowing).toBe(0);
+    await gallery.close();
+  });
 });

@@ -14,8 +14,7 @@ afterAll(standin.close);
 beforeEach(standin.reset);
 afterEach(cleanup);
 
-function setup(start: Partial<HttpRequest> = {}, withResponse = true) {
-  const stores = standin.assistant();
+function setup(start: Partial<HttpRequest> = {}, withResponse = true, stores = standin.assistant()) {
   const requests: HttpRequest[] = [];
   let shownScripts = 0;
   function Host() {
@@ -68,6 +67,29 @@ describe("the assistant panel", () => {
     expect(storage.items.has("quorvelin_ai_model_gemini")).toBe(false);
     expect((screen.getByRole("combobox", { name: "Modelo" }) as HTMLInputElement).value).toBe("");
     expect(screen.getByRole("button", { name: /Salvo/ })).toBeTruthy();
+  });
+
+  it("a key typed while the stored one is still being read is kept and saved", async () => {
+    const stores = standin.assistant();
+    await stores.secrets.set("quorvelin_ai_key_deepseek", "sk-stored");
+    let release = () => undefined as void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const get = stores.secrets.get;
+    stores.secrets.get = async (key) => {
+      await gate;
+      return get(key);
+    };
+    const { user } = setup({}, true, stores);
+    await user.click(button("Configurar chave"));
+    await user.click(screen.getByRole("radio", { name: /^DeepSeek/ }));
+    await user.type(screen.getByLabelText(/^API key/), "sk-typed");
+    release();
+    await screen.findByRole("radio", { name: /^Gemini/ });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect((screen.getByLabelText(/^API key/) as HTMLInputElement).value).toBe("sk-typed");
+    await user.click(button("Salvar"));
+    await screen.findByRole("button", { name: "DeepSeek" });
+    expect(stores.secrets.items.get("quorvelin_ai_key_deepseek")).toBe("sk-typed");
   });
 
   it.each([

@@ -36,6 +36,9 @@ export function useProviderSettings({ assistant, storage, secrets }: SettingsSto
   const [error, setError] = useState("");
   const [saved, setSaved] = useState(false);
   const savedTimer = useRef<ReturnType<typeof setTimeout>>();
+  // The stored key arrives later than a provider is chosen: it must not overwrite what the user
+  // typed meanwhile, nor land in another provider's field.
+  const keyLoad = useRef({ provider, edited: false });
   useEffect(() => () => clearTimeout(savedTimer.current), []);
 
   const refreshStoredKeys = useCallback(async () => {
@@ -46,12 +49,13 @@ export function useProviderSettings({ assistant, storage, secrets }: SettingsSto
 
   const loadProvider = useCallback(
     async (id: ProviderId) => {
+      keyLoad.current = { provider: id, edited: false };
       setModelField(storedModelField(storage, id));
       setModels(null);
       setError("");
       try {
         const keys = await refreshStoredKeys();
-        setKeyField(keys.get(id) ?? "");
+        if (keyLoad.current.provider === id && !keyLoad.current.edited) setKeyField(keys.get(id) ?? "");
       } catch (failure) {
         setError(errorText(failure));
       }
@@ -108,7 +112,10 @@ export function useProviderSettings({ assistant, storage, secrets }: SettingsSto
     provider,
     chooseProvider,
     keyField,
-    setKeyField,
+    setKeyField: (key: string) => {
+      keyLoad.current.edited = true;
+      setKeyField(key);
+    },
     modelField,
     setModelField,
     storedKeys,
