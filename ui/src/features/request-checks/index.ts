@@ -7,6 +7,5 @@ export {
   type ExtractionSelection,
   type ExtractionTarget,
 } from "./model/extraction";
-export { RequestHelpersPanel, type RequestHelpersPanelProps } from "./components/RequestHelpersPanel";
 export { DiagnosisList } from "./components/DiagnosisList";
 export { ExtractionView, type ExtractionViewProps } from "./components/ExtractionView";

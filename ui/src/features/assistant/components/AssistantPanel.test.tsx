@@ -69,6 +69,19 @@ describe("the assistant panel", () => {
     expect(screen.getByRole("button", { name: /Salvo/ })).toBeTruthy();
   });
 
+  it("a key protected storage refuses is reported and kept nowhere else", async () => {
+    const stores = standin.assistant();
+    stores.secrets.failWrites = true;
+    const { user } = setup({}, true, stores);
+    await user.click(button("Configurar chave"));
+    await user.type(screen.getByLabelText(/^API key/), "AIza-1");
+    await user.click(button("Salvar"));
+    expect((await screen.findByRole("alert")).textContent).toBe("Secret Service is not available");
+    expect(stores.storage.items.size).toBe(0);
+    expect(localStorage.length).toBe(0);
+    expect(screen.getByRole("button", { name: "Configurar chave" })).toBeTruthy();
+  });
+
   it("a key typed while the stored one is still being read is kept and saved", async () => {
     const stores = standin.assistant();
     await stores.secrets.set("quorvelin_ai_key_deepseek", "sk-stored");

@@ -1,22 +1,27 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+// The local helpers (variable extraction, diagnosis) as the assistant panel shows them.
+import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { newRequestTemplate, type HttpRequest } from "@/features/workspace";
 import { TooltipProvider } from "@/ui";
-import { RequestHelpersPanel } from "./RequestHelpersPanel";
+import { startProviderStandin } from "../testing";
+import { AssistantPanel } from "./AssistantPanel";
 
+const standin = await startProviderStandin();
+afterAll(standin.close);
 afterEach(cleanup);
 
 function setup(start: Partial<HttpRequest>, variables: Record<string, string> = {}) {
   const created: [string, string][] = [];
   const requests: HttpRequest[] = [];
+  const stores = standin.assistant();
   function Host() {
     const [request, setRequest] = useState<HttpRequest>({ ...newRequestTemplate(), bodyType: "none", bodyContent: "", headers: [], ...start });
     return (
       <TooltipProvider>
-        <RequestHelpersPanel
+        <AssistantPanel
           request={request}
           response={null}
           variables={variables}
@@ -26,6 +31,8 @@ function setup(start: Partial<HttpRequest>, variables: Record<string, string> = 
             setRequest(next);
           }}
           onCreateVariable={(name, value) => created.push([name, value])}
+          onShowPostScript={() => undefined}
+          stores={stores}
         />
       </TooltipProvider>
     );
