@@ -29,7 +29,7 @@ export function ModelField({ value, onChange, placeholder, models }: ModelFieldP
   }, [open]);
 
   useEffect(() => {
-    box.current?.querySelector(`[data-index="${highlight}"]`)?.scrollIntoView({ block: "nearest" });
+    box.current?.querySelector(`[data-index="${highlight}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [highlight, open]);
 
   const take = (name: string) => {
