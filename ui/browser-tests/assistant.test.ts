@@ -281,6 +281,19 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     await sample.getByRole("textbox", { name: "Pergunta" }).fill("Por que 404?");
     await sample.getByRole("textbox", { name: "Pergunta" }).press("Enter");
     await sample.getByRole("region", { name: "Resposta" }).waitFor();
+    await sample.getByRole("button", { name: /^Diagnosticar requisição/ }).click();
+    await sample.getByRole("button", { name: /Explicar com IA/ }).click();
+    await sample.getByRole("region", { name: "Análise da IA" }).waitFor();
+    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-diagnosis.png` });
+    await sample.getByRole("button", { name: "Voltar" }).click();
+    await sample.getByRole("button", { name: /^Gerar testes da última resposta/ }).click();
+    await sample.getByRole("button", { name: "Inserir em Scripts" }).waitFor();
+
+    const noKey = gallery.locator("div").filter({ has: gallery.getByText("No key yet", { exact: true }) }).last();
+    await noKey.getByRole("button", { name: /^Gerar testes da última resposta/ }).click();
+    await noKey.getByText("Configure sua chave de IA para usar esta ação.").waitFor();
+    await noKey.getByRole("group", { name: "Configurações da IA" }).waitFor();
+    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-tests.png` });
     await gallery.getByRole("button", { name: "Explain error" }).click();
     await gallery.getByRole("region", { name: "AI insight" }).waitFor();
     await gallery.screenshot({ path: `${SHOTS}/assistant-gallery.png`, fullPage: true });

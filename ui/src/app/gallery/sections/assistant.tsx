@@ -20,12 +20,13 @@ const SCRIPT = [
 const EXPLANATION = "O caminho /users/99 não existe neste servidor. Confira a base URL e o id enviado; um id de outro ambiente costuma dar 404.";
 
 /** Answers in each provider's shape, by path, without any network. */
-async function cannedTransport(call: { url: string }) {
+async function cannedTransport(call: { url: string; body?: string }) {
   const path = call.url.replace(/^https?:\/\/[^/]+/, "");
   const models = Array.from({ length: 130 }, (_, index) => `vendor/model-${String(index).padStart(3, "0")}`);
   if (path.includes("/models?")) return { status: 200, body: JSON.stringify({ models: models.map((name) => ({ name: `models/${name}`, supportedGenerationMethods: ["generateContent"] })) }) };
   if (path.endsWith("/models")) return { status: 200, body: JSON.stringify({ data: models.map((id) => ({ id })) }) };
-  if (path.endsWith(":generateContent")) return { status: 200, body: JSON.stringify({ candidates: [{ content: { parts: [{ text: `\`\`\`javascript\n${SCRIPT}\n\`\`\`` }] } }] }) };
+  const answer = call.body?.includes("API testing assistant") ? `\`\`\`javascript\n${SCRIPT}\n\`\`\`` : EXPLANATION;
+  if (path.endsWith(":generateContent")) return { status: 200, body: JSON.stringify({ candidates: [{ content: { parts: [{ text: answer }] } }] }) };
   return { status: 200, body: JSON.stringify({ choices: [{ message: { content: EXPLANATION } }] }) };
 }
 
