@@ -98,7 +98,10 @@ const CURL =
 const GEMINI_KEY = "AIza-GEMINI-KEY-123";
 const OLD_DEEPSEEK_KEY = "sk-OLD-DEEPSEEK-KEY";
 
-const SHOTS = "/tmp";
+const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
+const shot = async (target: Page, name: string) => {
+  if (SHOTS) await target.screenshot({ path: `${SHOTS}/assistant-${name}.png` });
+};
 
 describe.skipIf(env === null)("the assistant in Chromium", () => {
   let dev: DevBuild;
@@ -132,7 +135,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
   });
 
   afterEach(async ({ task }) => {
-    if (task.result?.state === "fail") await page.screenshot({ path: `${SHOTS}/assistant-failed.png` });
+    if (task.result?.state === "fail") await shot(page, "failed");
   });
 
   const panel = () => page.getByRole("tabpanel", { name: "AI" });
@@ -165,7 +168,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
 
     await page.getByRole("tab", { name: /^AI/ }).click();
     await panel().getByText("Resposta 200 disponível").waitFor();
-    await page.screenshot({ path: `${SHOTS}/assistant-home.png` });
+    await shot(page, "home");
     await openSettings();
     await panel().getByRole("radio", { name: /^OpenRouter/ }).click();
     await panel().getByRole("button", { name: /Listar/ }).click();
@@ -182,11 +185,11 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     const model = panel().getByRole("combobox", { name: "Modelo" });
     await model.fill("lite");
     await panel().getByRole("option", { name: "gemini-lite" }).waitFor();
-    await page.screenshot({ path: `${SHOTS}/assistant-models.png` });
+    await shot(page, "models");
     await model.press("Enter");
     expect(await model.inputValue()).toBe("gemini-lite");
     await panel().getByRole("button", { name: "Ver o que seria enviado desta requisição", exact: false }).click();
-    await page.screenshot({ path: `${SHOTS}/assistant-settings.png` });
+    await shot(page, "settings");
     await panel().getByRole("button", { name: /^(Salvar|Salvo)$/ }).click();
     await page.waitForFunction(() => localStorage.getItem("quorvelin_ai_model_gemini") === "gemini-lite");
   });
@@ -196,7 +199,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     const script = panel().getByRole("region", { name: "Post-response" });
     await script.waitFor();
     expect(await script.locator("pre").textContent()).toBe("pm.test('Status is 200', () => {\n  pm.expect(pm.response.status).to.equal(200);\n});");
-    await page.screenshot({ path: `${SHOTS}/assistant-tests.png` });
+    await shot(page, "tests");
     await panel().getByRole("button", { name: "Inserir em Scripts" }).click();
     await page.getByRole("tab", { name: /^Scripts/, selected: true }).waitFor();
     await page.getByText("Status is 200").first().waitFor();
@@ -222,7 +225,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     const insight = page.getByRole("region", { name: "AI insight" });
     await insight.getByText(EXPLAINED).waitFor();
     await page.getByRole("button", { name: "Explain again" }).waitFor();
-    await page.screenshot({ path: `${SHOTS}/assistant-explain.png` });
+    await shot(page, "explain");
     const call = deepseek.received.at(-1)!;
     expect(call.headers.authorization).toBe(`Bearer ${OLD_DEEPSEEK_KEY}`);
     expect(JSON.parse(call.body).messages[1].content).toBe('The API returned status code 404.\nResponse body:\n{\n  "error": "Not Found"\n}');
@@ -273,7 +276,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     await sample.getByRole("button", { name: "Ver modelos" }).click();
     expect(await sample.getByRole("option").count()).toBe(100);
     await sample.getByText("+30 — refine a busca").waitFor();
-    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-models.png` });
+    await shot(gallery, "gallery-models");
     await sample.getByRole("combobox", { name: "Modelo" }).fill("nothing-like-this");
     await sample.getByText("Nenhum modelo casa com “nothing-like-this”. O texto digitado será usado mesmo assim.").waitFor();
     await sample.getByRole("combobox", { name: "Modelo" }).press("Escape");
@@ -284,7 +287,7 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     await sample.getByRole("button", { name: /^Diagnosticar requisição/ }).click();
     await sample.getByRole("button", { name: /Explicar com IA/ }).click();
     await sample.getByRole("region", { name: "Análise da IA" }).waitFor();
-    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-diagnosis.png` });
+    await shot(gallery, "gallery-diagnosis");
     await sample.getByRole("button", { name: "Voltar" }).click();
     await sample.getByRole("button", { name: /^Gerar testes da última resposta/ }).click();
     await sample.getByRole("button", { name: "Inserir em Scripts" }).waitFor();
@@ -293,10 +296,10 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     await noKey.getByRole("button", { name: /^Gerar testes da última resposta/ }).click();
     await noKey.getByText("Configure sua chave de IA para usar esta ação.").waitFor();
     await noKey.getByRole("group", { name: "Configurações da IA" }).waitFor();
-    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery-tests.png` });
+    await shot(gallery, "gallery-tests");
     await gallery.getByRole("button", { name: "Explain error" }).click();
     await gallery.getByRole("region", { name: "AI insight" }).waitFor();
-    await gallery.screenshot({ path: `${SHOTS}/assistant-gallery.png`, fullPage: true });
+    await shot(gallery, "gallery");
     const overflowing = await gallery.evaluate(() =>
       [...document.querySelectorAll("section, pre, button, input, textarea")].filter((element) => element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === "visible").length,
     );
