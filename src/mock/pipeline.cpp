@@ -85,48 +85,102 @@ struct FileJob {
   Expected<std::string> operator()() const { return read_body_file(path, rendered_changed); }
 };
 
-// A configured response made into a reply; a file body is read on the blocking pool.
-boost::asio::awaitable<MockReply> matched_reply(MockServerState& state,
-                                                const ServerSnapshot& snapshot,
-                                                const MockRoute& route,
-                                                const MockResponse& response,
-                                                const MockRequestContext& context) {
-  std::optional<Json> template_context;
-  if (response.templating) template_context = build_template_context(context);
-  const Json* rendering = template_context ? &*template_context : nullptr;
-  auto render = [&](std::string_view text) { return templates::render_template(rendering, text); };
+// A response's texts as its templates make them: the header values, then the file path or the
+// body.
+struct RenderedResponse {
+  HeaderList headers;
+  std::optional<std::string> file_path;
+  std::string body;
+  std::optional<templates::RenderStop> stop;  // the limits ended the render
+};
+
+// Small enough that a network thread never notices; a bigger render goes to the blocking pool.
+constexpr templates::RenderLimits kInlineRenderLimits{20'000, std::size_t{1} << 20, nullptr};
+
+// Owns what it reads, so that it may run on the blocking pool.
+struct ResponseRender {
+  std::shared_ptr<const ServerSnapshot> snapshot;
+  const MockResponse* response;         // inside the snapshot
+  std::shared_ptr<const Json> context;  // null without templating
+  std::shared_ptr<std::atomic<bool>> cancelled;
+  templates::RenderLimits limits;
+
+  RenderedResponse operator()() const {
+    templates::RenderLimits bounded = limits;
+    if (cancelled) bounded.cancelled = cancelled.get();
+    RenderedResponse rendered;
+    auto render = [&](std::string_view text) {
+      templates::RenderOutcome outcome =
+          templates::render_template_within(context.get(), text, bounded);
+      if (outcome.stop && !rendered.stop) rendered.stop = outcome.stop;
+      return std::move(outcome.text);
+    };
+    for (const auto* list : {&snapshot->config.headers, &response->headers})
+      for (const MockKeyValue& entry : *list) {
+        std::string_view name = trim_white_space(entry.key);
+        if (!entry.enabled || name.empty()) continue;
+        set_header(rendered.headers, name, render(entry.value));
+      }
+    std::string_view trimmed_path = trim_white_space(response->filePath);
+    if (response->bodyType == "file" && !trimmed_path.empty())
+      rendered.file_path = render(trimmed_path);
+    else
+      rendered.body = render(response->body);
+    return rendered;
+  }
+};
+
+// A configured response made into a reply; a render past the inline limits, and a file body,
+// run on the blocking pool.
+boost::asio::awaitable<MockReply> matched_reply(
+    MockServerState& state, const std::shared_ptr<const ServerSnapshot>& snapshot,
+    const MockRoute& route, const MockResponse& response, const MockRequestContext& context,
+    ConnectionControl& control) {
+  std::shared_ptr<const Json> template_context;
+  if (response.templating)
+    template_context = std::make_shared<const Json>(build_template_context(context));
+  ResponseRender render{snapshot, &response, std::move(template_context), nullptr,
+                        kInlineRenderLimits};
+  RenderedResponse rendered = render();
+  if (rendered.stop) {
+    render.limits = templates::RenderLimits{};
+    render.cancelled = control.closed_flag();
+    control.watch_for_hangup();
+    rendered = co_await run_blocking(state.runtime, render);
+    if (control.closed()) co_return MockReply{};
+  }
+  if (rendered.stop) {
+    MockReply failed = route_error(
+        route, Json{{"error", "Could not render the template: " +
+                                  templates::describe(*rendered.stop, templates::RenderLimits{})}});
+    failed.responseId = response.id;
+    co_return failed;
+  }
 
   MockReply reply;
-  for (const auto* list : {&snapshot.config.headers, &response.headers})
-    for (const MockKeyValue& entry : *list) {
-      std::string_view name = trim_white_space(entry.key);
-      if (!entry.enabled || name.empty()) continue;
-      set_header(reply.headers, name, render(entry.value));
-    }
-
-  std::optional<std::string> file_path;
-  std::string_view trimmed_path = trim_white_space(response.filePath);
-  if (response.bodyType == "file" && !trimmed_path.empty()) {
-    file_path = render(trimmed_path);
-    bool changed = *file_path != trimmed_path;
-    FileJob read{*file_path, changed};
+  reply.headers = std::move(rendered.headers);
+  if (rendered.file_path) {
+    const std::string& file_path = *rendered.file_path;
+    bool changed = file_path != trim_white_space(response.filePath);
+    FileJob read{file_path, changed};
     Expected<std::string> content = co_await run_blocking(state.runtime, read);
     if (!content) {
       MockReply failed = route_error(
-          route, Json{{"error", "Could not read file '" + *file_path + "': " + content.error()}});
+          route, Json{{"error", "Could not read file '" + file_path + "': " + content.error()}});
       failed.responseId = response.id;
       co_return failed;
     }
     reply.body = std::move(*content);
   } else {
-    reply.body = render(response.body);
+    reply.body = std::move(rendered.body);
   }
 
   if (!reply.body.empty() && !has_header(reply.headers, "content-type"))
     reply.headers.emplace_back(
         "Content-Type",
-        infer_content_type(reply.body,
-                           file_path ? std::optional<std::string_view>(*file_path) : std::nullopt));
+        infer_content_type(reply.body, rendered.file_path
+                                           ? std::optional<std::string_view>(*rendered.file_path)
+                                           : std::nullopt));
   reply.status = response.status == 0 ? 200 : response.status;
   reply.latencyMs = response.latencyMs;
   if (response.fault == "drop" || response.fault == "hang") reply.fault = response.fault;
@@ -250,7 +304,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
       reply = handle_crud_request(*state, *snapshot, route, match->crudItemId, context);
     } else if (const MockResponse* response =
                    choose_response(state->sequenceCounters, route, context, &snapshot->regexes)) {
-      reply = co_await matched_reply(*state, *snapshot, route, *response, context);
+      reply = co_await matched_reply(*state, snapshot, route, *response, context, control);
       if (control.closed()) co_return abandoned();
     } else {
       reply = route_error(route, Json{{"error", "Route has no responses configured"}});

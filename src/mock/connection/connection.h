@@ -37,6 +37,7 @@ struct Connection {
   std::shared_ptr<MockServerState> state;
   std::string remote_addr;  // "127.0.0.1:54321"
   StopSignal::Subscription stop_subscription;
+  bool watching_hangup = false;  // HTTP/1.1: a peek waits for the client to go away
 };
 
 // Serves the connection until it ends or the server stops; the bytes already read (part of the

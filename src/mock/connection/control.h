@@ -10,6 +10,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -30,9 +31,17 @@ class ConnectionControl {
   // Read by work on the blocking pool to give up early.
   const std::shared_ptr<std::atomic<bool>>& closed_flag() const { return closed_; }
 
+  // Before long work for the current request: a connection that can tell that its client went
+  // away meanwhile closes itself then, so that the work gives up.
+  void set_hangup_watch(std::function<void()> watch) { hangup_watch_ = std::move(watch); }
+  void watch_for_hangup() {
+    if (hangup_watch_) hangup_watch_();
+  }
+
  private:
   boost::asio::steady_timer stop_timer_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+  std::function<void()> hangup_watch_;
 };
 
 // Runs `work` on the runtime's blocking pool and resumes the awaiting coroutine on its own

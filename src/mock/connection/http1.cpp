@@ -1,5 +1,7 @@
 #include <array>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
@@ -7,6 +9,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <optional>
 
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
@@ -45,6 +48,44 @@ asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status
   answer.status = status;
   std::string head = response_head(answer, false);
   co_await asio::async_write(connection.socket, asio::buffer(head), kNoThrow);
+  boost::system::error_code ignored;
+  connection.socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+}
+
+// RFC 9112: only a final, single "chunked" frames a request body read to its end; any other
+// coding, or a length beside it, leaves the body's end in doubt (request smuggling).
+bool framing_is_sound(const http::request<http::string_body>& request) {
+  bool any_coding = false;
+  bool ends_chunked = false;
+  auto [field, end] = request.equal_range(http::field::transfer_encoding);
+  for (; field != end; ++field) {
+    std::string_view list = field->value();
+    while (!list.empty()) {
+      std::size_t comma = list.find(',');
+      std::string_view coding = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+        coding.remove_prefix(1);
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+        coding.remove_suffix(1);
+      if (coding.empty()) continue;
+      if (ends_chunked) return false;  // chunked applied more than once, or not last
+      any_coding = true;
+      ends_chunked = boost::beast::iequals(coding, "chunked");
+    }
+  }
+  if (request.count(http::field::transfer_encoding) == 0) return true;
+  return any_coding && ends_chunked && request.count(http::field::content_length) == 0;
+}
+
+// The status a request head that could not be read is refused with, or none when the client
+// went away (or broke off) rather than sending something malformed.
+std::optional<std::uint16_t> refusal_status(const boost::system::error_code& error) {
+  if (error == http::error::header_limit) return 431;
+  if (error == http::error::body_limit) return 413;  // a declared length over the limit
+  if (error == http::error::end_of_stream || error == http::error::partial_message) return {};
+  if (error.category() == http::make_error_code(http::error::bad_method).category()) return 400;
+  return {};
 }
 
 bool expects_continue(const http::request<http::string_body>& request) {
@@ -62,11 +103,26 @@ MockRequestHead head_of(const http::request<http::string_body>& request) {
   return head;
 }
 
+// Peeks, so that a request the client sent meanwhile stays unread for the next round.
+asio::awaitable<void> close_on_hangup(std::shared_ptr<Connection> connection) {
+  char byte = 0;
+  auto [error, peeked] = co_await connection->socket.async_receive(
+      asio::buffer(&byte, 1), asio::socket_base::message_peek, kNoThrow);
+  if (error && error != asio::error::operation_aborted) connection->close();
+}
+
 }  // namespace
 
 asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
                                   boost::beast::flat_buffer& buffer) {
   auto& socket = connection->socket;
+  std::weak_ptr<Connection> weak = connection;
+  connection->control.set_hangup_watch([weak] {
+    auto alive = weak.lock();
+    if (!alive || alive->watching_hangup) return;
+    alive->watching_hangup = true;
+    asio::co_spawn(alive->socket.get_executor(), close_on_hangup(alive), asio::detached);
+  });
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(kMaxHeaderBytes);
@@ -74,7 +130,11 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     auto [head_error, head_bytes] =
         co_await http::async_read_header(socket, buffer, parser, kNoThrow);
     if (head_error) {
-      if (head_error == http::error::header_limit) co_await write_refusal(*connection, 431);
+      if (auto status = refusal_status(head_error)) co_await write_refusal(*connection, *status);
+      co_return;
+    }
+    if (!framing_is_sound(parser.get())) {
+      co_await write_refusal(*connection, 400);
       co_return;
     }
     if (expects_continue(parser.get()) && !parser.is_done()) {
@@ -86,7 +146,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       auto [body_error, body_bytes] = co_await http::async_read(socket, buffer, parser, kNoThrow);
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
-        if (body_error == http::error::body_limit) co_await write_refusal(*connection, 413);
+        if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
         co_return;
       }
     }
@@ -96,6 +156,11 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     MockHttpAnswer answer =
         co_await handle_mock_request(request_head, request.body(), connection->state,
                                      connection->remote_addr, connection->control);
+    if (connection->watching_hangup) {
+      connection->watching_hangup = false;
+      boost::system::error_code ignored;
+      socket.cancel(ignored);
+    }
     if (answer.abandon || connection->control.closed()) co_return;
 
     std::string head = response_head(answer, keep_alive);

@@ -12,6 +12,7 @@
 
 #include "json/json.h"
 #include "mock/template/member_table.h"
+#include "mock/template/template.h"
 #include "mock/template/tokens.h"
 
 namespace quorvelin::templates {
@@ -81,13 +82,33 @@ struct PathMemo {
   std::uint8_t member_position = 0;
 };
 
+// Thrown through a render that goes past its limits; the render's caller catches it.
+struct RenderStopped {
+  RenderStop reason;
+};
+
 struct RenderContext {
-  RenderContext(const Json& root_value, std::size_t path_count)
-      : root(root_value), memos(path_count) {}
+  RenderContext(const Json& root_value, std::size_t path_count, const RenderLimits& bounds)
+      : root(root_value), memos(path_count), limits(bounds) {}
+
+  // One more item of "each" or "repeat", however deeply nested.
+  void take_step() {
+    if (++steps > limits.max_steps) throw RenderStopped{RenderStop::TooManySteps};
+    // Often enough to end within milliseconds, rarely enough to cost nothing.
+    if ((steps & 0x3FF) == 0 && limits.cancelled &&
+        limits.cancelled->load(std::memory_order_relaxed))
+      throw RenderStopped{RenderStop::Cancelled};
+  }
+  // Any text the render builds, output or a helper's value, stays within the output limit.
+  void check_size(std::size_t bytes) const {
+    if (bytes > limits.max_output_bytes) throw RenderStopped{RenderStop::TooLarge};
+  }
 
   TabledValue root;
   std::vector<Scope> scopes;    // innermost last
   std::vector<PathMemo> memos;  // by path slot; one for each path of the template rendered
+  const RenderLimits limits;
+  std::uint64_t steps = 0;
 };
 
 // Where a path leads: a value inside the context, or a member of a block's scope.

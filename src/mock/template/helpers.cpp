@@ -101,10 +101,13 @@ Value replace_all(Arguments& args) {
   const std::string subject = args.text(0);
   const std::string search = args.text(1);
   const std::string replacement = args.text(2);
+  const RenderContext& context = args.context();
   std::string out;
   if (search.empty()) {
+    const std::vector<std::size_t> ends = character_ends(subject);
+    context.check_size(subject.size() + (ends.size() + 1) * replacement.size());
     std::size_t start = 0;
-    for (std::size_t end : character_ends(subject)) {
+    for (std::size_t end : ends) {
       out += replacement;
       out.append(subject, start, end - start);
       start = end;
@@ -117,6 +120,7 @@ Value replace_all(Arguments& args) {
        start = hit + search.size()) {
     out.append(subject, start, hit - start);
     out += replacement;
+    context.check_size(out.size());
   }
   out.append(subject, start);
   return text(std::move(out));
@@ -172,6 +176,7 @@ Value join(Arguments& args) {
     if (!first) out += separator;
     first = false;
     append_value_text(out, element);
+    args.context().check_size(out.size());
   }
   return text(std::move(out));
 }
@@ -318,7 +323,10 @@ constexpr HelperEntry kHelpers[] = {
     {"concat",
      [](Arguments& a) {
        std::string out;
-       for (std::size_t i = 0; i < a.size(); ++i) append_value_text(out, a[i]);
+       for (std::size_t i = 0; i < a.size(); ++i) {
+         append_value_text(out, a[i]);
+         a.context().check_size(out.size());
+       }
        return text(std::move(out));
      }},
     {"substr", substring},

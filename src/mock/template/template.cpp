@@ -23,7 +23,11 @@ template <class ItemAt>
 void render_items(RenderContext& context, const NodeList& body, std::uint64_t count,
                   std::string_view separator, ItemAt item_at, std::string& out) {
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (i > 0) out += separator;
+    context.take_step();
+    if (i > 0) {
+      out += separator;
+      context.check_size(out.size());
+    }
     auto [item, key] = item_at(i);
     context.scopes.push_back(Scope{TabledValue(*item), i, i == 0, i + 1 == count, key});
     render_nodes(context, body, out);
@@ -135,27 +139,49 @@ void render_nodes(RenderContext& context, const NodeList& nodes, std::string& ou
         render_block(context, node, out);
         break;
     }
+    context.check_size(out.size());
   }
 }
 
 }  // namespace
 
-std::string render_template(const Json* context, std::string_view text) {
-  if (!context || text.find("{{") == std::string_view::npos) return std::string(text);
-  // Nothing below is expected to throw; a failed allocation must still not take the mock
-  // server's request down, so the template then comes back as written.
+std::string describe(RenderStop reason, const RenderLimits& limits) {
+  switch (reason) {
+    case RenderStop::TooManySteps:
+      return "the template repeats more than " + std::to_string(limits.max_steps) +
+             " times in one render";
+    case RenderStop::TooLarge:
+      return "the template's output is larger than " +
+             std::to_string(limits.max_output_bytes >> 20) + " MiB";
+    case RenderStop::Cancelled:
+      break;
+  }
+  return "the render was cancelled";
+}
+
+RenderOutcome render_template_within(const Json* context, std::string_view text,
+                                     const RenderLimits& limits) {
+  if (!context || text.find("{{") == std::string_view::npos) return {std::string(text), {}};
+  // Nothing below is expected to throw but the limits; a failed allocation must still not take
+  // the mock server's request down, so the template then comes back as written.
   try {
     const std::shared_ptr<const CompiledTemplate> compiled = shared_template_cache().get(text);
-    RenderContext render_context(*context, compiled->path_count);
+    RenderContext render_context(*context, compiled->path_count, limits);
     std::string out;
     const std::size_t hint = compiled->output_size_hint.load(std::memory_order_relaxed);
     out.reserve(std::max(text.size(), std::min(hint, kMaxReservedOutput)));
     render_nodes(render_context, compiled->nodes, out);
     compiled->output_size_hint.store(out.size(), std::memory_order_relaxed);
-    return out;
+    return {std::move(out), {}};
+  } catch (const RenderStopped& stopped) {
+    return {std::string(), stopped.reason};
   } catch (...) {
-    return std::string(text);
+    return {std::string(text), {}};
   }
+}
+
+std::string render_template(const Json* context, std::string_view text) {
+  return render_template_within(context, text, RenderLimits{}).text;
 }
 
 }  // namespace quorvelin::templates

@@ -1,0 +1,95 @@
+// What a mock connection accepts on the wire: request framing, and the limits that keep one
+// client from holding the server.
+
+#include <gtest/gtest.h>
+
+#include "mock_test_support.h"
+
+namespace quorvelin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSmuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+
+const std::string kUpstreamReply =
+    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nup";
+
+// A server without routes, so that every request it reads is passed on to `upstream`.
+std::uint16_t start_passing_on(HeadlessBackend& backend, const RecordingUpstream& upstream) {
+  return start_server(backend,
+                      Json{{"id", "f"},
+                           {"proxyEnabled", true},
+                           {"proxyTarget", "http://127.0.0.1:" + std::to_string(upstream.port())}});
+}
+
+std::string status_line(const std::string& bytes) {
+  return bytes.substr(0, bytes.find("\r\n"));
+}
+
+TEST(MockFraming, AmbiguousBodiesAre400AndCloseWithoutReachingTheTarget) {
+  RecordingUpstream upstream(kUpstreamReply);
+  HeadlessBackend backend;
+  std::uint16_t port = start_passing_on(backend, upstream);
+  // Each head leaves the end of its body in doubt; what follows it is a second request that a
+  // lenient reader would serve, and pass on, as if the client had sent it.
+  const char* heads[] = {
+      "Transfer-Encoding: identity\r\n",
+      "Transfer-Encoding: xchunked\r\n",
+      "Transfer-Encoding: chunked, gzip\r\n",
+      "Transfer-Encoding: chunked, chunked\r\n",
+      "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n",
+      "Transfer-Encoding: ,\r\n",
+      "Transfer-Encoding: identity\r\nContent-Length: 0\r\n",
+      "Transfer-Encoding: chunked\r\nContent-Length: 0\r\n",
+      "Content-Length: 0\r\nTransfer-Encoding: chunked\r\n",
+      "Content-Length: 0, 5\r\n",
+      "Content-Length: 0\r\nContent-Length: 5\r\n",
+      "Content-Length: abc\r\n",
+      "Content-Length: -1\r\n",
+  };
+  for (const char* head : heads) {
+    RawClient client(port);
+    client.send(std::string("POST /a HTTP/1.1\r\nHost: x\r\n") + head + "\r\n0\r\n\r\n" +
+                kSmuggled);
+    std::string bytes = client.read_until([](const std::string&) { return false; }, 2s);
+    EXPECT_EQ(status_line(bytes), "HTTP/1.1 400 Bad Request") << head;
+    EXPECT_EQ(count_responses(bytes), 1u) << head << bytes;
+    EXPECT_NE(bytes.find("Connection: close"), std::string::npos) << head;
+  }
+  EXPECT_TRUE(upstream.requests().empty());
+  EXPECT_FALSE(backend.wait_event("mock://log", 100ms));
+}
+
+TEST(MockFraming, SoundBodiesStillPassWhole) {
+  RecordingUpstream upstream(kUpstreamReply);
+  HeadlessBackend backend;
+  std::uint16_t port = start_passing_on(backend, upstream);
+  const std::string requests[] = {
+      "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+      "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3, 3\r\n\r\nabc",
+      "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc",
+  };
+  for (const std::string& request : requests) {
+    RawClient client(port);
+    client.send(request);
+    std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
+    EXPECT_EQ(status_line(bytes), "HTTP/1.1 200 OK") << request;
+  }
+  auto seen = upstream.requests();
+  ASSERT_EQ(seen.size(), std::size(requests));
+  for (const auto& request : seen) EXPECT_EQ(request.body, "abc");
+}
+
+TEST(MockFraming, DeclaredBodyOverTheLimitGets413) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, Json{{"id", "big"}});
+  RawClient client(port);
+  client.send("POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000000\r\n\r\n");
+  std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
+  EXPECT_EQ(status_line(bytes), "HTTP/1.1 413 Payload Too Large");
+  EXPECT_TRUE(client.closed_within(2s));
+}
+
+}  // namespace
+}  // namespace quorvelin::testing

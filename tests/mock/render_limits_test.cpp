@@ -1,0 +1,90 @@
+// Templates that ask for endless work or output: answered with an error, without holding up the
+// server's other routes.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "mock_test_support.h"
+
+namespace quorvelin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kNestedRepeats =
+    "{{#repeat 10000}}{{#repeat 10000}}{{#repeat 10000}}x{{/repeat}}{{/repeat}}{{/repeat}}";
+
+Json templated(const std::string& id, const std::string& body) {
+  Json reply = response(id, 200, body);
+  reply["templating"] = true;
+  return reply;
+}
+
+std::string base_url(std::uint16_t port) {
+  return "http://127.0.0.1:" + std::to_string(port);
+}
+
+TEST(MockRenderLimits, EndlessTemplatesAnswer500WhileOtherRoutesStillAnswer) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "t"},
+                    {"routes",
+                     {route("heavy", "GET", "/heavy", templated("h", kNestedRepeats)),
+                      route("large", "POST", "/large",
+                            templated("l",
+                                      "{{#repeat 10000}}{{replace request.body '' "
+                                      "'xxxxxxxx'}}{{/repeat}}")),
+                      route("fast", "GET", "/fast", templated("f", "ok {{request.method}}"))}}});
+
+  // One endless render per worker thread of the back end.
+  const unsigned renders = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<HttpResult> heavy(renders);
+  std::vector<std::thread> clients;
+  for (unsigned i = 0; i < renders; ++i)
+    clients.emplace_back([&, i] {
+      HttpCall call;
+      call.url = base_url(port) + "/heavy";
+      call.timeout = 60s;
+      heavy[i] = http_call(call);
+    });
+  std::this_thread::sleep_for(100ms);
+  HttpResult fast = http_get(base_url(port) + "/fast");
+  EXPECT_EQ(fast.status, 200) << fast.error;
+  EXPECT_EQ(fast.body, "ok GET");
+
+  HttpCall large;
+  large.method = "POST";
+  large.url = base_url(port) + "/large";
+  large.body = std::string(100'000, 'b');
+  large.timeout = 60s;
+  HttpResult too_large = http_call(large);
+  EXPECT_EQ(too_large.status, 500) << too_large.error;
+  EXPECT_EQ(Json::parse(too_large.body)["error"],
+            "Could not render the template: the template's output is larger than 64 MiB");
+
+  for (auto& client : clients) client.join();
+  for (const HttpResult& result : heavy) {
+    EXPECT_EQ(result.status, 500) << result.error;
+    EXPECT_EQ(result.body,
+              R"({"error":"Could not render the template: the template repeats more than )"
+              R"(10000000 times in one render"})");
+  }
+}
+
+TEST(MockRenderLimits, AClientThatGoesAwayEndsItsRender) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "t"},
+                    {"routes", {route("heavy", "GET", "/heavy", templated("h", kNestedRepeats))}}});
+  {
+    RawClient client(port);
+    client.send("GET /heavy HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(50ms);
+  }
+  // A render that ran to its limit would be logged with its 500; an ended one is not logged.
+  EXPECT_FALSE(backend.wait_event("mock://log", 3s));
+}
+
+}  // namespace
+}  // namespace quorvelin::testing
