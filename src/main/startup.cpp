@@ -11,6 +11,7 @@
 #include "http/cancel_map.h"
 #include "main/fault_hooks.h"
 #include "mock/registry.h"
+#include "platform/open_file_limit.h"
 #include "platform/powershell.h"
 #include "platform/system_settings/orphan_repair.h"
 #include "platform/thread.h"
@@ -62,6 +63,8 @@ void assemble_shell(Shell& shell) {
 
 int run_application(const std::vector<std::string>& arguments) {
   block_stop_signals();
+  if (auto raised = platform::raise_open_file_limit(); !raised)
+    std::fprintf(stderr, "could not raise the open file limit: %s\n", raised.error().c_str());
 
   auto cancel_map = std::make_shared<HttpCancelMap>();
   auto connection_map = std::make_shared<WsConnectionMap>();

@@ -77,10 +77,27 @@ asio::awaitable<void> mock_accept_loop(std::shared_ptr<Listener> listener,
   listener->closed->store(true);
 }
 
+std::atomic<std::int64_t> header_timeout_ms{ConnectionTimeouts{}.header.count()};
+std::atomic<std::int64_t> body_timeout_ms{ConnectionTimeouts{}.body.count()};
+std::atomic<std::int64_t> idle_timeout_ms{ConnectionTimeouts{}.idle.count()};
+
 }  // namespace
+
+ConnectionTimeouts connection_timeouts() {
+  return ConnectionTimeouts{std::chrono::milliseconds(header_timeout_ms.load()),
+                            std::chrono::milliseconds(body_timeout_ms.load()),
+                            std::chrono::milliseconds(idle_timeout_ms.load())};
+}
+
+void set_connection_timeouts(const ConnectionTimeouts& timeouts) {
+  header_timeout_ms.store(timeouts.header.count());
+  body_timeout_ms.store(timeouts.body.count());
+  idle_timeout_ms.store(timeouts.idle.count());
+}
 
 asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connection) {
   boost::beast::flat_buffer buffer;
+  connection->expire_after(connection_timeouts().header);
   // The preface may come a byte at a time: read until the bytes leave it or complete it.
   for (;;) {
     std::string_view seen(static_cast<const char*>(buffer.data().data()), buffer.size());

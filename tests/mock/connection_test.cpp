@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mock/connection/connection.h"
 #include "mock_test_support.h"
 
 namespace quorvelin::testing {
@@ -89,6 +90,72 @@ TEST(MockFraming, DeclaredBodyOverTheLimitGets413) {
   std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
   EXPECT_EQ(status_line(bytes), "HTTP/1.1 413 Payload Too Large");
   EXPECT_TRUE(client.closed_within(2s));
+}
+
+// Short time-outs for the test; the defaults come back after it.
+class MockTimeouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mock::set_connection_timeouts(mock::ConnectionTimeouts{200ms, 200ms, 300ms});
+  }
+  void TearDown() override { mock::set_connection_timeouts(mock::ConnectionTimeouts{}); }
+};
+
+TEST_F(MockTimeouts, StalledAndIdleConnectionsAreClosed) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "t"}, {"routes", {route("r", "POST", "/a", response("a", 200, "ok"))}}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"nothing at all", ""},
+      {"one byte", "G"},
+      {"half a head", "POST /a HTTP/1.1\r\nHost: x\r\n"},
+      {"half a body", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc"},
+      {"half a chunked body",
+       "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab"},
+      {"answered, then idle", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"},
+      {"HTTP/2, then idle", std::string("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n\0\0\0\4\0\0\0\0\0", 33)},
+      {"half the HTTP/2 preface", "PRI * HTTP/2.0\r\n"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(port);
+    if (!c.bytes.empty()) client.send(c.bytes);
+    EXPECT_TRUE(client.closed_within(3s)) << c.name;
+  }
+  // Many at once, as a client that wants to use up the server's descriptors opens them.
+  std::vector<std::unique_ptr<RawClient>> many;
+  for (int i = 0; i < 200; ++i) {
+    many.push_back(std::make_unique<RawClient>(port));
+    many.back()->send("G");
+  }
+  for (auto& client : many) EXPECT_TRUE(client->closed_within(3s));
+  EXPECT_EQ(http_call(HttpCall{"POST", base_url(port) + "/a"}).status, 200);
+}
+
+TEST_F(MockTimeouts, SlowAnswersAndSteadyBodiesAreNotCutOff) {
+  HeadlessBackend backend;
+  Json slow = response("s", 200, "slow");
+  slow["latencyMs"] = 700;  // longer than every time-out
+  std::uint16_t port =
+      start_server(backend, Json{{"id", "t"}, {"routes", {route("r", "POST", "/slow", slow)}}});
+  for (bool http2 : {false, true}) {
+    HttpCall call{"POST", base_url(port) + "/slow"};
+    call.body = "x";
+    call.http2 = http2;
+    EXPECT_EQ(http_call(call).body, "slow") << http2;
+  }
+  // A body that keeps coming, each piece within the time-out, is read to its end.
+  RawClient client(port);
+  client.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\n");
+  for (char byte : std::string("abcd")) {
+    std::this_thread::sleep_for(120ms);
+    client.send(std::string(1, byte));
+  }
+  std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
+  EXPECT_TRUE(bytes.ends_with("slow")) << bytes;
 }
 
 }  // namespace

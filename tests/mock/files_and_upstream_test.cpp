@@ -17,10 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string base_url(std::uint16_t port) {
-  return "http://127.0.0.1:" + std::to_string(port);
-}
-
 Json file_response(const std::string& id, const std::string& path, bool templating = false) {
   Json reply = response(id, 200, "");
   reply["bodyType"] = "file";

@@ -103,6 +103,10 @@ HttpResult http_call(const HttpCall& call) {
   return result;
 }
 
+std::string base_url(std::uint16_t port) {
+  return "http://127.0.0.1:" + std::to_string(port);
+}
+
 HttpResult http_get(const std::string& url, bool http2) {
   HttpCall call;
   call.url = url;

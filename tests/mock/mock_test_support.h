@@ -36,6 +36,8 @@ struct HttpCall {
 };
 
 HttpResult http_call(const HttpCall& call);
+// "http://127.0.0.1:PORT"
+std::string base_url(std::uint16_t port);
 HttpResult http_get(const std::string& url, bool http2 = false);
 
 // A route JSON with one response.

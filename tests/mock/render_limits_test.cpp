@@ -21,10 +21,6 @@ Json templated(const std::string& id, const std::string& body) {
   return reply;
 }
 
-std::string base_url(std::uint16_t port) {
-  return "http://127.0.0.1:" + std::to_string(port);
-}
-
 TEST(MockRenderLimits, EndlessTemplatesAnswer500WhileOtherRoutesStillAnswer) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(

@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string base_url(std::uint16_t port) {
-  return "http://127.0.0.1:" + std::to_string(port);
-}
-
 std::optional<Json> next_log(HeadlessBackend& backend, std::chrono::milliseconds timeout = 5s) {
   auto event = backend.wait_event("mock://log", timeout);
   if (!event) return std::nullopt;

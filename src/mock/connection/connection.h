@@ -4,7 +4,9 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,20 +19,44 @@ namespace quorvelin::mock {
 inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // beyond: 431
 inline constexpr std::size_t kMaxBodyBytes = 1u << 30;    // beyond: 413
 
-struct Connection {
+// How long a client may keep a connection without moving a request on, so that idle or stalled
+// clients cannot hold every descriptor. Never while a request is being handled.
+struct ConnectionTimeouts {
+  std::chrono::milliseconds header{60'000};  // from the connection or the last answer to a head
+  std::chrono::milliseconds body{60'000};    // between two reads of an unfinished request
+  std::chrono::milliseconds idle{75'000};    // a kept-alive connection without any request
+};
+
+ConnectionTimeouts connection_timeouts();
+// Tests make them short.
+void set_connection_timeouts(const ConnectionTimeouts& timeouts);
+
+struct Connection : std::enable_shared_from_this<Connection> {
   Connection(boost::asio::ip::tcp::socket accepted, std::shared_ptr<MockServerState> server,
              std::string remote)
       : socket(std::move(accepted)),
         control(socket.get_executor()),
         state(std::move(server)),
-        remote_addr(std::move(remote)) {}
+        remote_addr(std::move(remote)),
+        deadline(socket.get_executor()) {}
 
   // On the strand: ends every wait of the connection's requests and closes the socket.
   void close() {
     control.close();
+    deadline.cancel();
     boost::system::error_code ignored;
     socket.close(ignored);
   }
+
+  // On the strand: the connection closes unless this is called again (or lifted) within `time`.
+  void expire_after(std::chrono::milliseconds time) {
+    deadline.expires_after(time);
+    deadline.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
+      if (error) return;  // moved or lifted
+      if (auto alive = weak.lock()) alive->close();
+    });
+  }
+  void lift_deadline() { deadline.cancel(); }
 
   boost::asio::ip::tcp::socket socket;
   ConnectionControl control;
@@ -38,6 +64,7 @@ struct Connection {
   std::string remote_addr;  // "127.0.0.1:54321"
   StopSignal::Subscription stop_subscription;
   bool watching_hangup = false;  // HTTP/1.1: a peek waits for the client to go away
+  boost::asio::steady_timer deadline;
 };
 
 // Serves the connection until it ends or the server stops; the bytes already read (part of the

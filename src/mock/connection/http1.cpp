@@ -123,7 +123,10 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     alive->watching_hangup = true;
     asio::co_spawn(alive->socket.get_executor(), close_on_hangup(alive), asio::detached);
   });
-  for (;;) {
+  // The first head's time runs from the accept (see serve_mock_connection).
+  for (bool first = true;; first = false) {
+    const ConnectionTimeouts timeouts = connection_timeouts();
+    if (!first) connection->expire_after(timeouts.idle);
     http::request_parser<http::string_body> parser;
     parser.header_limit(kMaxHeaderBytes);
     parser.body_limit(kMaxBodyBytes);
@@ -142,14 +145,17 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       auto [error, written] = co_await asio::async_write(socket, asio::buffer(kContinue), kNoThrow);
       if (error) co_return;
     }
-    if (!parser.is_done()) {
-      auto [body_error, body_bytes] = co_await http::async_read(socket, buffer, parser, kNoThrow);
+    while (!parser.is_done()) {
+      connection->expire_after(timeouts.body);
+      auto [body_error, body_bytes] =
+          co_await http::async_read_some(socket, buffer, parser, kNoThrow);
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
         if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
         co_return;
       }
     }
+    connection->lift_deadline();
     http::request<http::string_body> request = parser.release();
     const bool keep_alive = request.keep_alive();
     const MockRequestHead request_head = head_of(request);

@@ -57,6 +57,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     }
     std::vector<std::uint8_t> chunk(16384);
     while (!connection_->control.closed()) {
+      update_deadline();
       auto [error, read] =
           co_await connection_->socket.async_read_some(asio::buffer(chunk), kNoThrow);
       if (error) break;
@@ -94,6 +95,17 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   void finish() { connection_->close(); }
+
+  // Idle or stalled clients lose the connection; one whose requests are being answered never.
+  void update_deadline() {
+    if (connection_->control.closed()) return;
+    if (handling_ > 0 || writing_) {
+      connection_->lift_deadline();
+      return;
+    }
+    const ConnectionTimeouts timeouts = connection_timeouts();
+    connection_->expire_after(streams_.empty() ? timeouts.idle : timeouts.body);
+  }
 
   void flush() {
     if (writing_ || connection_->control.closed()) return;
@@ -135,6 +147,8 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     self->writing_ = false;
     if (!nghttp2_session_want_read(self->session_) && !nghttp2_session_want_write(self->session_))
       self->finish();
+    else
+      self->update_deadline();
   }
 
   Stream* stream(std::int32_t id) {
@@ -161,6 +175,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       }
       stream.head.fields.emplace_back("cookie", std::move(joined));
     }
+    ++handling_;
     spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(stream.body)));
   }
 
@@ -169,6 +184,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     Connection& connection = *self->connection_;
     MockHttpAnswer answer = co_await handle_mock_request(
         head, body, connection.state, connection.remote_addr, connection.control);
+    --self->handling_;
     if (self->connection_->control.closed()) co_return;
     if (answer.abandon) {
       nghttp2_submit_rst_stream(self->session_, NGHTTP2_FLAG_NONE, id, NGHTTP2_CANCEL);
@@ -287,6 +303,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   nghttp2_session* session_ = nullptr;
   std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
   bool writing_ = false;
+  std::size_t handling_ = 0;  // streams in the pipeline
   std::string output_;
 };
 
