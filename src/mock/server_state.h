@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/poisonable_mutex.h"
+#include "mock/body_budget.h"
 #include "mock/crud/crud.h"
 #include "mock/matcher.h"
 #include "mock/pass_through.h"
@@ -44,6 +45,7 @@ struct MockServerState {
   const LogSink logSink;
   Runtime& runtime;
   const std::uint16_t port;  // the bound port, so that pass-through never loops into itself
+  const std::shared_ptr<BodyBudget> bodyBudget = std::make_shared<BodyBudget>();
 };
 
 // The current snapshot; an all-default configuration when the lock is poisoned.

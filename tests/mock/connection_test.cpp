@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mock/body_budget.h"
 #include "mock/connection/connection.h"
 #include "mock_test_support.h"
 
@@ -156,6 +157,51 @@ TEST_F(MockTimeouts, SlowAnswersAndSteadyBodiesAreNotCutOff) {
   }
   std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
   EXPECT_TRUE(bytes.ends_with("slow")) << bytes;
+}
+
+TEST(MockBodyBudget, SharesAddUpAndComeBack) {
+  auto budget = std::make_shared<mock::BodyBudget>(100);
+  auto a = budget->reserve();
+  auto b = budget->reserve();
+  EXPECT_TRUE(a.hold(60));
+  EXPECT_FALSE(b.hold(50));
+  EXPECT_TRUE(b.hold(40));
+  EXPECT_FALSE(a.hold(70)) << "a refused growth keeps what was held";
+  EXPECT_TRUE(a.hold(10));
+  EXPECT_TRUE(b.hold(90));
+  { auto gone = std::move(a); }
+  EXPECT_TRUE(b.hold(100));
+  EXPECT_FALSE(budget->reserve().hold(1));
+}
+
+TEST(MockBodyBudget, ParallelLargeBodiesBeyondTheServersBudgetAre503AtOnce) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "b"}, {"routes", {route("r", "POST", "/up", response("a", 200, "ok"))}}});
+  // 600 MiB each, declared and never sent: two of them are more than one server holds.
+  const std::string head = "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: 629145600\r\n\r\n";
+  const auto answered = [](const std::string& bytes) { return count_responses(bytes) > 0; };
+  auto first = std::make_unique<RawClient>(port);
+  first->send(head);
+  EXPECT_EQ(first->read_until(answered, 300ms), "") << "the first is read";
+
+  RawClient second(port);
+  second.send(head);
+  EXPECT_EQ(status_line(second.read_until(answered)), "HTTP/1.1 503 Service Unavailable");
+  EXPECT_TRUE(second.closed_within(2s));
+  HttpCall small{"POST", base_url(port) + "/up"};
+  small.body = "x";
+  EXPECT_EQ(http_call(small).status, 200) << "what is left of the budget still serves";
+
+  first.reset();  // its share comes back once the server sees it go
+  bool held = false;
+  for (int attempt = 0; attempt < 40 && !held; ++attempt) {
+    RawClient third(port);
+    third.send(head);
+    held = third.read_until(answered, 100ms).empty();
+  }
+  EXPECT_TRUE(held);
 }
 
 }  // namespace

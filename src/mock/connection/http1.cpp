@@ -140,6 +140,11 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       co_await write_refusal(*connection, 400);
       co_return;
     }
+    BodyBudget::Reservation body_share = connection->state->bodyBudget->reserve();
+    if (!body_share.hold(parser.content_length().value_or(0))) {
+      co_await write_refusal(*connection, 503);
+      co_return;
+    }
     if (expects_continue(parser.get()) && !parser.is_done()) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       auto [error, written] = co_await asio::async_write(socket, asio::buffer(kContinue), kNoThrow);
@@ -152,6 +157,10 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
         if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
+        co_return;
+      }
+      if (!parser.content_length() && !body_share.hold(parser.get().body().size())) {
+        co_await write_refusal(*connection, 503);
         co_return;
       }
     }

@@ -28,8 +28,9 @@ struct Stream {
   MockRequestHead head;
   std::vector<std::string> cookies;
   std::string body;
+  BodyBudget::Reservation body_share;
   std::size_t header_bytes = 0;
-  bool refused = false;  // answered 431 or 413 already
+  bool refused = false;  // answered 431, 413 or 503 already
   std::string response_body;
   std::size_t sent = 0;
 };
@@ -176,11 +177,13 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       stream.head.fields.emplace_back("cookie", std::move(joined));
     }
     ++handling_;
-    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(stream.body)));
+    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(stream.body),
+                       std::move(stream.body_share)));
   }
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
-                                      MockRequestHead head, std::string body) {
+                                      MockRequestHead head, std::string body,
+                                      BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
     MockHttpAnswer answer = co_await handle_mock_request(
         head, body, connection.state, connection.remote_addr, connection.control);
@@ -241,8 +244,11 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user) {
     auto& self = *static_cast<Http2Session*>(user);
-    if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST)
-      self.streams_.emplace(frame->hd.stream_id, std::make_unique<Stream>());
+    if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
+      auto stream = std::make_unique<Stream>();
+      stream->body_share = self.connection_->state->bodyBudget->reserve();
+      self.streams_.emplace(frame->hd.stream_id, std::move(stream));
+    }
     return 0;
   }
 
@@ -277,6 +283,11 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     if (!stream || stream->refused) return 0;
     if (stream->body.size() + length > kMaxBodyBytes) {
       self.refuse(id, *stream, 413);
+      return 0;
+    }
+    if (!stream->body_share.hold(stream->body.size() + length)) {
+      self.refuse(id, *stream, 503);
+      stream->body = std::string();
       return 0;
     }
     stream->body.append(reinterpret_cast<const char*>(data), length);
