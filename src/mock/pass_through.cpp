@@ -125,16 +125,20 @@ http::HeaderLines request_headers(const HeaderList& fields) {
     }
   };
   bool has_accept = false;
+  bool has_content_type = false;
   for (const auto& [name, value] : fields) {
     std::string lower = text::ascii_lower(name);
     if (lower == "host" || lower == "connection" || lower == "content-length" ||
         lower == "accept-encoding" || lower == "transfer-encoding")
       continue;
     if (lower == "accept") has_accept = true;
+    if (lower == "content-type") has_content_type = true;
     // "Name;" is curl's form of a header with an empty value.
     add_header(value.empty() ? name + ";" : name + ": " + value);
   }
   if (!has_accept) add_header("Accept:");  // curl would add its own otherwise
+  // curl gives a body without one the form type; the request goes on as it came.
+  if (!has_content_type) add_header("Content-Type:");
   add_header("Expect:");
   return headers;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/app_data_dir.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -32,11 +33,15 @@ struct FileDescriptor {
 
 Expected<std::optional<std::string>> load_store(const std::filesystem::path& folder) {
   std::filesystem::path path = folder / kStoreFileName;
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
     return fail(system_error_text(errno));
   }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return fail(system_error_text(errno));
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
   std::string content;
   char chunk[65536];
   for (;;) {
@@ -56,8 +61,7 @@ Expected<void> save_store(const std::filesystem::path& folder, std::string_view 
   static std::mutex one_save_at_a_time;
   std::lock_guard lock(one_save_at_a_time);
 
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::error_code error = platform::create_private_folder(folder);
   if (error) return fail(error.message());
 
   std::filesystem::path temporary = folder / (std::string(kStoreFileName) + ".tmp");

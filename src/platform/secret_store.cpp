@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_data_dir.h"
+
 namespace quorvelin::platform {
 namespace {
 
@@ -65,8 +67,7 @@ Expected<SecretFile> read_file(const std::filesystem::path& file) {
 // Written to a 0600 file beside the final one, then moved over it: a failed write leaves the
 // previous content whole.
 Expected<void> write_file(const std::filesystem::path& file, const SecretFile& content) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
+  std::error_code error = create_private_folder(file.parent_path());
   if (error) return fail("cannot create " + file.parent_path().string() + ": " + error.message());
   std::string temporary = file.string() + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);

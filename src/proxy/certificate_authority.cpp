@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/app_data_dir.h"
 #include "text/utf8.h"
 
 namespace quorvelin::proxy {
@@ -163,7 +164,7 @@ struct PemPair {
 
 Expected<PemPair> generate_and_write(const CaPaths& paths) {
   std::error_code error;
-  fs::create_directories(paths.folder, error);
+  error = platform::create_private_folder(paths.folder);
   if (error) return fail("Failed to create CA directory: " + error.message());
   fs::permissions(paths.folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) return fail("Failed to create CA directory: " + error.message());

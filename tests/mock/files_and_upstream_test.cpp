@@ -10,6 +10,7 @@
 
 #include "mock_test_support.h"
 #include "support/temp_folder.h"
+#include "text/ascii.h"
 
 namespace quorvelin::testing {
 namespace {
@@ -108,6 +109,38 @@ TEST(MockPassThrough, ForwardsFilteredHeadersAndPassesAnswersOn) {
   auto log = backend.wait_event("mock://log", 5s);
   ASSERT_TRUE(log);
   EXPECT_EQ(log->value()["outcome"], "proxied");
+}
+
+TEST(MockPassThrough, ContentTypeGoesOnAsItCame) {
+  RecordingUpstream upstream("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "p"},
+                    {"proxyEnabled", true},
+                    {"proxyTarget", "http://127.0.0.1:" + std::to_string(upstream.port())}});
+  const std::string requests[] = {
+      "POST /none HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\na=b",
+      "POST /json HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Content-Length: 2\r\n\r\n{}",
+      "DELETE /empty HTTP/1.1\r\nHost: x\r\n\r\n",
+  };
+  for (const std::string& request : requests) {
+    RawClient client(port);
+    client.send(request);
+    client.read_until([](const std::string& b) { return b.find("\r\n\r\n") != std::string::npos; });
+  }
+  auto seen = upstream.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  auto content_types = [](const RecordingUpstream::Request& request) {
+    std::vector<std::string> found;
+    for (const auto& [name, value] : request.headers)
+      if (text::ascii_lower(name) == "content-type") found.push_back(value);
+    return found;
+  };
+  EXPECT_EQ(seen[0].body, "a=b");
+  EXPECT_EQ(content_types(seen[0]), std::vector<std::string>{});
+  EXPECT_EQ(content_types(seen[1]), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(content_types(seen[2]), std::vector<std::string>{});
 }
 
 TEST(MockPassThrough, UnreachableAndSelfTargetsAnswer502) {
@@ -279,6 +312,8 @@ TEST_F(MockStore, RoundTripAndFirstStart) {
   struct stat info {};
   ASSERT_EQ(::stat((data_dir() / "mock-servers.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(data_dir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(MockStore, BadFilesAreErrors) {
@@ -296,6 +331,13 @@ TEST_F(MockStore, BadFilesAreErrors) {
   EXPECT_FALSE(folder.error().empty());
   auto save = backend.invoke("save_mock_store", Json{{"data", "x"}});
   EXPECT_FALSE(save.ok) << "a rename over a folder fails";
+
+  // A FIFO would hold a reading open until some writer came.
+  fs::remove(data_dir() / "mock-servers.json");
+  ASSERT_EQ(::mkfifo((data_dir() / "mock-servers.json").c_str(), 0600), 0);
+  auto fifo = backend.invoke("load_mock_store", Json::object(), 5s);
+  EXPECT_FALSE(fifo.ok);
+  EXPECT_EQ(fifo.error(), "not a regular file");
 }
 
 }  // namespace
