@@ -1,9 +1,10 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { FolderNode, RequestNode } from "@/features/workspace";
 import { detectImportFormat } from "./detectFormat";
-import { INVALID_JSON_MESSAGE, MAX_IMPORT_BYTES, MAX_JSON_NESTING, readJsonDocument, TOO_DEEP_MESSAGE, TOO_LARGE_MESSAGE } from "./document";
+import { INVALID_JSON_MESSAGE, MAX_IMPORT_BYTES, member, readJsonDocument, TOO_LARGE_MESSAGE } from "./document";
 import { formatOfText, importDocument, UNRECOGNIZED_MESSAGE } from "./importDocument";
 import { exampleOf } from "./openapi";
+import { POSTMAN_FAILED } from "./postman";
 
 describe("detectImportFormat", () => {
   it.each<[string, unknown, string]>([
@@ -66,27 +67,28 @@ describe("reading a document", () => {
     expect(() => readJsonDocument(text)).toThrow(TOO_LARGE_MESSAGE);
   });
 
-  it("refuses nesting deeper than the mappers can follow, and takes it up to the limit", () => {
-    const nested = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
-    expect(() => readJsonDocument(nested(MAX_JSON_NESTING + 1))).toThrow(TOO_DEEP_MESSAGE);
-    expect(importDocument(`{"info":{},"item":[],"x":${nested(100_000)}}`)).toEqual({ ok: false, message: TOO_DEEP_MESSAGE });
-    expect(() => readJsonDocument(nested(MAX_JSON_NESTING))).not.toThrow();
-    // Brackets inside strings, escaped quotes included, are text.
-    expect(() => readJsonDocument(JSON.stringify({ s: `\\"${"[".repeat(5000)}` }))).not.toThrow();
+  it("answers deeply nested JSON with a message, without overflowing the stack", () => {
+    const deep = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const outcome = importDocument(`{"info":{"name":"D"},"item":[],"variable":[{"key":"v","value":${deep(200_000)}}]}`);
+    expect(outcome).toMatchObject({ ok: false, message: POSTMAN_FAILED });
+    expect(importDocument(`{"openapi":"3.0.0","x":${deep(200_000)},"paths":{}}`)).toMatchObject({ ok: true });
+    vi.restoreAllMocks();
   });
 
-  it("keeps __proto__, constructor and prototype as plain own keys that reach no prototype", () => {
-    const doc = readJsonDocument('{"__proto__":{"polluted":true},"a":{"constructor":{"prototype":{"polluted":true}}}}') as Record<string, unknown>;
-    expect(Object.getPrototypeOf(doc)).toBeNull();
-    expect(Object.keys(doc)).toEqual(["__proto__", "a"]);
+  it("keeps __proto__, constructor and prototype as plain data that reaches no prototype", () => {
+    const doc = readJsonDocument('{"__proto__":{"polluted":true},"a":{"constructor":{"prototype":{"polluted":true}}}}');
+    expect(Object.keys(doc as object)).toEqual(["__proto__", "a"]);
+    expect(member(doc, "__proto__")).toEqual({ polluted: true });
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
-    expect(readJsonDocument("{}")).not.toHaveProperty("constructor");
+    expect(member(readJsonDocument("{}"), "constructor")).toBeUndefined();
+    expect(member(readJsonDocument("{}"), "toString")).toBeUndefined();
   });
 });
 
 describe("imports take only the document's own keys", () => {
   it("follows no reference into a prototype", () => {
-    // On a plain object "#/constructor/name" would reach Object.prototype's constructor.
+    // Read plainly, "#/constructor/prototype" would reach Object.prototype.
     const doc = readJsonDocument('{"openapi":"3.0.0","paths":{}}');
     expect(exampleOf(doc, { $ref: "#/constructor/prototype" }, 0, () => new Date())).toEqual({});
     expect(exampleOf(doc, { $ref: "#/__proto__" }, 0, () => new Date())).toEqual({});

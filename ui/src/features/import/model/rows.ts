@@ -21,9 +21,14 @@ export function keyedRows(entries: unknown, makeId: MakeId, typeOf?: (entry: unk
     }));
 }
 
+// Made once: thousands of requests share its plain values; each gets lists and records of its own.
+let template: HttpRequest | undefined;
+
 /** A request node named after its request: the new-request template with the imported fields over it. */
 export function importedRequestNode(makeId: MakeId, fields: Partial<HttpRequest> & { name: string }): RequestNode {
-  return { id: makeId(), type: "request", name: fields.name, request: { ...newRequestTemplate(), id: makeId(), ...fields } };
+  template ??= newRequestTemplate();
+  const request: HttpRequest = { ...template, id: makeId(), auth: { ...template.auth }, disabledTlsProtocols: [], ...fields };
+  return { id: makeId(), type: "request", name: fields.name, request };
 }
 
 export function importedFolder(makeId: MakeId, name: string, isOpen: boolean, variables: KeyValuePair[], children: CollectionNode[]): FolderNode {
