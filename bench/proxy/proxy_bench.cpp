@@ -20,7 +20,7 @@
 
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
-#include "proxy/proxy_server.h"
+#include "proxy/server.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "proxy/ca_install.h"
+#include "platform/system_settings/ca_install.h"
 #include "proxy/certificate_authority.h"
-#include "proxy/proxy_server.h"
+#include "proxy/server.h"
 #include "records/result_records.h"
 
 namespace quorvelin::commands {
@@ -14,7 +14,9 @@ namespace {
 // PowerShell.
 bool ca_installed(AppHandle& app) {
   auto data_dir = app.app_data_dir();
-  return data_dir && proxy::is_ca_installed(*data_dir);
+  if (!data_dir) return false;
+  const proxy::CaPaths paths = proxy::ca_paths(*data_dir);
+  return system_settings::is_ca_installed(paths.certificate, paths.key);
 }
 
 }  // namespace

@@ -1,30 +1,43 @@
 #include "commands/system_proxy.h"
 
+#include "platform/system_settings/ca_install.h"
 #include "platform/system_settings/system_proxy.h"
-#include "proxy/ca_install.h"
+#include "proxy/certificate_authority.h"
 #include "records/result_records.h"
 
 namespace quorvelin::commands {
 namespace {
 
-using InstallStep = Expected<void> (*)(const std::filesystem::path&);
+using RootStoreStep = Expected<void> (*)(const std::filesystem::path& app_data_dir);
 
 // Both answer true or an error text, never false.
-void change_root_store(AppHandle& app, InstallStep step, Reply& reply) {
+void change_root_store(AppHandle& app, RootStoreStep step, Reply& reply) {
   auto data_dir = app.app_data_dir();
   if (!data_dir) return reply.reject("Failed to get app data dir: " + data_dir.error());
   if (auto changed = step(*data_dir); !changed) return reply.reject(changed.error());
   reply.resolve_bool(true);
 }
 
+Expected<void> install(const std::filesystem::path& app_data_dir) {
+  // Only so that both files exist: the store gets what they hold.
+  if (auto authority = proxy::load_or_generate_ca(app_data_dir); !authority)
+    return authority.failure();
+  const proxy::CaPaths paths = proxy::ca_paths(app_data_dir);
+  return system_settings::install_ca_certificate(paths.certificate, paths.key);
+}
+
+Expected<void> uninstall(const std::filesystem::path& app_data_dir) {
+  return system_settings::uninstall_ca_certificate(proxy::ca_paths(app_data_dir).certificate);
+}
+
 }  // namespace
 
 void install_ca_certificate(AppHandle& app, Reply reply) {
-  change_root_store(app, proxy::install_ca_certificate, reply);
+  change_root_store(app, install, reply);
 }
 
 void uninstall_ca_certificate(AppHandle& app, Reply reply) {
-  change_root_store(app, proxy::uninstall_ca_certificate, reply);
+  change_root_store(app, uninstall, reply);
 }
 
 void set_system_proxy(bool enable, std::uint16_t port, Reply reply) {

@@ -1,25 +1,28 @@
 #pragma once
-// A small absolute-URL reader for proxy request targets: scheme, host, port, path and query,
-// after the WHATWG URL Standard's rules for the parts the proxy shows and forwards.
+// A proxy request target read as an absolute URL by the shared URL parser, with the proxy's
+// reading: any scheme (shown, though only web schemes are forwarded), and bytes that are not
+// UTF-8 kept as they came.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "url/url.h"
+
 namespace quorvelin::proxy {
 
-struct AbsoluteUrl {
-  std::string scheme;  // lower case
-  std::string host;    // lower case; an IPv6 address keeps its brackets; empty when none
-  std::optional<std::uint16_t> port;  // absent when none was written or it is the default
-  std::string path;
-  std::optional<std::string> query;  // without "?"; present but empty for a bare "?"
-
-  std::uint16_t effective_port() const;  // the port, else the scheme's default (0 when none)
-  std::string origin_form() const;       // path, then "?" and the query when present
+struct AbsoluteUrl : url::Url {
+  // The path, then "?" and the query when there is one (an empty one too), as written.
+  std::string origin_form() const { return query ? path + "?" + *query : path; }
 };
 
-std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text);
+inline constexpr url::ParseOptions kRequestTargetReading{.any_scheme = true,
+                                                         .keep_invalid_utf8 = true};
+
+inline std::optional<AbsoluteUrl> parse_absolute_url(std::string_view text) {
+  auto parsed = url::parse(text, nullptr, kRequestTargetReading);
+  if (!parsed) return std::nullopt;
+  return AbsoluteUrl{std::move(*parsed)};
+}
 
 }  // namespace quorvelin::proxy

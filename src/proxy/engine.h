@@ -1,6 +1,5 @@
 #pragma once
-// Inside the proxy engine: the shared engine state, one client connection, and the pieces that
-// serve it (plain exchanges, tunnels, upstream connections, relays).
+// Inside the proxy engine: the state one run shares, and one client connection.
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -64,15 +63,5 @@ struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
   bool idle = true;       // waiting for the next request
   bool stopping = false;  // finish the current request, then close
 };
-
-// Serves HTTP/1.1 requests on `client` until it closes. Inside a tunnel, `tunnel_origin` (such
-// as "https://host:443") turns origin-form targets into absolute ones.
-template <class ClientStream>
-awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
-                       beast::flat_buffer& buffer, std::optional<std::string> tunnel_origin);
-
-// After a CONNECT was captured: answers it and serves whatever the client sends inside.
-awaitable<> serve_tunnel(ClientConnection& connection, beast::flat_buffer& buffer,
-                         std::string authority);
 
 }  // namespace quorvelin::proxy

@@ -8,7 +8,7 @@
 #include "core/emit_event.h"
 #include "core/poisonable_mutex.h"
 #include "proxy/event_outlet.h"
-#include "proxy/proxy_server.h"
+#include "proxy/server.h"
 #include "proxy/session_store.h"
 
 namespace quorvelin {

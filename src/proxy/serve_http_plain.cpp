@@ -1,6 +1,6 @@
 // The proxy's plain-TCP client side.
 
-#include "proxy/serve_http.h"
+#include "proxy/serve_http_template.h"
 
 namespace quorvelin::proxy {
 

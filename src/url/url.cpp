@@ -26,8 +26,11 @@ bool in_c0_set(unsigned char c) {
 bool in_fragment_set(unsigned char c) {
   return in_c0_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
 }
+bool in_query_set(unsigned char c) {
+  return in_c0_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+}
 bool in_special_query_set(unsigned char c) {
-  return in_c0_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
+  return in_query_set(c) || c == '\'';
 }
 bool in_path_set(unsigned char c) {
   return in_c0_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' ||
@@ -53,17 +56,25 @@ void append_encoded(std::string_view bytes, InSet in_set, std::string& out,
   }
 }
 
-bool is_special(std::string_view scheme) {
+// The schemes the clients speak.
+bool is_web_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss";
+}
+// File URLs are read as other schemes' are: the proxy shows them and never forwards them.
+bool is_special(std::string_view scheme) {
+  return is_web_scheme(scheme) || scheme == "ftp";
 }
 
 // --- hosts ---------------------------------------------------------------------------------
 
-bool is_forbidden_domain_byte(unsigned char c) {
-  if (c <= 0x20 || c == 0x7F) return true;
+bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
+    case 0:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
     case '#':
-    case '%':
     case '/':
     case ':':
     case '<':
@@ -79,6 +90,10 @@ bool is_forbidden_domain_byte(unsigned char c) {
     default:
       return false;
   }
+}
+
+bool is_forbidden_domain_byte(unsigned char c) {
+  return is_forbidden_host_byte(c) || c < 0x20 || c == '%' || c == 0x7F;
 }
 
 // An IPv4 number part: decimal, 0x-hex or 0-octal. Empty text (after "0x") counts as 0.
@@ -308,6 +323,19 @@ Expected<std::string> domain_to_ascii(const std::string& domain) {
   return out;
 }
 
+// The host of a URL of another scheme: kept as written, C0 controls and other bytes escaped.
+Expected<std::string> parse_opaque_host(std::string_view input) {
+  if (!input.empty() && input.front() == '[') {
+    if (input.back() != ']') return fail("Invalid IPv6 address");
+    return parse_ipv6(input.substr(1, input.size() - 2));
+  }
+  for (unsigned char c : input)
+    if (is_forbidden_host_byte(c)) return fail("Invalid host");
+  std::string out;
+  append_encoded(input, in_c0_set, out);
+  return out;
+}
+
 Expected<std::string> parse_host(std::string_view input) {
   if (!input.empty() && input.front() == '[') {
     if (input.back() != ']') return fail("Invalid IPv6 address");
@@ -346,6 +374,8 @@ enum class State {
   SchemeStart,
   Scheme,
   NoScheme,
+  PathOrAuthority,
+  OpaquePath,
   SpecialRelativeOrAuthority,
   Relative,
   RelativeSlash,
@@ -361,7 +391,7 @@ enum class State {
 };
 
 // Leading and trailing C0 controls and spaces go, and so do tabs and line breaks anywhere.
-std::string clean_input(std::string_view input) {
+std::string clean_input(std::string_view input, const ParseOptions& options) {
   while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
     input.remove_prefix(1);
   while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
@@ -369,12 +399,13 @@ std::string clean_input(std::string_view input) {
   out.reserve(input.size());
   for (char c : input)
     if (c != '\t' && c != '\n' && c != '\r') out += c;
-  return text::to_valid_utf8(out);
+  return options.keep_invalid_utf8 ? out : text::to_valid_utf8(out);
 }
 
 class Parser {
  public:
-  Parser(std::string input, const Url* base) : input_(std::move(input)), base_(base) {}
+  Parser(std::string input, const Url* base, ParseOptions options)
+      : input_(std::move(input)), base_(base), options_(options) {}
 
   Expected<Url> run() {
     // A step may move the pointer back, so the end is reached only when a step leaves it there.
@@ -385,12 +416,19 @@ class Parser {
       if (!step) return step.failure();
       if (pointer_ >= end) break;
     }
-    url_.path.clear();
-    for (const auto& segment : path_) url_.path += "/" + segment;
+    if (!url_.opaque_path) {
+      url_.path.clear();
+      for (const auto& segment : path_) url_.path += "/" + segment;
+    }
     return url_;
   }
 
  private:
+  bool special() const { return is_special(url_.scheme); }
+  // A path or host ends at these; a backslash is a slash only in special URLs.
+  bool is_slash(char c) const { return c == '/' || (c == '\\' && special()); }
+  bool ends_authority(char c, bool eof) const { return eof || is_slash(c) || c == '?' || c == '#'; }
+
   bool remaining_starts_with(char c) const {
     return pointer_ + 1 < std::ptrdiff_t(input_.size()) && input_[pointer_ + 1] == c;
   }
@@ -434,13 +472,24 @@ class Parser {
         if (!eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
           buffer_ += text::lower_ascii_char(c);
         } else if (!eof && c == ':') {
-          if (!is_special(buffer_)) return fail("Unsupported URL scheme");
+          if (!is_web_scheme(buffer_) && !options_.any_scheme)
+            return fail("Unsupported URL scheme");
           url_.scheme = std::move(buffer_);
           buffer_.clear();
-          if (base_ && base_->scheme == url_.scheme)
+          if (!special()) {
+            url_.has_host = false;
+            if (remaining_starts_with('/')) {
+              state_ = State::PathOrAuthority;
+              ++pointer_;
+            } else {
+              url_.opaque_path = true;
+              state_ = State::OpaquePath;
+            }
+          } else if (base_ && base_->scheme == url_.scheme) {
             state_ = State::SpecialRelativeOrAuthority;
-          else
+          } else {
             state_ = State::SpecialAuthoritySlashes;
+          }
         } else {
           buffer_.clear();
           state_ = State::NoScheme;
@@ -448,9 +497,22 @@ class Parser {
         }
         return {};
       case State::NoScheme:
-        if (!base_) return fail("Relative URL without a base");
+        if (!base_ || !is_special(base_->scheme)) return fail("Relative URL without a base");
         state_ = State::Relative;
         --pointer_;
+        return {};
+      case State::PathOrAuthority:
+        if (!eof && c == '/') {
+          url_.has_host = true;
+          state_ = State::Authority;
+        } else {
+          state_ = State::Path;
+          --pointer_;
+        }
+        return {};
+      case State::OpaquePath:
+        if (!begin_query_or_fragment(eof, c) && !eof)
+          append_encoded(std::string_view(&c, 1), in_c0_set, url_.path);
         return {};
       case State::SpecialRelativeOrAuthority:
         if (!eof && c == '/' && remaining_starts_with('/')) {
@@ -512,7 +574,7 @@ class Parser {
                            password_token_seen_ ? url_.password : url_.username);
           }
           buffer_.clear();
-        } else if (eof || c == '/' || c == '?' || c == '#' || c == '\\') {
+        } else if (ends_authority(c, eof)) {
           if (at_sign_seen_ && buffer_.empty()) return fail("Missing host");
           pointer_ -= std::ptrdiff_t(buffer_.size()) + 1;
           buffer_.clear();
@@ -524,18 +586,12 @@ class Parser {
       case State::Host:
         if (!eof && c == ':' && !inside_brackets_) {
           if (buffer_.empty()) return fail("Missing host");
-          auto host = parse_host(buffer_);
-          if (!host) return host.failure();
-          url_.host = std::move(*host);
-          buffer_.clear();
+          if (auto host = take_host(); !host) return host;
           state_ = State::Port;
-        } else if (eof || c == '/' || c == '?' || c == '#' || c == '\\') {
+        } else if (ends_authority(c, eof)) {
           --pointer_;
-          if (buffer_.empty()) return fail("Missing host");
-          auto host = parse_host(buffer_);
-          if (!host) return host.failure();
-          url_.host = std::move(*host);
-          buffer_.clear();
+          if (buffer_.empty() && special()) return fail("Missing host");
+          if (auto host = take_host(); !host) return host;
           state_ = State::PathStart;
         } else {
           if (c == '[') inside_brackets_ = true;
@@ -548,7 +604,7 @@ class Parser {
           port_value_ = port_value_ * 10 + unsigned(c - '0');
           if (port_value_ > 65535) return fail("Invalid port");
           port_digits_ = true;
-        } else if (eof || c == '/' || c == '?' || c == '#' || c == '\\') {
+        } else if (ends_authority(c, eof)) {
           if (port_digits_) {
             if (default_port(url_.scheme) == port_value_)
               url_.port.reset();
@@ -562,12 +618,17 @@ class Parser {
         }
         return {};
       case State::PathStart:
-        state_ = State::Path;
-        if (eof || (c != '/' && c != '\\')) --pointer_;
+        if (special()) {
+          state_ = State::Path;
+          if (eof || !is_slash(c)) --pointer_;
+        } else if (!begin_query_or_fragment(eof, c) && !eof) {
+          state_ = State::Path;
+          if (c != '/') --pointer_;
+        }
         return {};
       case State::Path:
-        if (eof || c == '/' || c == '\\' || c == '?' || c == '#') {
-          bool slash = !eof && (c == '/' || c == '\\');
+        if (ends_authority(c, eof)) {
+          bool slash = !eof && is_slash(c);
           if (is_double_dot(buffer_)) {
             shorten_path();
             if (!slash) path_.emplace_back();
@@ -584,7 +645,7 @@ class Parser {
         return {};
       case State::Query:
         if (eof || c == '#') {
-          append_encoded(buffer_, in_special_query_set, *url_.query);
+          append_encoded(buffer_, special() ? in_special_query_set : in_query_set, *url_.query);
           buffer_.clear();
           if (!eof) {
             url_.fragment = "";
@@ -601,8 +662,17 @@ class Parser {
     return {};
   }
 
+  Expected<void> take_host() {
+    auto host = special() ? parse_host(buffer_) : parse_opaque_host(buffer_);
+    if (!host) return host.failure();
+    url_.host = std::move(*host);
+    buffer_.clear();
+    return {};
+  }
+
   std::string input_;
   const Url* base_;
+  ParseOptions options_;
   std::ptrdiff_t pointer_ = 0;
   State state_ = State::SchemeStart;
   std::string buffer_;
@@ -624,26 +694,29 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
   return std::nullopt;
 }
 
-Expected<Url> parse(std::string_view input, const Url* base) {
-  return Parser(clean_input(input), base).run();
+Expected<Url> parse(std::string_view input, const Url* base, ParseOptions options) {
+  return Parser(clean_input(input, options), base, options).run();
 }
 
 std::string Url::text() const {
-  std::string out = scheme + "://";
-  if (!username.empty() || !password.empty()) {
-    out += username;
-    if (!password.empty()) out += ":" + password;
-    out += '@';
+  std::string out = scheme + ":";
+  if (has_host) {
+    out += "//";
+    if (!username.empty() || !password.empty()) {
+      out += username;
+      if (!password.empty()) out += ":" + password;
+      out += '@';
+    }
+    out += host;
+    if (port) out += ":" + std::to_string(*port);
   }
-  out += host;
-  if (port) out += ":" + std::to_string(*port);
   out += request_target();
   if (fragment) out += "#" + *fragment;
   return out;
 }
 
 std::string Url::request_target() const {
-  std::string out = path.empty() ? "/" : path;
+  std::string out = path.empty() && is_special(scheme) ? "/" : path;
   if (query) out += "?" + *query;
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include "core/uuid.h"
 #include "proxy/absolute_url.h"
+#include "proxy/forwarding.h"
 #include "text/status_phrase.h"
 
 namespace quorvelin::proxy {
@@ -57,6 +58,47 @@ TEST(AbsoluteUrl, PortsAndOriginForm) {
   EXPECT_FALSE(parse_absolute_url("http://:80/"));
   EXPECT_EQ(parse_absolute_url("http:///slashes")->host, "slashes");
   EXPECT_FALSE(parse_absolute_url("/relative"));
+}
+
+// Where the proxy reads a target differently from the clients: bytes kept as they came, and
+// every scheme read rather than refused (and then shown, though not forwarded).
+TEST(AbsoluteUrl, TargetsAreReadAsTheyCame) {
+  auto raw = parse_absolute_url("http://h.test/caf\xE9?q=\xFF");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->origin_form(), "/caf%E9?q=%FF");
+  EXPECT_EQ(url::parse("http://h.test/caf\xE9")->path, "/caf%EF%BF%BD");  // the clients' reading
+
+  struct Case {
+    std::string target;
+    std::string host;
+    std::optional<std::uint16_t> port;
+    std::string origin_form;
+  } cases[] = {
+      {"ftp://H.test:21/x", "h.test", std::nullopt, "/x"},
+      {"foo://Host:7/a\\b?c'd", "Host", 7, "/a\\b?c'd"},
+      {"foo://h/a b", "h", std::nullopt, "/a%20b"},
+      {"mailto:a@b", "", std::nullopt, "a@b"},
+      {"file:///etc/hosts", "", std::nullopt, "/etc/hosts"},
+      {"x:/p?", "", std::nullopt, "/p?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto url = parse_absolute_url(c.target);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->host, c.host);
+    EXPECT_EQ(url->port, c.port);
+    EXPECT_EQ(url->origin_form(), c.origin_form);
+  }
+  EXPECT_FALSE(parse_absolute_url("foo://h h/"));
+  EXPECT_FALSE(parse_absolute_url("foo://[::1/"));
+  EXPECT_EQ(parse_absolute_url("ftp://h/x")->effective_port(), 21);
+
+  for (std::string target : {"ftp://h.test/x", "mailto:a@b", "foo://h/"}) {
+    Request request(boost::beast::http::verb::get, target, 11);
+    auto forwarded = upstream_target(request, false);
+    ASSERT_FALSE(forwarded) << target;
+    EXPECT_TRUE(forwarded.error().ends_with("cannot be forwarded")) << forwarded.error();
+  }
 }
 
 TEST(CapturedHeaders, FilterAndJoin) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "proxy/ca_install.h"
+#include "platform/system_settings/ca_install.h"
 #include "proxy/certificate_authority.h"
 #include "standin.h"
 #include "support/headless_backend.h"
@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 using testing::HeadlessBackend;
 using testing::ScopedEnv;
 using testing::StandIn;
+
+bool installed(const fs::path& app_dir) {
+  const proxy::CaPaths paths = proxy::ca_paths(app_dir);
+  return system_settings::is_ca_installed(paths.certificate, paths.key);
+}
 
 const std::string kNotInstalled =
     "Certificate was not installed. Please approve the administrator prompt when it appears and "
@@ -42,7 +47,7 @@ class CaInstall : public ::testing::Test {
 
 TEST_F(CaInstall, InstallGeneratesTheAuthorityImportsItAndRemovesTheScript) {
   HeadlessBackend backend;
-  EXPECT_FALSE(proxy::is_ca_installed(app_dir()));
+  EXPECT_FALSE(installed(app_dir()));
   EXPECT_TRUE(standin_.calls().empty());  // no files: no query
 
   auto answer = backend.invoke("install_ca_certificate");
@@ -62,10 +67,10 @@ TEST_F(CaInstall, InstallGeneratesTheAuthorityImportsItAndRemovesTheScript) {
   ASSERT_TRUE(file.is_object());
   EXPECT_EQ(file["file_mode"], 0600);
   EXPECT_FALSE(file["bom"].get<bool>());
-  EXPECT_EQ(file["file_text"], proxy::install_script(app_dir() / "proxy" / "ca.pem"));
+  EXPECT_EQ(file["file_text"], system_settings::install_script(app_dir() / "proxy" / "ca.pem"));
   EXPECT_EQ(fs::path(file["file"].get<std::string>()).parent_path(), temp_);
 
-  EXPECT_TRUE(proxy::is_ca_installed(app_dir()));
+  EXPECT_TRUE(installed(app_dir()));
   answer = backend.invoke("install_ca_certificate");  // again: imported again, still one
   EXPECT_TRUE(answer.ok) << answer.error();
   EXPECT_EQ(root_count(), 1u);
@@ -138,7 +143,7 @@ TEST_F(CaInstall, MissingPowerShellTexts) {
   auto uninstall = backend.invoke("uninstall_ca_certificate");
   EXPECT_EQ(uninstall.error().rfind("Failed to read certificate thumbprint: ", 0), 0u)
       << uninstall.error();
-  EXPECT_FALSE(proxy::is_ca_installed(app_dir()));
+  EXPECT_FALSE(installed(app_dir()));
 }
 
 }  // namespace

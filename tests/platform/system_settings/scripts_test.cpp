@@ -4,16 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_settings/ca_install.h"
 #include "platform/system_settings/system_proxy.h"
-#include "proxy/ca_install.h"
 
-namespace quorvelin::proxy {
+namespace quorvelin::system_settings {
 namespace {
 
 const std::string kPath = "HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 TEST(SystemProxyScripts, SwitchingOnIsThreeLinesJoinedByLineFeedAnd13Spaces) {
-  EXPECT_EQ(system_settings::enable_system_proxy_script(8888),
+  EXPECT_EQ(enable_system_proxy_script(8888),
             "$p = '" + kPath +
                 "'; Set-ItemProperty -Path $p -Name ProxyEnable -Value 1; Set-ItemProperty -Path "
                 "$p -Name ProxyServer -Value 'localhost:8888'; Set-ItemProperty -Path $p -Name "
@@ -29,7 +29,7 @@ TEST(SystemProxyScripts, SwitchingOnIsThreeLinesJoinedByLineFeedAnd13Spaces) {
 }
 
 TEST(SystemProxyScripts, SwitchingOffAndReading) {
-  EXPECT_EQ(system_settings::disable_system_proxy_script(),
+  EXPECT_EQ(disable_system_proxy_script(),
             "Set-ItemProperty -Path '" + kPath +
                 "' -Name ProxyEnable -Value 0; # --- User env vars ---\n             "
                 "[Environment]::SetEnvironmentVariable('HTTP_PROXY',  $null, 'User'); "
@@ -37,7 +37,7 @@ TEST(SystemProxyScripts, SwitchingOffAndReading) {
                 "[Environment]::SetEnvironmentVariable('NO_PROXY',    $null, 'User'); # --- "
                 "WinHTTP (best-effort) ---\n             try { netsh winhttp reset proxy | "
                 "Out-Null } catch {}");
-  EXPECT_EQ(system_settings::read_system_proxy_script(),
+  EXPECT_EQ(read_system_proxy_script(),
             "$p = Get-ItemProperty -Path '" + kPath +
                 "'; Write-Output ('enable=' + $p.ProxyEnable); Write-Output ('server=' + "
                 "$p.ProxyServer)");
@@ -147,4 +147,4 @@ TEST(ParseCertificateCount, DecimalWithOptionalPlus) {
 }
 
 }  // namespace
-}  // namespace quorvelin::proxy
+}  // namespace quorvelin::system_settings

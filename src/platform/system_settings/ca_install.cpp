@@ -1,4 +1,4 @@
-#include "proxy/ca_install.h"
+#include "platform/system_settings/ca_install.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,13 +9,12 @@
 
 #include "platform/powershell.h"
 #include "platform/script_output.h"
-#include "proxy/certificate_authority.h"
 #include "text/utf8.h"
 
 // Windows shows a console for these runs and none for the settings scripts; there is no window
 // to show here, so they go through the same runner.
 
-namespace quorvelin::proxy {
+namespace quorvelin::system_settings {
 namespace {
 
 constexpr std::string_view kNotInstalled =
@@ -130,11 +129,9 @@ std::optional<std::uint32_t> parse_certificate_count(std::string_view output) {
   return static_cast<std::uint32_t>(*count);
 }
 
-bool is_ca_installed(const std::filesystem::path& app_data_dir) {
-  const CaPaths paths = ca_paths(app_data_dir);
+bool is_ca_installed(const std::filesystem::path& certificate, const std::filesystem::path& key) {
   std::error_code error;
-  if (!std::filesystem::exists(paths.certificate, error) ||
-      !std::filesystem::exists(paths.key, error))
+  if (!std::filesystem::exists(certificate, error) || !std::filesystem::exists(key, error))
     return false;
   const auto count = query_count(std::string(kInstalledCountScript));
   return count && *count > 0;
@@ -149,16 +146,16 @@ Expected<void> run_elevated_install(const std::filesystem::path& certificate) {
   return {};
 }
 
-Expected<void> install_ca_certificate(const std::filesystem::path& app_data_dir) {
-  if (auto authority = load_or_generate_ca(app_data_dir); !authority) return authority.failure();
-  if (auto ran = run_elevated_install(ca_paths(app_data_dir).certificate); !ran) return ran;
+Expected<void> install_ca_certificate(const std::filesystem::path& certificate,
+                                      const std::filesystem::path& key) {
+  if (auto ran = run_elevated_install(certificate); !ran) return ran;
   // A declined prompt or a failed import shows only in the store.
-  if (!is_ca_installed(app_data_dir)) return fail(std::string(kNotInstalled));
+  if (!is_ca_installed(certificate, key)) return fail(std::string(kNotInstalled));
   return {};
 }
 
-Expected<void> uninstall_ca_certificate(const std::filesystem::path& app_data_dir) {
-  auto read = platform::start_powershell(thumbprint_script(ca_paths(app_data_dir).certificate));
+Expected<void> uninstall_ca_certificate(const std::filesystem::path& certificate) {
+  auto read = platform::start_powershell(thumbprint_script(certificate));
   if (!read) return fail("Failed to read certificate thumbprint: " + read.error());
   const std::string printed = text::to_valid_utf8(read->standard_output);
   const std::string thumbprint(platform::trim_space(printed));
@@ -172,4 +169,4 @@ Expected<void> uninstall_ca_certificate(const std::filesystem::path& app_data_di
   return {};
 }
 
-}  // namespace quorvelin::proxy
+}  // namespace quorvelin::system_settings
