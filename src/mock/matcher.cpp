@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+
 #include "mock/strings.h"
 #include "mock/template/template.h"
 #include "text/ascii.h"
@@ -146,38 +148,91 @@ std::vector<CompiledRoute> compile_routes(const std::vector<MockRoute>& routes) 
   return compiled;
 }
 
-std::optional<RouteMatch> find_route(const std::vector<CompiledRoute>& routes,
-                                     std::string_view method, std::string_view route_path) {
-  std::vector<std::string> path = decoded_segments(route_path);
-  std::optional<RouteMatch> best;
-  std::uint32_t best_score = 0;
-  auto consider = [&](const CompiledRoute& route, PathMatch match, std::uint32_t score,
-                      std::optional<std::string> item_id) {
-    if (best && score <= best_score) return;
-    best = RouteMatch{route.route, std::move(match.params), std::move(item_id)};
-    best_score = score;
-  };
-  for (const CompiledRoute& route : routes) {
-    if (!route.route->enabled) continue;
+namespace {
+
+// The best route so far; a later route must score higher to replace it.
+class BestRoute {
+ public:
+  BestRoute(std::string_view method, const std::vector<std::string>& path)
+      : method_(method), path_(path) {}
+
+  void consider(const CompiledRoute& route) {
+    if (!route.route->enabled) return;
     if (route.crud) {
-      if (auto match = match_pattern(route.collection, path)) {
-        std::uint32_t score = 2 * match->score;
-        consider(route, std::move(*match), score, std::nullopt);
-      } else if (auto item = match_pattern(route.item, path)) {
+      if (auto match = match_pattern(route.collection, path_)) {
+        take(route, std::move(*match), 2 * match->score, std::nullopt);
+      } else if (auto item = match_pattern(route.item, path_)) {
         auto id = item->params.extract(std::string(kCrudIdParameter));
-        std::uint32_t score = 2 * item->score;
-        consider(route, std::move(*item), score, std::move(id.mapped()));
+        take(route, std::move(*item), 2 * item->score, std::move(id.mapped()));
       }
-      continue;
+      return;
     }
     std::uint32_t bonus = 0;
-    if (!method_matches(route, method, bonus)) continue;
-    if (auto match = match_pattern(route.collection, path)) {
-      std::uint32_t score = bonus + 2 * match->score;
-      consider(route, std::move(*match), score, std::nullopt);
-    }
+    if (!method_matches(route, method_, bonus)) return;
+    if (auto match = match_pattern(route.collection, path_))
+      take(route, std::move(*match), bonus + 2 * match->score, std::nullopt);
   }
-  return best;
+
+  std::optional<RouteMatch> result() && { return std::move(best_); }
+
+ private:
+  void take(const CompiledRoute& route, PathMatch match, std::uint32_t score,
+            std::optional<std::string> item_id) {
+    if (best_ && score <= best_score_) return;
+    best_ = RouteMatch{route.route, std::move(match.params), std::move(item_id)};
+    best_score_ = score;
+  }
+
+  std::string_view method_;
+  const std::vector<std::string>& path_;
+  std::optional<RouteMatch> best_;
+  std::uint32_t best_score_ = 0;
+};
+
+}  // namespace
+
+std::optional<RouteMatch> find_route(const std::vector<CompiledRoute>& routes,
+                                     std::string_view method, std::string_view route_path) {
+  const std::vector<std::string> path = decoded_segments(route_path);
+  BestRoute best(method, path);
+  for (const CompiledRoute& route : routes) best.consider(route);
+  return std::move(best).result();
+}
+
+RouteTable::RouteTable(const std::vector<MockRoute>& routes)
+    : routes_(compile_routes(routes)), nodes_(1) {
+  for (std::uint32_t i = 0; i < routes_.size(); ++i) {
+    // The item path of a CRUD route begins as its collection path does.
+    std::uint32_t node = 0;
+    for (const PatternSegment& segment : routes_[i].collection) {
+      if (segment.kind != PatternSegment::Kind::Literal) break;
+      auto [child, added] = nodes_[node].children.try_emplace(
+          segment.text, static_cast<std::uint32_t>(nodes_.size()));
+      if (added) nodes_.emplace_back();
+      node = child->second;
+    }
+    nodes_[node].routes.push_back(i);
+  }
+}
+
+std::optional<RouteMatch> RouteTable::find(std::string_view method,
+                                           std::string_view route_path) const {
+  const std::vector<std::string> path = decoded_segments(route_path);
+  // A route can match only when its leading literals begin the path: those on the walk down.
+  std::vector<std::uint32_t> candidates = nodes_[0].routes;
+  std::uint32_t node = 0;
+  for (const std::string& segment : path) {
+    auto child = nodes_[node].children.find(segment);
+    if (child == nodes_[node].children.end()) break;
+    node = child->second;
+    const std::vector<std::uint32_t>& here = nodes_[node].routes;
+    candidates.insert(candidates.end(), here.begin(), here.end());
+  }
+  // Ties go to the route listed first, as in the full scan.
+  std::sort(candidates.begin(), candidates.end());
+  BestRoute best(method, path);
+  for (std::uint32_t i : candidates) best.consider(routes_[i]);
+  return std::move(best).result();
 }
 
 RegexCache::RegexCache() = default;

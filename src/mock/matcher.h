@@ -59,8 +59,29 @@ struct RouteMatch {
   std::optional<std::string> crudItemId;
 };
 
+// Scores every route; the first of the best-scored ones wins.
 std::optional<RouteMatch> find_route(const std::vector<CompiledRoute>& routes,
                                      std::string_view method, std::string_view route_path);
+
+// The compiled routes, indexed by the literal segments their paths begin with, so that a request
+// scores only the routes that can match it. Chooses exactly as find_route over all of them.
+class RouteTable {
+ public:
+  RouteTable() = default;
+  explicit RouteTable(const std::vector<MockRoute>& routes);
+
+  std::optional<RouteMatch> find(std::string_view method, std::string_view route_path) const;
+  const std::vector<CompiledRoute>& routes() const { return routes_; }
+
+ private:
+  // One literal segment deeper than its parent; the routes whose leading literals end here.
+  struct Node {
+    std::unordered_map<std::string, std::uint32_t> children;
+    std::vector<std::uint32_t> routes;  // ascending
+  };
+  std::vector<CompiledRoute> routes_;
+  std::vector<Node> nodes_;  // the first is the root: routes that begin with no literal
+};
 
 // The regular expressions of a configuration's "regex" rules, compiled once; a pattern that
 // does not compile is remembered as such.

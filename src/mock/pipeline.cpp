@@ -273,7 +273,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
   MockRequestContext context = build_request_context(head, body, config.basePath);
 
   std::optional<RouteMatch> match;
-  if (context.inBasePath) match = find_route(snapshot->routes, context.method, context.routePath);
+  if (context.inBasePath) match = snapshot->routes.find(context.method, context.routePath);
 
   MockReply reply;
   const bool preflight = config.cors && context.method == "OPTIONS" &&

@@ -5,7 +5,7 @@ namespace quorvelin::mock {
 std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config) {
   auto snapshot = std::make_shared<ServerSnapshot>();
   snapshot->config = std::move(config);
-  snapshot->routes = compile_routes(snapshot->config.routes);
+  snapshot->routes = RouteTable(snapshot->config.routes);
   snapshot->regexes = compile_rule_regexes(snapshot->config.routes);
   return snapshot;
 }

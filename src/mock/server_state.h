@@ -21,7 +21,7 @@ namespace quorvelin::mock {
 // compiled once, when the configuration arrives. Never changed after it is made.
 struct ServerSnapshot {
   MockServerConfig config;
-  std::vector<CompiledRoute> routes;  // refer into `config`
+  RouteTable routes;  // refers into `config`
   RegexCache regexes;
 };
 

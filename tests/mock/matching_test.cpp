@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "mock/context.h"
 #include "mock/matcher.h"
 
@@ -122,11 +124,20 @@ MockRoute crud(std::string id, std::string path) {
   return route;
 }
 
+bool same_match(const std::optional<RouteMatch>& a, const std::optional<RouteMatch>& b) {
+  if (!a || !b) return !a && !b;
+  return a->route == b->route && a->params == b->params && a->crudItemId == b->crudItemId;
+}
+
+// The indexed choice, checked against the full scan's.
 std::optional<RouteMatch> find(const std::vector<MockRoute>& routes, std::string method,
                                std::string path) {
-  static std::vector<CompiledRoute> compiled;
-  compiled = compile_routes(routes);
-  return find_route(compiled, method, path);
+  static RouteTable table;
+  table = RouteTable(routes);
+  std::optional<RouteMatch> indexed = table.find(method, path);
+  EXPECT_TRUE(same_match(indexed, find_route(table.routes(), method, path)))
+      << method << " " << path;
+  return indexed;
 }
 
 TEST(FindRoute, ScoreTable) {
@@ -209,6 +220,44 @@ TEST(FindRoute, ScoresAndParameters) {
   auto root = find({crud("root", "/")}, "GET", "/5");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->crudItemId, "5");
+}
+
+TEST(FindRoute, IndexChoosesAsTheFullScanOverManyRouteSets) {
+  // Paths built from few words, so that routes overlap, tie and shadow each other.
+  const std::vector<std::string> words = {"a", "b", "users", "%61", ":id", ":x", "*", ""};
+  const std::vector<std::string> methods = {"GET", "post", "ANY", "", "DELETE", "*"};
+  std::mt19937 random(7);
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  auto path_of = [&](bool pattern) {
+    std::string path;
+    const int depth = std::uniform_int_distribution<int>(0, 3)(random);
+    for (int i = 0; i < depth; ++i) {
+      std::string word = pick(words);
+      if (!pattern && (word.starts_with(':') || word == "*")) word = "7";
+      path += "/" + word;
+    }
+    return path.empty() || random() % 5 == 0 ? path + "/" : path;
+  };
+  for (int set = 0; set < 300; ++set) {
+    std::vector<MockRoute> routes;
+    const int count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      MockRoute route = random() % 4 == 0
+                            ? crud("c" + std::to_string(i), path_of(true))
+                            : plain("r" + std::to_string(i), pick(methods), path_of(true));
+      route.enabled = random() % 6 != 0;
+      routes.push_back(std::move(route));
+    }
+    RouteTable table(routes);
+    for (int request = 0; request < 20; ++request) {
+      const std::string method = pick({"GET", "POST", "DELETE", "PATCH"});
+      const std::string path = path_of(false);
+      EXPECT_TRUE(same_match(table.find(method, path), find_route(table.routes(), method, path)))
+          << "set " << set << ": " << method << " " << path;
+    }
+  }
 }
 
 TEST(RuleMatches, TargetsAndOperators) {
