@@ -74,6 +74,7 @@ import { createRoot } from "react-dom/client";
 import { useState } from "react";
 import { addFolder, CollectionSidebar } from "@/features/collections";
 import { ImportCollectionDialog } from "@/features/import";
+import { EditorView } from "@codemirror/view";
 import { TooltipProvider } from "@/ui";
 import "@/ui/global.css";
 
@@ -106,10 +107,10 @@ window.__bench = {
   /** A fresh page holding the text in the dialog, as if pasted. */
   async paste(text) {
     mount();
-    await until(() => document.querySelector(\`[data-generation="\${generation}"]\`) && document.getElementById("import-json"));
-    const area = document.getElementById("import-json");
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, text);
-    area.dispatchEvent(new Event("input", { bubbles: true }));
+    const field = () => document.querySelector('[aria-label="JSON Content"]');
+    await until(() => document.querySelector(\`[data-generation="\${generation}"]\`) && field());
+    const view = EditorView.findFromDOM(field());
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, userEvent: "input.paste" });
     await until(() => [...document.querySelectorAll("button")].some((b) => b.textContent === "Import" && !b.disabled));
     await painted();
   },

@@ -169,7 +169,7 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     await alert.waitFor();
     expect(await alert.innerText()).toContain('"item" of "Folder" is not a list.');
     await shot("dialog-error");
-    expect(await dialog().getByLabel("JSON Content").inputValue()).toBe(broken);
+    expect(await dialog().getByLabel("JSON Content").innerText()).toBe(broken);
     await dialog().getByRole("button", { name: "Cancel" }).click();
     expect(await tree.stored()).toEqual([]);
     await page.getByText("No collections yet").waitFor();

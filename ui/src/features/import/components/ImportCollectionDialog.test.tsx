@@ -1,11 +1,14 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { EditorView } from "@codemirror/view";
+import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
 import type { FolderNode } from "@/features/workspace";
 import { TooltipProvider } from "@/ui";
 import petstore from "../fixtures/openapi3-petstore.json?raw";
 import { ImportCollectionDialog, ONLY_JSON_MESSAGE } from "./ImportCollectionDialog";
 
+stubLayoutForCodeMirror();
 afterEach(cleanup);
 
 const collection = JSON.stringify({ info: { name: "Pasted" }, item: [{ name: "R", request: { url: "http://h" } }] });
@@ -18,11 +21,12 @@ function renderDialog() {
       <ImportCollectionDialog isOpen onClose={onClose} onImport={(folder, format) => imported.push([folder, format])} />
     </TooltipProvider>,
   );
-  const textarea = screen.getByLabelText("JSON Content") as HTMLTextAreaElement;
-  const type = (text: string) => fireEvent.change(textarea, { target: { value: text } });
+  const view = () => EditorView.findFromDOM(screen.getByLabelText("JSON Content"))!;
+  const field = { get value() { return view().state.doc.toString(); } };
+  const type = (text: string) => act(() => view().dispatch({ changes: { from: 0, to: view().state.doc.length, insert: text }, userEvent: "input.paste" }));
   const importButton = () => screen.getByRole("button", { name: "Import" });
   const choose = (file: File) => fireEvent.change(screen.getByTestId("import-file"), { target: { files: [file] } });
-  return { imported, onClose, textarea, type, importButton, choose };
+  return { imported, onClose, field, type, importButton, choose };
 }
 
 describe("ImportCollectionDialog", () => {
@@ -48,7 +52,7 @@ describe("ImportCollectionDialog", () => {
     expect(format).toBe("openapi");
     expect(folder.name).toBe("Swagger Petstore");
     expect(dialog.onClose).toHaveBeenCalledTimes(1);
-    expect(dialog.textarea.value).toBe("");
+    expect(dialog.field.value).toBe("");
   });
 
   it("shows why a document fails, keeps the text and imports nothing", () => {
@@ -62,7 +66,7 @@ describe("ImportCollectionDialog", () => {
     expect(alert.textContent).toContain('"item" of "F" is not a list.');
     expect(dialog.imported).toEqual([]);
     expect(dialog.onClose).not.toHaveBeenCalled();
-    expect(dialog.textarea.value).toBe(broken);
+    expect(dialog.field.value).toBe(broken);
     // Editing the text clears the error.
     dialog.type(collection);
     expect(screen.queryByRole("alert")).toBeNull();
@@ -73,14 +77,14 @@ describe("ImportCollectionDialog", () => {
     const dialog = renderDialog();
     dialog.choose(new File([collection], name, { type: "application/json" }));
     expect((await screen.findByRole("alert")).textContent).toBe(ONLY_JSON_MESSAGE);
-    expect(dialog.textarea.value).toBe("");
+    expect(dialog.field.value).toBe("");
   });
 
   it("reads a chosen .json file into the text, and the same file again after the field is cleared", async () => {
     const dialog = renderDialog();
     const file = new File([collection], "c.json", { type: "application/json" });
     dialog.choose(file);
-    await waitFor(() => expect(dialog.textarea.value).toBe(collection));
+    await waitFor(() => expect(dialog.field.value).toBe(collection));
     expect((screen.getByTestId("import-file") as HTMLInputElement).value).toBe("");
     expect(screen.getByText("Postman Collection v2.0/v2.1")).toBeTruthy();
   });
@@ -99,7 +103,7 @@ describe("ImportCollectionDialog", () => {
     const dialog = renderDialog();
     const files = [new File([collection], "first.json"), new File(["{}"], "second.json")];
     fireEvent.drop(screen.getByRole("button", { name: /Click to upload/ }), { dataTransfer: { files } });
-    await waitFor(() => expect(dialog.textarea.value).toBe(collection));
+    await waitFor(() => expect(dialog.field.value).toBe(collection));
   });
 
   it("Cancel clears the text and closes", () => {
@@ -107,7 +111,7 @@ describe("ImportCollectionDialog", () => {
     dialog.type(collection);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(dialog.onClose).toHaveBeenCalledTimes(1);
-    expect(dialog.textarea.value).toBe("");
+    expect(dialog.field.value).toBe("");
     expect(dialog.imported).toEqual([]);
   });
 });

@@ -1,6 +1,9 @@
 // The "Import Collection" dialog: a collection file or API description, from a file or pasted, becomes
 // one new folder handed to the caller whole.
+import { json } from "@codemirror/lang-json";
+import { EditorView } from "@codemirror/view";
 import { useRef, useState, type ChangeEvent, type DragEvent } from "react";
+import { CodeEditor } from "@/features/code-editor";
 import type { FolderNode } from "@/features/workspace";
 import { Button, Dialog, Upload } from "@/ui";
 import { MAX_IMPORT_BYTES, TOO_LARGE_MESSAGE } from "../model/document";
@@ -21,6 +24,10 @@ const PLACEHOLDER = `{
 }`;
 
 export const ONLY_JSON_MESSAGE = "Only JSON files are supported.";
+
+// A code field rather than a native text area: a pasted document of megabytes stays quick to edit,
+// and clearing or closing does not stall the page.
+const JSON_FIELD = [json(), EditorView.lineWrapping, EditorView.contentAttributes.of({ "aria-label": "JSON Content" })];
 
 interface Problem {
   message: string;
@@ -122,12 +129,14 @@ export function ImportCollectionDialog({ isOpen, onClose, onImport }: ImportColl
           <span>or paste JSON</span>
         </div>
         <div className={styles.fieldHead}>
-          <label htmlFor="import-json" className={styles.label}>
+          <span className={styles.label} aria-hidden>
             JSON Content
-          </label>
+          </span>
           {format && <span className={[styles.badge, format === "unknown" && styles.badgeUnknown].filter(Boolean).join(" ")}>{FORMAT_BADGES[format]}</span>}
         </div>
-        <textarea id="import-json" className={styles.textarea} value={text} placeholder={PLACEHOLDER} spellCheck={false} onChange={(event) => changeText(event.target.value)} />
+        <div className={styles.field} data-testid="import-json">
+          <CodeEditor value={text} onChange={changeText} language={JSON_FIELD} placeholder={PLACEHOLDER} />
+        </div>
       </div>
     </Dialog>
   );
