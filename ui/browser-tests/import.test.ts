@@ -202,4 +202,19 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     expect(arrived.headers["content-type"]).toBe("application/json");
     expect(JSON.parse(arrived.body)).toEqual({ name: "O'Brien", note: "line1\nline2" });
   });
+
+  it("shows the dialog in the gallery, empty with its placeholder, and a chosen file's folder in the sidebar", async () => {
+    await page.goto(env!.entry("/dev/gallery?section=import"));
+    await page.getByRole("button", { name: "Import collection…" }).click();
+    await dialog().getByText('"info": { "name": "My Collection" },').waitFor();
+    expect(await dialog().getByRole("button", { name: "Import" }).isDisabled()).toBe(true);
+    await shot("gallery-empty");
+    await dialog().getByTestId("import-file").setInputFiles({ name: "petstore.json", mimeType: "application/json", buffer: Buffer.from(fixture("swagger2-petstore.json")) });
+    await dialog().getByText("OpenAPI 3.0 / Swagger 2.0").waitFor();
+    await dialog().getByRole("button", { name: "Import" }).click();
+    await page.getByTestId("gallery-import-last").filter({ hasText: "Swagger Petstore (openapi)" }).waitFor();
+    await tree.rowNamed("Swagger Petstore").click();
+    await tree.rowNamed("pet").waitFor();
+    await shot("gallery-imported");
+  });
 });
