@@ -3,6 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConsoleProvider } from "@/features/console";
+import { importPostmanCollection } from "@/features/import";
 import { updater } from "@/features/updates";
 import { connections as webSockets } from "@/features/websocket";
 import { GuestWorkspaceStore, newRequestTemplate } from "@/features/workspace";
@@ -79,6 +80,20 @@ describe("the workbench's tab actions", () => {
     const saved = (await store.getAll())[0].collections;
     expect(saved).toHaveLength(1);
     expect(saved[0]).toMatchObject({ id: node.id, request: { url: "http://two.test" } });
+  });
+
+  it("an imported collection lands whole after the existing nodes and is saved; the same document twice gives two folders", async () => {
+    const dialogs = fakeDialogs({ name: "Mine" });
+    const { current, store } = await workbench(dialogs);
+    await act(() => current().actions.createFolder(null));
+    const text = JSON.stringify({ info: { name: "Imported" }, item: [{ name: "F", item: [{ name: "R", request: { url: "http://h" } }] }] });
+    act(() => current().actions.importCollection(importPostmanCollection(text)!, "postman"));
+    act(() => current().actions.importCollection(importPostmanCollection(text)!, "postman"));
+    await act(() => current().sync.flush());
+    const saved = (await store.getAll())[0].collections;
+    expect(saved.map((node) => node.name)).toEqual(["Mine", "Imported", "Imported"]);
+    expect(saved[1].id).not.toBe(saved[2].id);
+    expect(saved[1]).toMatchObject({ type: "folder", isOpen: true, children: [{ name: "F", children: [{ name: "R" }] }] });
   });
 
   it("a cancelled name prompt leaves the tab dirty and the tree untouched", async () => {
