@@ -160,9 +160,11 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     expect(new URL(echo.log[1].url, echo.base).pathname).toBe("/api/transportista/tramos/1/iniciar");
   });
 
-  it("refuses a collection whose folder holds no item list, says why and adds nothing", async () => {
+  it("refuses a collection whose folder holds no item list, says why and adds nothing (opened from the start page)", async () => {
     const broken = JSON.stringify({ info: { name: "Broken" }, item: [{ name: "Fine", request: { url: `${echo.base}/x` } }, { name: "Folder", item: { name: "not a list" } }] });
-    await page.getByRole("button", { name: "Import Swagger/OpenAPI" }).click();
+    // This time from the start page, shown once the last tab is closed.
+    await page.getByRole("button", { name: "Close New Request" }).click();
+    await page.getByRole("button", { name: "Import collection" }).click();
     await dialog().getByLabel("JSON Content").fill(broken);
     await dialog().getByRole("button", { name: "Import" }).click();
     const alert = dialog().getByRole("alert");
