@@ -99,6 +99,13 @@ describe("ImportCollectionDialog", () => {
     expect(read).not.toHaveBeenCalled();
   });
 
+  it("says at once that a pasted text over 50 MB is too large", () => {
+    const dialog = renderDialog();
+    dialog.type(`{"info":{},"item":[],"pad":"${"x".repeat(50 * 1024 * 1024)}"}`);
+    expect(screen.getByRole("alert").textContent).toContain("larger than 50 MB");
+    expect((dialog.importButton() as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it("takes the first dropped file", async () => {
     const dialog = renderDialog();
     const files = [new File([collection], "first.json"), new File(["{}"], "second.json")];

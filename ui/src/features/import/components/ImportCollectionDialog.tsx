@@ -6,7 +6,7 @@ import { useRef, useState, type ChangeEvent, type DragEvent } from "react";
 import { CodeEditor } from "@/features/code-editor";
 import type { FolderNode } from "@/features/workspace";
 import { Button, Dialog, Upload } from "@/ui";
-import { MAX_IMPORT_BYTES, TOO_LARGE_MESSAGE } from "../model/document";
+import { exceedsByteLimit, MAX_IMPORT_BYTES, TOO_LARGE_MESSAGE } from "../model/document";
 import { FORMAT_BADGES, type ImportFormat } from "../model/detectFormat";
 import { formatOfText, importDocument } from "../model/importDocument";
 import styles from "./ImportCollectionDialog.module.css";
@@ -43,7 +43,8 @@ export function ImportCollectionDialog({ isOpen, onClose, onImport }: ImportColl
 
   const changeText = (next: string) => {
     setText(next);
-    setProblem(null);
+    // A pasted text too large to import says so at once, rather than only showing an unknown format.
+    setProblem(exceedsByteLimit(next) ? { message: TOO_LARGE_MESSAGE } : null);
     setFormat(formatOfText(next));
   };
   const reset = () => {

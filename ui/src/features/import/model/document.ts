@@ -7,8 +7,8 @@ export const INVALID_JSON_MESSAGE = "Invalid JSON. Please check your syntax.";
 /** A failure whose message is shown to the user as it stands. */
 export class ImportError extends Error {}
 
-/** UTF-8 length, counted only when the text is long enough for it to matter. */
-function exceedsByteLimit(text: string): boolean {
+/** Whether the text is over 50 MB of UTF-8; its bytes are counted only when its length leaves it open. */
+export function exceedsByteLimit(text: string): boolean {
   if (text.length > MAX_IMPORT_BYTES) return true;
   if (text.length * 3 <= MAX_IMPORT_BYTES) return false;
   return new TextEncoder().encode(text).length > MAX_IMPORT_BYTES;
