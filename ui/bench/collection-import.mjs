@@ -158,7 +158,7 @@ async function main() {
   const collection = collectionDocument();
   const served = await servePage("collection-import", HTML, MAIN);
   const browser = await launchChromium();
-  let failed = false;
+  let failed;
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     await page.goto(served.url);
@@ -166,8 +166,9 @@ async function main() {
     console.log(`Collection import: Import pressed to the folder's row drawn, ${RUNS} runs each (median, max)`);
     console.log(`  machine: ${cpus().length} cores, load ${loadavg().map((l) => l.toFixed(1)).join(" ")}`);
     const mb = (text) => `${(new TextEncoder().encode(text).length / 1048576).toFixed(1)} MB`;
-    failed ||= !(await measure(page, `OpenAPI, ${OPERATIONS} operations (${mb(openapi)})`, openapi, "Bench API"));
-    failed ||= !(await measure(page, `collection, ${REQUESTS} requests (${mb(collection)})`, collection, "Bench collection"));
+    const openApiMet = await measure(page, `OpenAPI, ${OPERATIONS} operations (${mb(openapi)})`, openapi, "Bench API");
+    const collectionMet = await measure(page, `collection, ${REQUESTS} requests (${mb(collection)})`, collection, "Bench collection");
+    failed = !openApiMet || !collectionMet;
   } finally {
     await browser.close();
     await served.close();
