@@ -6,7 +6,6 @@
 // Prints "time_ms=T peak_mb=P" (P: the growth of the resident set while the work ran).
 
 #include <curl/curl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,7 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "client_calls.h"
+#include "support/client_calls.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -29,35 +29,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLargeBody = 100u << 20;
 constexpr std::size_t kPiece = 1u << 20;
 
-// Answers each connection in turn: "/large" with 100 MB of text, anything else with a few bytes.
+// Answers each connection: "/large" with 100 MB of text, anything else with a few bytes.
 class BenchServer {
  public:
   BenchServer() : piece_(kPiece, 'x') {
     for (std::size_t i = 99; i < piece_.size(); i += 100) piece_[i] = '\n';
-    listener_ = quorvelin::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this] { serve(); });
   }
-  ~BenchServer() {
-    stopping_ = true;
-    thread_.join();
-    ::close(listener_);
-  }
-  std::string url(const char* path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const char* path) const { return "http://" + server_.authority() + path; }
 
  private:
-  void serve() {
-    while (!stopping_) {
-      pollfd ready{listener_, POLLIN, 0};
-      if (::poll(&ready, 1, 50) <= 0) continue;
-      int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) continue;
-      answer(fd);
-      ::close(fd);
-    }
-  }
-
   void answer(int fd) {
     std::string head;
     char buffer[4096];
@@ -85,10 +65,7 @@ class BenchServer {
   }
 
   std::string piece_;
-  std::uint16_t port_ = 0;
-  int listener_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
+  quorvelin::testing::LoopbackServer server_{[this](int fd) { answer(fd); }};  // last
 };
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {

@@ -3,6 +3,8 @@
 // a new host's leaf certificate.
 //   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
 
+#include <unistd.h>
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +24,8 @@
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
 #include "proxy/server.h"
+#include "support/loopback_server.h"
+#include "support/test_pki.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -50,24 +55,18 @@ void answer_requests(Stream& stream) {
   }
 }
 
-std::uint16_t start_upstream(asio::io_context& io, asio::ssl::context* tls) {
-  auto acceptor =
-      std::make_shared<tcp::acceptor>(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-  std::thread([acceptor, tls, &io] {
-    for (;;) {
-      auto socket = std::make_shared<tcp::socket>(io);
-      acceptor->accept(*socket);
-      socket->set_option(tcp::no_delay(true));
-      std::thread([socket, tls] {
-        if (!tls) return answer_requests(*socket);
-        asio::ssl::stream<tcp::socket&> stream(*socket, *tls);
-        beast::error_code error;
-        stream.handshake(asio::ssl::stream_base::server, error);
-        if (!error) answer_requests(stream);
-      }).detach();
-    }
-  }).detach();
-  return acceptor->local_endpoint().port();
+// A keep-alive upstream on 127.0.0.1, plain or TLS.
+std::unique_ptr<quorvelin::testing::LoopbackServer> start_upstream(asio::io_context& io,
+                                                                   asio::ssl::context* tls) {
+  return std::make_unique<quorvelin::testing::LoopbackServer>([&io, tls](int fd) {
+    tcp::socket socket(io, tcp::v4(), ::dup(fd));
+    socket.set_option(tcp::no_delay(true));
+    if (!tls) return answer_requests(socket);
+    asio::ssl::stream<tcp::socket&> stream(socket, *tls);
+    beast::error_code error;
+    stream.handshake(asio::ssl::stream_base::server, error);
+    if (!error) answer_requests(stream);
+  });
 }
 
 struct Result {
@@ -232,16 +231,15 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
 
-  auto upstream_ca = *proxy::load_or_generate_ca(folder + "/upstream");
-  setenv("SSL_CERT_FILE", (folder + "/upstream/proxy/ca.pem").c_str(), 1);
-  asio::ssl::context upstream_tls(asio::ssl::context::tls_server);
-  SSL_CTX_use_certificate(upstream_tls.native_handle(),
-                          upstream_ca->leaf_certificate("127.0.0.1")->get());
-  SSL_CTX_use_PrivateKey(upstream_tls.native_handle(), upstream_ca->leaf_key());
+  // The upstream's certificate comes from the tests' authority, which SSL_CERT_FILE now names.
+  const auto& upstream_pki = quorvelin::testing::pki();
+  asio::ssl::context upstream_tls(upstream_pki.server_context().release());
 
   asio::io_context blocking_io;
-  std::uint16_t plain_port = start_upstream(blocking_io, nullptr);
-  std::uint16_t tls_port = start_upstream(blocking_io, &upstream_tls);
+  auto plain_upstream = start_upstream(blocking_io, nullptr);
+  auto tls_upstream = start_upstream(blocking_io, &upstream_tls);
+  std::uint16_t plain_port = plain_upstream->port();
+  std::uint16_t tls_port = tls_upstream->port();
 
   // The proxy as the application runs it: every exchange captured, stored and sent as events.
   asio::io_context proxy_io;  // keeps the proxy's event loops, as the runtime does
@@ -267,7 +265,7 @@ int main(int argc, char** argv) {
   });
 
   asio::ssl::context direct_trust(asio::ssl::context::tls_client);
-  direct_trust.load_verify_file(folder + "/upstream/proxy/ca.pem");
+  direct_trust.load_verify_file(upstream_pki.ca_file().string());
   asio::ssl::context proxy_trust(asio::ssl::context::tls_client);
   proxy_trust.load_verify_file(folder + "/proxy/proxy/ca.pem");
   asio::ssl::context mitm_trust(asio::ssl::context::tls_client);
@@ -331,5 +329,5 @@ int main(int argc, char** argv) {
   server->stop();
   std::filesystem::remove_all(folder);
   std::fflush(stdout);
-  std::_Exit(0);  // upstream threads are detached and blocked in accept
+  std::_Exit(0);  // no teardown: the proxy and upstream threads end with the process
 }

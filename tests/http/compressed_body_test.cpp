@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "client_calls.h"
+#include "support/client_calls.h"
 
 namespace quorvelin::testing {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client_calls.h"
 #include "h2_test_server.h"
-#include "test_pki.h"
+#include "support/client_calls.h"
+#include "support/test_pki.h"
 
 namespace quorvelin::testing {
 namespace {

@@ -38,7 +38,6 @@ class H2TestServer::Connection {
   ~Connection() {
     if (session_) nghttp2_session_del(session_);
     if (ssl_) SSL_free(ssl_);
-    ::close(fd_);
   }
 
   void run() {
@@ -55,7 +54,7 @@ class H2TestServer::Connection {
     nghttp2_settings_entry settings{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, 100};
     nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, &settings, 1);
 
-    while (!server_.stopping_) {
+    while (!server_.server_.stopping()) {
       if (!send_pending()) return;
       if (!nghttp2_session_want_read(session_) && !nghttp2_session_want_write(session_)) return;
       pollfd ready{fd_, POLLIN, 0};
@@ -211,34 +210,21 @@ class H2TestServer::Connection {
 };
 
 H2TestServer::H2TestServer(H2Handler handler, SSL_CTX* tls)
-    : handler_(std::move(handler)), tls_(tls), listener_(listen_on_loopback(port_)) {
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
+    : handler_(std::move(handler)),
+      tls_(tls),
+      server_([this](int fd) { Connection(*this, fd).run(); }) {}
 
 H2TestServer::~H2TestServer() {
-  stopping_ = true;
-  acceptor_.join();
-  for (auto& thread : threads_) thread.join();
-  ::close(listener_);
+  server_.stop();
 }
 
 std::string H2TestServer::url(std::string_view path) const {
-  return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return "https://127.0.0.1:" + std::to_string(server_.port()) + std::string(path);
 }
 
 std::vector<ReceivedRequest> H2TestServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
-}
-
-void H2TestServer::accept_loop() {
-  while (!stopping_) {
-    pollfd ready{listener_, POLLIN, 0};
-    if (::poll(&ready, 1, 20) <= 0) continue;
-    int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) continue;
-    threads_.emplace_back([this, fd] { Connection(*this, fd).run(); });
-  }
 }
 
 }  // namespace quorvelin::testing

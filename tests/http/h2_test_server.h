@@ -5,16 +5,15 @@
 
 #include <openssl/ssl.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "test_server.h"
+#include "support/loopback_server.h"
+#include "support/test_server.h"
 
 namespace quorvelin::testing {
 
@@ -41,17 +40,12 @@ class H2TestServer {
 
  private:
   class Connection;
-  void accept_loop();
 
   H2Handler handler_;
   SSL_CTX* tls_;
-  std::uint16_t port_ = 0;  // before listener_, which sets it
-  int listener_ = -1;
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<ReceivedRequest> requests_;
-  std::vector<std::thread> threads_;
-  std::thread acceptor_;
+  LoopbackServer server_;  // last: its threads use the members above
 };
 
 }  // namespace quorvelin::testing

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client_calls.h"
-#include "test_pki.h"
+#include "support/client_calls.h"
+#include "support/test_pki.h"
 
 namespace quorvelin::testing {
 namespace {

@@ -179,34 +179,17 @@ std::size_t count_responses(const std::string& bytes) {
   }
 }
 
-int listen_on_loopback(int backlog, std::uint16_t& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(fd, backlog);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
+RecordingUpstream::RecordingUpstream(std::string reply)
+    : reply_(std::move(reply)), server_([this](int fd) { serve(fd); }) {}
+
+RecordingUpstream::~RecordingUpstream() {
+  server_.stop();
 }
 
-RecordingUpstream::RecordingUpstream(std::string reply) : reply_(std::move(reply)) {
-  listen_fd_ = listen_on_loopback(16, port_);
-  thread_ = std::thread([this] { serve(); });
-}
-
-SilentUpstream::SilentUpstream() : listen_fd_(listen_on_loopback(128, port_)) {}
+SilentUpstream::SilentUpstream() : listen_fd_(listen_on_loopback(port_)) {}
 
 SilentUpstream::~SilentUpstream() {
   ::close(listen_fd_);
-}
-
-RecordingUpstream::~RecordingUpstream() {
-  ::shutdown(listen_fd_, SHUT_RDWR);
-  ::close(listen_fd_);
-  thread_.join();
 }
 
 std::vector<RecordingUpstream::Request> RecordingUpstream::requests() const {
@@ -214,60 +197,43 @@ std::vector<RecordingUpstream::Request> RecordingUpstream::requests() const {
   return requests_;
 }
 
-void RecordingUpstream::serve() {
-  for (;;) {
-    int fd = ::accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) return;
-    std::string bytes;
-    std::size_t head_end = std::string::npos;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((head_end = bytes.find("\r\n\r\n")) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
+void RecordingUpstream::serve(int fd) {
+  std::string bytes;
+  std::size_t head_end = std::string::npos;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((head_end = bytes.find("\r\n\r\n")) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    if (!read_some(fd, bytes, std::chrono::milliseconds(20))) break;
+  Request request;
+  if (head_end != std::string::npos) {
+    std::string head = bytes.substr(0, head_end);
+    std::size_t line_end = head.find("\r\n");
+    request.request_line = head.substr(0, line_end);
+    std::size_t length = 0;
+    std::size_t at = line_end == std::string::npos ? head.size() : line_end + 2;
+    while (at < head.size()) {
+      std::size_t end = head.find("\r\n", at);
+      if (end == std::string::npos) end = head.size();
+      std::string line = head.substr(at, end - at);
+      auto colon = line.find(':');
+      std::string name = line.substr(0, colon);
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      if (lower == "content-length") length = std::stoul(value);
+      request.headers.emplace_back(name, value);
+      at = end + 2;
+    }
+    while (bytes.size() < head_end + 4 + length && std::chrono::steady_clock::now() < deadline)
       if (!read_some(fd, bytes, std::chrono::milliseconds(20))) break;
-    Request request;
-    if (head_end != std::string::npos) {
-      std::string head = bytes.substr(0, head_end);
-      std::size_t line_end = head.find("\r\n");
-      request.request_line = head.substr(0, line_end);
-      std::size_t length = 0;
-      std::size_t at = line_end == std::string::npos ? head.size() : line_end + 2;
-      while (at < head.size()) {
-        std::size_t end = head.find("\r\n", at);
-        if (end == std::string::npos) end = head.size();
-        std::string line = head.substr(at, end - at);
-        auto colon = line.find(':');
-        std::string name = line.substr(0, colon);
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-        if (lower == "content-length") length = std::stoul(value);
-        request.headers.emplace_back(name, value);
-        at = end + 2;
-      }
-      while (bytes.size() < head_end + 4 + length && std::chrono::steady_clock::now() < deadline)
-        if (!read_some(fd, bytes, std::chrono::milliseconds(20))) break;
-      request.body = bytes.substr(head_end + 4, length);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(request);
-    }
-    ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-    ::close(fd);
+    request.body = bytes.substr(head_end + 4, length);
   }
-}
-
-std::uint16_t unused_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+  }
+  ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
 }
 
 }  // namespace quorvelin::testing

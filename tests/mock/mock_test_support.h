@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "json/json.h"
 #include "support/headless_backend.h"
+#include "support/loopback_server.h"
 
 namespace quorvelin::testing {
 
@@ -78,17 +78,15 @@ class RecordingUpstream {
   };
   explicit RecordingUpstream(std::string reply);
   ~RecordingUpstream();
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   std::vector<Request> requests() const;
 
  private:
-  void serve();
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
+  void serve(int fd);
   std::string reply_;
   mutable std::mutex mutex_;
   std::vector<Request> requests_;
-  std::thread thread_;
+  LoopbackServer server_;  // last: its threads use the members above
 };
 
 // A server on 127.0.0.1 that takes connections (into its backlog) and never answers.
@@ -102,11 +100,5 @@ class SilentUpstream {
   std::uint16_t port_ = 0;
   int listen_fd_ = -1;
 };
-
-// A listening socket on 127.0.0.1 with an ephemeral port, written to `port`.
-int listen_on_loopback(int backlog, std::uint16_t& port);
-
-// A port nothing listens on (bound, read back, closed).
-std::uint16_t unused_port();
 
 }  // namespace quorvelin::testing

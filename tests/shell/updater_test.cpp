@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <boost/asio.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +16,12 @@
 #include "json/json.h"
 #include "minisign_fixture.h"
 #include "serve_process.h"
+#include "support/test_server.h"
 
 namespace quorvelin {
 namespace {
 
-namespace asio = boost::asio;
 namespace fs = std::filesystem;
-using asio::ip::tcp;
 using testing::ServeProcess;
 using testing::TestSocket;
 
@@ -31,28 +30,25 @@ constexpr auto kHoldLimit = std::chrono::seconds(10);
 // Serves fixed bodies by path; a held path sends half its body and the rest only on release().
 class ReleaseServer {
  public:
-  ReleaseServer() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}), gate_(io_) {
-    gate_.expires_after(kHoldLimit);
-    asio::co_spawn(io_, accept(), asio::detached);
-    thread_ = std::thread([this] { io_.run(); });
-  }
+  ReleaseServer()
+      : server_([this](const testing::ReceivedRequest& request,
+                       testing::ServerConnection& connection) { serve(request, connection); }) {}
   ~ReleaseServer() {
-    io_.stop();
-    thread_.join();
+    release();
+    server_.stop();
   }
 
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + path;
-  }
+  std::string url(const std::string& path) const { return server_.url(path); }
   void put(const std::string& path, std::string body, bool held = false) {
     std::lock_guard lock(mutex_);
     files_[path] = {std::move(body), held};
   }
   void release() {
-    asio::post(io_, [this] {
+    {
+      std::lock_guard lock(mutex_);
       released_ = true;
-      gate_.cancel();
-    });
+    }
+    gate_.notify_all();
   }
 
  private:
@@ -61,24 +57,12 @@ class ReleaseServer {
     bool held = false;
   };
 
-  asio::awaitable<void> accept() {
-    for (;;) {
-      tcp::socket socket = co_await acceptor_.async_accept(asio::use_awaitable);
-      asio::co_spawn(io_, serve(std::move(socket)), [](std::exception_ptr) {});
-    }
-  }
-
-  asio::awaitable<void> serve(tcp::socket socket) {
-    asio::streambuf buffer;
-    co_await asio::async_read_until(socket, buffer, "\r\n\r\n", asio::use_awaitable);
-    std::istream head(&buffer);
-    std::string method, target;
-    head >> method >> target;
+  void serve(const testing::ReceivedRequest& request, testing::ServerConnection& connection) {
     File file;
     bool found;
     {
       std::lock_guard lock(mutex_);
-      auto entry = files_.find(target);
+      auto entry = files_.find(request.target);
       found = entry != files_.end();
       if (found) file = entry->second;
     }
@@ -86,24 +70,19 @@ class ReleaseServer {
                          "\r\nContent-Length: " + std::to_string(file.body.size()) +
                          "\r\nConnection: close\r\n\r\n";
     std::size_t first = file.held ? file.body.size() / 2 : file.body.size();
-    answer += file.body.substr(0, first);
-    co_await asio::async_write(socket, asio::buffer(answer), asio::use_awaitable);
-    if (file.held && !released_) {
-      boost::system::error_code ignored;
-      co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    connection.write(answer + file.body.substr(0, first));
+    if (file.held) {
+      std::unique_lock lock(mutex_);
+      gate_.wait_for(lock, kHoldLimit, [&] { return released_; });
     }
-    co_await asio::async_write(socket, asio::buffer(file.body.substr(first)), asio::use_awaitable);
-    boost::system::error_code ignored;
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    connection.write(std::string_view(file.body).substr(first));
   }
 
-  asio::io_context io_;
-  tcp::acceptor acceptor_;
-  asio::steady_timer gate_;
-  bool released_ = false;  // touched only on the server's thread
-  std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable gate_;
+  bool released_ = false;
   std::map<std::string, File> files_;
+  testing::TestServer server_;  // last: its threads use the members above
 };
 
 // The program linked into a folder of its own, as a self-contained install a user can write.

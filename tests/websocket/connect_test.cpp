@@ -11,6 +11,7 @@
 #include <future>
 #include <set>
 
+#include "support/loopback_server.h"
 #include "websocket/connect.h"
 #include "ws_client.h"
 #include "ws_test_server.h"
@@ -29,13 +30,6 @@ std::string lower(std::string text) {
 void accept_and_hold(ScriptedPeer& peer) {
   peer.accept();
   peer.wait_until_gone();
-}
-
-// A port that nothing listens on.
-std::uint16_t closed_port() {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
 }
 
 TEST(WsConnect, SendsOnlyTheGeneratedFieldsAndReportsOpen) {
@@ -94,7 +88,7 @@ TEST(WsConnect, RefusedOpeningsFailWithTheirReasonAndLeaveNothingBehind) {
     Headers headers;
     std::string error;  // a prefix where the rest is the lower layer's wording
   };
-  std::string refused = "ws://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  std::string refused = "ws://127.0.0.1:" + std::to_string(unused_port()) + "/";
   const std::vector<Case> cases = {
       {not_found.url(), {}, "Connection failed: HTTP error: 404 Not Found"},
       {odd_status.url(), {}, "Connection failed: HTTP error: 299 <unknown status code>"},
@@ -126,8 +120,8 @@ TEST(WsConnect, TlsIsVerifiedAgainstTheTrustStoreAndTheHostName) {
         peer.receive();
       },
       WsTestServer::Transport::Tls);
-  WsTestServer wrong_name(accept_and_hold, WsTestServer::Transport::Tls, wrongly_named_identity());
-  WsTestServer untrusted(accept_and_hold, WsTestServer::Transport::Tls, untrusted_identity());
+  WsTestServer wrong_name(accept_and_hold, WsTestServer::Transport::Tls, Pki::Leaf::WronglyNamed);
+  WsTestServer untrusted(accept_and_hold, WsTestServer::Transport::Tls, Pki::Leaf::Untrusted);
   HeadlessBackend backend;
 
   for (std::string host : {"127.0.0.1", "localhost"}) {

@@ -1,7 +1,7 @@
 #include "ws_test_server.h"
 
 #include <strings.h>
-#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +14,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
 #include <exception>
+
+#include "support/loopback_server.h"
 
 namespace quorvelin::testing {
 
@@ -31,50 +33,18 @@ std::vector<std::string> RecordedHandshake::values(const std::string& name) cons
 
 class WsTestServer::State {
  public:
-  State(Script script, Transport transport, const TestIdentity& identity)
-      : script_(std::move(script)), transport_(transport), acceptor_(io_) {
-    if (transport == Transport::Tls) {
-      tls_.use_certificate_chain(asio::buffer(identity.certificate_pem));
-      tls_.use_private_key(asio::buffer(identity.private_key_pem), asio::ssl::context::pem);
-    }
-    acceptor_.open(tcp::v4());
-    acceptor_.set_option(tcp::acceptor::reuse_address(true));
-    acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
-    acceptor_.listen();
-  }
+  State(Script script, Transport transport, Pki::Leaf leaf)
+      : script_(std::move(script)),
+        tls_(
+            transport == Transport::Tls
+                ? std::make_unique<asio::ssl::context>(
+                      pki().server_context(Pki::ClientCheck::None, Pki::Alpn::None, leaf).release())
+                : nullptr),
+        server_([this](int fd) { serve(fd); }) {}
+  ~State() { server_.stop(); }
 
-  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
-  bool secure() const { return transport_ == Transport::Tls; }
-
-  void accept_loop(const std::shared_ptr<State>& self) {
-    for (;;) {
-      tcp::socket socket(io_);
-      boost::system::error_code error;
-      acceptor_.accept(socket, error);
-      std::lock_guard lock(mutex_);
-      if (error || stopping_) return;
-      sockets_.push_back(socket.native_handle());
-      connections_.emplace_back(
-          [self, socket = std::move(socket)]() mutable { self->serve(std::move(socket)); });
-    }
-  }
-
-  // Unblocks every thread: the acceptor and all connections see their sockets end.
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-    for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
-  }
-
-  void join() {
-    std::vector<std::thread> threads;
-    {
-      std::lock_guard lock(mutex_);
-      threads.swap(connections_);
-    }
-    for (auto& thread : threads) thread.join();
-  }
+  std::uint16_t port() const { return server_.port(); }
+  bool secure() const { return tls_ != nullptr; }
 
   void note(std::string text) {
     {
@@ -92,16 +62,6 @@ class WsTestServer::State {
     return text;
   }
 
-  // Closes a connection's socket; from then on `stop` no longer touches its (reusable) number.
-  void release(tcp::socket& socket, bool reset) {
-    std::lock_guard lock(mutex_);
-    if (!socket.is_open()) return;
-    std::erase(sockets_, socket.native_handle());
-    boost::system::error_code ignored;
-    if (reset) socket.set_option(asio::socket_base::linger(true, 0), ignored);
-    socket.close(ignored);
-  }
-
   void record(RecordedHandshake handshake) {
     std::lock_guard lock(mutex_);
     handshakes_.push_back(std::move(handshake));
@@ -113,22 +73,18 @@ class WsTestServer::State {
   }
 
  private:
-  void serve(tcp::socket socket);
+  void serve(int fd);
   template <class Stream>
-  void run(Stream& ws);
+  void run(Stream& ws, int fd);
 
   Script script_;
-  Transport transport_;
   asio::io_context io_;
-  asio::ssl::context tls_{asio::ssl::context::tls_server};
-  tcp::acceptor acceptor_;
+  std::unique_ptr<asio::ssl::context> tls_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  bool stopping_ = false;
-  std::vector<int> sockets_;
-  std::vector<std::thread> connections_;
   std::deque<std::string> notes_;
   std::vector<RecordedHandshake> handshakes_;
+  LoopbackServer server_;  // last: its threads use the members above
 };
 
 namespace {
@@ -136,7 +92,7 @@ namespace {
 template <class Stream>
 class Peer : public ScriptedPeer {
  public:
-  Peer(Stream& ws, WsTestServer::State& state) : ws_(ws), state_(state) {
+  Peer(Stream& ws, int fd, WsTestServer::State& state) : ws_(ws), fd_(fd), state_(state) {
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) ++pongs_;
     });
@@ -190,16 +146,19 @@ class Peer : public ScriptedPeer {
     while (!error) beast::get_lowest_layer(ws_).read_some(asio::buffer(&byte, 1), error);
   }
 
-  void end() override {
-    auto& socket = beast::get_lowest_layer(ws_);
-    socket.shutdown(tcp::socket::shutdown_both);
-    state_.release(socket, false);
-  }
-  void reset() override { state_.release(beast::get_lowest_layer(ws_), true); }
+  void end() override { close_socket(false); }
+  void reset() override { close_socket(true); }
   void note(std::string text) override { state_.note(std::move(text)); }
 
  private:
+  void close_socket(bool reset) {
+    LoopbackServer::close_connection(fd_, reset);
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws_).close(ignored);
+  }
+
   Stream& ws_;
+  int fd_;  // the server's own; the stream has a dup
   WsTestServer::State& state_;
   beast::flat_buffer buffer_;
   beast::http::request<beast::http::string_body> request_;
@@ -208,8 +167,8 @@ class Peer : public ScriptedPeer {
 };
 
 template <class Stream>
-void play(Stream& ws, WsTestServer::State& state, const Script& script) {
-  Peer<Stream> peer(ws, state);
+void play(Stream& ws, int fd, WsTestServer::State& state, const Script& script) {
+  Peer<Stream> peer(ws, fd, state);
   peer.read_request();
   script(peer);
 }
@@ -217,41 +176,38 @@ void play(Stream& ws, WsTestServer::State& state, const Script& script) {
 }  // namespace
 
 template <class Stream>
-void WsTestServer::State::run(Stream& ws) {
+void WsTestServer::State::run(Stream& ws, int fd) {
   try {
     if constexpr (!std::is_same_v<Stream, websocket::stream<tcp::socket>>)
       ws.next_layer().handshake(asio::ssl::stream_base::server);
-    play(ws, *this, script_);
+    play(ws, fd, *this, script_);
   } catch (const std::exception& failure) {
     note(std::string("server failed: ") + failure.what());
   }
-  release(beast::get_lowest_layer(ws), false);
 }
 
-void WsTestServer::State::serve(tcp::socket socket) {
+void WsTestServer::State::serve(int fd) {
+  tcp::socket socket(io_, tcp::v4(), ::dup(fd));
   if (secure()) {
-    websocket::stream<asio::ssl::stream<tcp::socket>> ws(std::move(socket), tls_);
-    run(ws);
+    websocket::stream<asio::ssl::stream<tcp::socket>> ws(std::move(socket), *tls_);
+    run(ws, fd);
   } else {
     websocket::stream<tcp::socket> ws(std::move(socket));
-    run(ws);
+    run(ws, fd);
   }
 }
 
-WsTestServer::WsTestServer(Script script, Transport transport, const TestIdentity& identity)
-    : state_(std::make_shared<State>(std::move(script), transport, identity)),
-      port_(state_->port()) {
-  acceptor_thread_ = std::thread([state = state_] { state->accept_loop(state); });
-}
+WsTestServer::WsTestServer(Script script, Transport transport, Pki::Leaf leaf)
+    : state_(std::make_unique<State>(std::move(script), transport, leaf)) {}
 
-WsTestServer::~WsTestServer() {
-  state_->stop();
-  acceptor_thread_.join();
-  state_->join();
+WsTestServer::~WsTestServer() = default;
+
+std::uint16_t WsTestServer::port() const {
+  return state_->port();
 }
 
 std::string WsTestServer::url(const std::string& path) const {
-  return std::string(state_->secure() ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port_) +
+  return std::string(state_->secure() ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port()) +
          path;
 }
 

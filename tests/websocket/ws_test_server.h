@@ -10,11 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "test_certificate.h"
+#include "support/test_pki.h"
 
 namespace quorvelin::testing {
 
@@ -67,12 +66,12 @@ class WsTestServer {
   enum class Transport { Plain, Tls };
 
   explicit WsTestServer(Script script, Transport transport = Transport::Plain,
-                        const TestIdentity& identity = trusted_identity());
+                        Pki::Leaf leaf = Pki::Leaf::Loopback);
   ~WsTestServer();
   WsTestServer(const WsTestServer&) = delete;
   WsTestServer& operator=(const WsTestServer&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const;
   // "ws://127.0.0.1:PORT/path" (or "wss://").
   std::string url(const std::string& path = "/") const;
 
@@ -85,9 +84,7 @@ class WsTestServer {
   class State;
 
  private:
-  std::shared_ptr<State> state_;
-  std::uint16_t port_ = 0;
-  std::thread acceptor_thread_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace quorvelin::testing

@@ -6,6 +6,7 @@
 
 #include "platform/system_settings/orphan_repair.h"
 #include "standin.h"
+#include "support/loopback_server.h"
 
 namespace quorvelin {
 namespace {
@@ -21,10 +22,7 @@ struct Ports {
   asio::io_context io;
   tcp::acceptor listener{io, {asio::ip::address_v4::loopback(), 0}};
   std::uint16_t live = listener.local_endpoint().port();
-  std::uint16_t dead = [this] {
-    tcp::acceptor closed(io, {asio::ip::address_v4::loopback(), 0});
-    return closed.local_endpoint().port();
-  }();
+  std::uint16_t dead = testing::unused_port();
 };
 
 struct Settings {

@@ -16,10 +16,11 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <future>
 
-#include "proxy/certificate_authority.h"
 #include "proxy_client.h"
 #include "support/headless_backend.h"
+#include "support/loopback_server.h"
 #include "support/temp_folder.h"
+#include "support/test_pki.h"
 #include "upstream_server.h"
 
 namespace quorvelin::testing {
@@ -29,20 +30,13 @@ namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// Shared by every test of the program: the data folder, and the authorities of the upstream
-// servers (one trusted through SSL_CERT_FILE, one not).
+// Shared by every test of the program: the data folder. The upstream servers' certificates come
+// from the test authority, which SSL_CERT_FILE names.
 struct Environment {
   TempFolder data;
-  TempFolder trusted_ca;
-  TempFolder untrusted_ca;
-  std::shared_ptr<proxy::ProxyCertificateAuthority> trusted;
-  std::shared_ptr<proxy::ProxyCertificateAuthority> untrusted;
 
   Environment() {
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    trusted = *proxy::load_or_generate_ca(trusted_ca.path());
-    untrusted = *proxy::load_or_generate_ca(untrusted_ca.path());
-    setenv("SSL_CERT_FILE", proxy::ca_paths(trusted_ca.path()).certificate.c_str(), 1);
     unsetenv("SSL_CERT_DIR");
   }
   std::string proxy_ca_file() const {
@@ -89,12 +83,10 @@ class ProxyTest : public ::testing::Test {
   HeadlessBackend backend;
 };
 
-// A TLS server context presenting the authority's certificate for 127.0.0.1.
-std::shared_ptr<asio::ssl::context> server_tls(proxy::ProxyCertificateAuthority& authority) {
-  auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
-  SSL_CTX_use_certificate(context->native_handle(), authority.leaf_certificate("127.0.0.1")->get());
-  SSL_CTX_use_PrivateKey(context->native_handle(), authority.leaf_key());
-  return context;
+// A TLS server context presenting a certificate for 127.0.0.1.
+std::shared_ptr<asio::ssl::context> server_tls(Pki::Leaf leaf) {
+  return std::make_shared<asio::ssl::context>(
+      pki().server_context(Pki::ClientCheck::None, Pki::Alpn::None, leaf).release());
 }
 
 TEST_F(ProxyTest, CommandsWithoutAProxy) {
@@ -271,12 +263,7 @@ TEST_F(ProxyTest, LargeBodiesWithContinueBothWays) {
 
 TEST_F(ProxyTest, UnreachableUpstreamAnswers502AndIsAborted) {
   std::uint16_t port = start();
-  std::uint16_t closed_port;
-  {
-    asio::io_context io;
-    tcp::acceptor probe(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    closed_port = probe.local_endpoint().port();
-  }
+  std::uint16_t closed_port = unused_port();
   std::string url = "http://127.0.0.1:" + std::to_string(closed_port) + "/x";
   EXPECT_EQ(fetch(url, through(port)).status, 502);
   auto event = backend.wait_event("proxy://session", 5s);
@@ -292,7 +279,7 @@ TEST_F(ProxyTest, UnreachableUpstreamAnswers502AndIsAborted) {
 
 TEST_F(ProxyTest, HttpsIsInterceptedWithALeafOfTheAuthority) {
   std::uint16_t port = start();
-  UpstreamServer upstream(server_tls(*environment().trusted));
+  UpstreamServer upstream(server_tls(Pki::Leaf::Loopback));
   std::string authority = "127.0.0.1:" + std::to_string(upstream.port());
   Fetched got = fetch("https://" + authority + "/hello", through(port));
   ASSERT_EQ(got.error, "");
@@ -338,7 +325,7 @@ TEST_F(ProxyTest, HttpsIsInterceptedWithALeafOfTheAuthority) {
 
 TEST_F(ProxyTest, UntrustedUpstreamCertificateAnswers502) {
   std::uint16_t port = start();
-  UpstreamServer upstream(server_tls(*environment().untrusted));
+  UpstreamServer upstream(server_tls(Pki::Leaf::Untrusted));
   std::string url = "https://127.0.0.1:" + std::to_string(upstream.port()) + "/hello";
   EXPECT_EQ(fetch(url, through(port)).status, 502);
   Json detail = finished(url);
@@ -369,7 +356,7 @@ TEST_F(ProxyTest, WebSocketUpgradesAreRelayed) {
   // Inside a CONNECT tunnel, plain and over TLS.
   for (bool secure : {false, true}) {
     SCOPED_TRACE(secure ? "wss" : "ws");
-    UpstreamServer tls_upstream(server_tls(*environment().trusted));
+    UpstreamServer tls_upstream(server_tls(Pki::Leaf::Loopback));
     std::string target = secure ? "127.0.0.1:" + std::to_string(tls_upstream.port()) : authority;
     auto tunnel = open_tunnel(io, port, target);
     ASSERT_TRUE(tunnel);

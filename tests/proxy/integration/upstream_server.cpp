@@ -1,5 +1,7 @@
 #include "upstream_server.h"
 
+#include <unistd.h>
+
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -7,6 +9,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
+#include <thread>
 
 namespace quorvelin::testing {
 namespace asio = boost::asio;
@@ -106,48 +109,14 @@ void serve_echo(tcp::socket& socket) {
 }  // namespace
 
 UpstreamServer::UpstreamServer(std::shared_ptr<asio::ssl::context> tls, bool raw_echo)
-    : tls_(std::move(tls)),
-      raw_echo_(raw_echo),
-      acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {
-  port_ = acceptor_.local_endpoint().port();
-  acceptor_thread_ = std::thread([this] { accept_loop(); });
-}
+    : tls_(std::move(tls)), raw_echo_(raw_echo), server_([this](int fd) { serve(fd); }) {}
 
 UpstreamServer::~UpstreamServer() {
-  beast::error_code ignored;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    for (auto& socket : sockets_) socket->shutdown(tcp::socket::shutdown_both, ignored);
-  }
-  // A blocked accept wakes only for a connection.
-  tcp::socket waker(io_);
-  waker.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_), ignored);
-  acceptor_thread_.join();
-  acceptor_.close(ignored);
-  for (auto& thread : threads_) thread.join();
+  server_.stop();
 }
 
-int UpstreamServer::connections_accepted() const {
-  std::lock_guard lock(mutex_);
-  return accepted_;
-}
-
-void UpstreamServer::accept_loop() {
-  for (;;) {
-    auto socket = std::make_shared<tcp::socket>(io_);
-    beast::error_code error;
-    acceptor_.accept(*socket, error);
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    if (error) continue;
-    ++accepted_;
-    sockets_.push_back(socket);
-    threads_.emplace_back([this, socket] { serve(*socket); });
-  }
-}
-
-void UpstreamServer::serve(tcp::socket& socket) {
+void UpstreamServer::serve(int fd) {
+  tcp::socket socket(io_, tcp::v4(), ::dup(fd));
   beast::error_code error;
   if (raw_echo_) {
     serve_echo(socket);

@@ -7,10 +7,8 @@
 #include <boost/asio/ssl/context.hpp>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+
+#include "support/loopback_server.h"
 
 namespace quorvelin::testing {
 
@@ -24,24 +22,16 @@ class UpstreamServer {
   UpstreamServer(const UpstreamServer&) = delete;
   UpstreamServer& operator=(const UpstreamServer&) = delete;
 
-  std::uint16_t port() const { return port_; }
-  int connections_accepted() const;
+  std::uint16_t port() const { return server_.port(); }
+  int connections_accepted() const { return server_.connections_accepted(); }
 
  private:
-  void accept_loop();
-  void serve(boost::asio::ip::tcp::socket& socket);
+  void serve(int fd);
 
   std::shared_ptr<boost::asio::ssl::context> tls_;
   bool raw_echo_;
   boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::uint16_t port_ = 0;
-  mutable std::mutex mutex_;
-  bool stopping_ = false;
-  int accepted_ = 0;
-  std::vector<std::shared_ptr<boost::asio::ip::tcp::socket>> sockets_;
-  std::vector<std::thread> threads_;
-  std::thread acceptor_thread_;
+  LoopbackServer server_;  // last: its threads use the members above
 };
 
 }  // namespace quorvelin::testing

@@ -5,15 +5,13 @@
 
 #include <openssl/ssl.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "loopback_server.h"
 
 namespace quorvelin::testing {
 
@@ -39,9 +37,6 @@ class ServerConnection {
 
 using Handler = std::function<void(const ReceivedRequest&, ServerConnection&)>;
 
-// A listening socket on 127.0.0.1 with a port of the system's choosing (written to `port`).
-int listen_on_loopback(std::uint16_t& port);
-
 // A ready response: status line, headers and body with its Content-Length.
 std::string http_response(int status,
                           const std::vector<std::pair<std::string, std::string>>& headers,
@@ -53,27 +48,20 @@ class TestServer {
   explicit TestServer(Handler handler, SSL_CTX* tls = nullptr);
   ~TestServer();
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   std::string url(std::string_view path = "/") const;
   std::vector<ReceivedRequest> requests() const;
-  void stop();
+  void stop() { server_.stop(); }
 
  private:
   class Connection;
-  void accept_loop();
   void serve(int fd);
 
   Handler handler_;
   SSL_CTX* tls_;
-  std::uint16_t port_ = 0;  // before listener_, which sets it
-  int listener_ = -1;
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
-  std::condition_variable stopped_;
   std::vector<ReceivedRequest> requests_;
-  std::vector<int> open_fds_;
-  std::vector<std::thread> threads_;
-  std::thread acceptor_;
+  LoopbackServer server_;  // last: its threads use the members above
 };
 
 }  // namespace quorvelin::testing

@@ -1,6 +1,8 @@
 #pragma once
-// A certificate authority made at test time and trusted through SSL_CERT_FILE, a server
-// certificate for 127.0.0.1 and localhost, and a client identity in PKCS#12 archives.
+// The certificates of every TLS test: a certificate authority made at test time and trusted
+// through SSL_CERT_FILE (set before the first test runs, as clients may read it only once), server
+// certificates it issues, one from an authority nobody trusts, and a client identity in PKCS#12
+// archives.
 
 #include <openssl/provider.h>
 #include <openssl/ssl.h>
@@ -25,6 +27,8 @@ class Pki {
   Pki& operator=(const Pki&) = delete;
 
   const std::filesystem::path& folder() const { return folder_; }
+  // The authority's certificate, the file SSL_CERT_FILE names.
+  std::filesystem::path ca_file() const { return folder_ / "ca.pem"; }
   // The client identity, password "secret": modern ciphers, legacy (RC2/3DES), and a file that is
   // no archive at all.
   const std::string& good_p12() const { return good_p12_; }
@@ -33,18 +37,28 @@ class Pki {
 
   enum class ClientCheck { None, Required };
   enum class Alpn { None, OfferH2 };
-  // A server context with the server certificate; OfferH2 selects "h2" when the client offers it.
-  SslContext server_context(ClientCheck check = ClientCheck::None, Alpn alpn = Alpn::None) const;
+  enum class Leaf {
+    Loopback,      // 127.0.0.1 and localhost, issued by the trusted authority
+    WronglyNamed,  // issued by the trusted authority for elsewhere.invalid only
+    Untrusted,     // 127.0.0.1 and localhost, issued by an authority nobody trusts
+  };
+  // A server context presenting `leaf`; OfferH2 selects "h2" when the client offers it.
+  SslContext server_context(ClientCheck check = ClientCheck::None, Alpn alpn = Alpn::None,
+                            Leaf leaf = Leaf::Loopback) const;
 
  private:
+  struct Identity {
+    EVP_PKEY* key;
+    X509* certificate;
+  };
+  const Identity& identity(Leaf leaf) const;
   std::string write_p12(const char* name, int cert_cipher, int key_cipher) const;
 
   // Loaded for the legacy archive, unloaded with the rest so that nothing is left at exit.
   OSSL_PROVIDER* default_provider_;
   OSSL_PROVIDER* legacy_provider_;
   std::filesystem::path folder_;
-  EVP_PKEY *ca_key_, *server_key_, *client_key_;
-  X509 *ca_, *server_, *client_;
+  Identity ca_, stranger_ca_, server_, wrongly_named_, untrusted_, client_;
   std::string good_p12_, legacy_p12_, garbage_;
 };
 

@@ -1,12 +1,7 @@
 #include "test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace quorvelin::testing {
@@ -44,7 +39,7 @@ std::string http_response(int status,
 
 class TestServer::Connection : public ServerConnection {
  public:
-  Connection(TestServer& server, int fd, SSL* ssl) : server_(server), fd_(fd), ssl_(ssl) {}
+  Connection(LoopbackServer& server, int fd, SSL* ssl) : server_(server), fd_(fd), ssl_(ssl) {}
 
   void write(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -54,10 +49,7 @@ class TestServer::Connection : public ServerConnection {
       bytes.remove_prefix(std::size_t(sent));
     }
   }
-  void wait_until_stopped() override {
-    std::unique_lock lock(server_.mutex_);
-    server_.stopped_.wait(lock, [&] { return server_.stopping_.load(); });
-  }
+  void wait_until_stopped() override { server_.wait_until_stopped(); }
   void abort() override {
     linger hard{1, 0};
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -68,67 +60,26 @@ class TestServer::Connection : public ServerConnection {
   }
 
  private:
-  TestServer& server_;
+  LoopbackServer& server_;
   int fd_;
   SSL* ssl_;
 };
 
-int listen_on_loopback(std::uint16_t& port) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  int yes = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 128);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return listener;
-}
-
 TestServer::TestServer(Handler handler, SSL_CTX* tls)
-    : handler_(std::move(handler)), tls_(tls), listener_(listen_on_loopback(port_)) {
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
+    : handler_(std::move(handler)), tls_(tls), server_([this](int fd) { serve(fd); }) {}
 
 TestServer::~TestServer() {
   stop();
 }
 
-void TestServer::stop() {
-  if (stopping_.exchange(true)) return;
-  {
-    std::lock_guard lock(mutex_);
-    for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
-  }
-  stopped_.notify_all();
-  acceptor_.join();
-  for (auto& thread : threads_) thread.join();
-  ::close(listener_);
-}
-
 std::string TestServer::url(std::string_view path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()) +
          std::string(path);
 }
 
 std::vector<ReceivedRequest> TestServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
-}
-
-void TestServer::accept_loop() {
-  while (!stopping_) {
-    pollfd ready{listener_, POLLIN, 0};
-    if (::poll(&ready, 1, 50) <= 0) continue;
-    int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) continue;
-    std::lock_guard lock(mutex_);
-    open_fds_.push_back(fd);
-    threads_.emplace_back([this, fd] { serve(fd); });
-  }
 }
 
 void TestServer::serve(int fd) {
@@ -138,11 +89,10 @@ void TestServer::serve(int fd) {
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) != 1) {
       SSL_free(ssl);
-      ::close(fd);
       return;
     }
   }
-  Connection connection(*this, fd, ssl);
+  Connection connection(server_, fd, ssl);
   std::string data;
   char buffer[16384];
   std::size_t head_end;
@@ -190,10 +140,6 @@ void TestServer::serve(int fd) {
     SSL_shutdown(ssl);
     SSL_free(ssl);
   }
-  ::shutdown(fd, SHUT_RDWR);
-  std::lock_guard lock(mutex_);
-  open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
-  ::close(fd);
 }
 
 }  // namespace quorvelin::testing
