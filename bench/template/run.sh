@@ -2,7 +2,7 @@
 # Renders per second of a 2 KB mock response template (paths, an "each" over 50 items, helpers,
 # fake data) by our renderer, beside the same template rendered by the npm handlebars package in
 # Node, installed into a temporary folder. Single thread each.
-#   bench/template/run.sh [seconds per measurement]   (default 2; three rounds)
+#   bench/template/run.sh [seconds per measurement]   (default 2; five rounds, medians count)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "building the renderer benchmark..."
 g++ -std=c++20 -O2 -DNDEBUG -I"$root/src" "$here/render_bench.cpp" "$root"/src/mock/template/*.cpp \
-  "$root"/src/json/*.cpp "$root"/src/text/*.cpp -o "$work/render_bench" \
+  "$root"/src/json/*.cpp "$root"/src/text/*.cpp "$root"/src/core/uuid.cpp -o "$work/render_bench" \
   $(pkg-config --libs icu-uc) -lfmt
 
 echo "installing handlebars into a temporary folder..."
@@ -31,18 +31,22 @@ console.log(JSON.stringify({request: {
   cookies: {}, body: {items}, rawBody: ""}}));
 ' >"$work/context.json"
 
-# Rounds alternate between the two so that a busy machine weighs on both alike; the best round
-# of each counts.
-ours=0 hb_compiled=0 hb_parsed=0
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
-for round in 1 2 3; do
+# Rounds alternate between the two so that a busy machine weighs on both alike; the median of
+# five rounds of each counts, so that one quiet or one busy round does not set the figure.
+ours=() hb_compiled=() hb_parsed=()
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for round in 1 2 3 4 5; do
   read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" "$seconds")
-  ours=$(best "$ours" "$rate")
+  ours+=("$rate")
   read -r compiled parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
     "$here/response.hbs" "$work/context.json" "$seconds")
-  hb_compiled=$(best "$hb_compiled" "$compiled")
-  hb_parsed=$(best "$hb_parsed" "$parsed")
+  hb_compiled+=("$compiled")
+  hb_parsed+=("$parsed")
+  echo "round $round: ours $rate, handlebars compiled once $compiled, compiled every render $parsed"
 done
+ours=$(median "${ours[@]}")
+hb_compiled=$(median "${hb_compiled[@]}")
+hb_parsed=$(median "${hb_parsed[@]}")
 
 echo "template: $(wc -c <"$here/response.tmpl") bytes; output: ours $our_bytes bytes, handlebars $hb_bytes bytes"
 echo "ours:                              $ours renders/s (compiled once, kept by its text)"

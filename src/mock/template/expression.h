@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,26 +42,43 @@ class Value {
   const Json* borrowed_ = nullptr;
 };
 
-// The values of a call's or a block's arguments; the first few are kept without allocating.
+// The values of a call's or a block's arguments; the first few are kept without allocating, and
+// without making the places that no argument fills.
 class ValueList {
  public:
+  ValueList() = default;
+  ValueList(const ValueList&) = delete;
+  ValueList& operator=(const ValueList&) = delete;
+  ~ValueList() {
+    for (std::size_t i = 0; i < size_ && i < kInline; ++i) std::destroy_at(inline_at(i));
+  }
+
   void push_back(Value value) {
     if (size_ < kInline)
-      inline_[size_] = std::move(value);
+      std::construct_at(inline_at(size_), std::move(value));
     else
       overflow_.push_back(std::move(value));
     ++size_;
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  Value& operator[](std::size_t i) { return i < kInline ? inline_[i] : overflow_[i - kInline]; }
+  Value& operator[](std::size_t i) { return i < kInline ? *inline_at(i) : overflow_[i - kInline]; }
   const Value& operator[](std::size_t i) const {
-    return i < kInline ? inline_[i] : overflow_[i - kInline];
+    return i < kInline ? *inline_at(i) : overflow_[i - kInline];
   }
 
  private:
   static constexpr std::size_t kInline = 4;
-  std::array<Value, kInline> inline_;
+  Value* inline_at(std::size_t i) {
+    return std::launder(reinterpret_cast<Value*>(slots_[i].bytes));
+  }
+  const Value* inline_at(std::size_t i) const {
+    return std::launder(reinterpret_cast<const Value*>(slots_[i].bytes));
+  }
+  struct Slot {
+    alignas(Value) unsigned char bytes[sizeof(Value)];
+  };
+  Slot slots_[kInline];
   std::vector<Value> overflow_;
   std::size_t size_ = 0;
 };

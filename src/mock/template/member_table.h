@@ -70,7 +70,7 @@ class MemberTable {
     const Json* value;
     std::string_view name() const { return {key, key_size}; }
   };
-  Entry entries_[kCapacity] = {};
+  Entry entries_[kCapacity];  // only the first size_ are ever read
   std::size_t size_ = 0;
 };
 
@@ -79,6 +79,12 @@ class MemberTable {
 class TabledValue {
  public:
   explicit TabledValue(const Json& value) : value_(&value) {}
+
+  // Stands for `value` from now on, as if made anew.
+  void reset(const Json& value) {
+    value_ = &value;
+    state_ = State::Unknown;
+  }
 
   const Json& value() const { return *value_; }
 

@@ -22,6 +22,11 @@ void render_nodes(RenderContext& context, const NodeList& nodes, std::string& ou
 template <class ItemAt>
 void render_items(RenderContext& context, const NodeList& body, std::uint64_t count,
                   std::string_view separator, ItemAt item_at, std::string& out) {
+  if (count == 0) return;
+  // One scope for the whole loop, moved on to each item, so that no item pays for making one;
+  // blocks in the body may push more, so it is reached by its place.
+  const std::size_t at = context.scopes.size();
+  context.scopes.push_back(Scope{TabledValue(context.root.value()), 0, true, true, nullptr});
   for (std::uint64_t i = 0; i < count; ++i) {
     context.take_step();
     if (i > 0) {
@@ -29,10 +34,15 @@ void render_items(RenderContext& context, const NodeList& body, std::uint64_t co
       context.check_size(out.size());
     }
     auto [item, key] = item_at(i);
-    context.scopes.push_back(Scope{TabledValue(*item), i, i == 0, i + 1 == count, key});
+    Scope& scope = context.scopes[at];
+    scope.item.reset(*item);
+    scope.index = i;
+    scope.first = i == 0;
+    scope.last = i + 1 == count;
+    scope.key = key;
     render_nodes(context, body, out);
-    context.scopes.pop_back();
   }
+  context.scopes.pop_back();
 }
 
 std::optional<std::string> separator_argument(RenderContext& context, const TokenList& arguments) {
