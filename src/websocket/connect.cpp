@@ -1,19 +1,16 @@
 #include "websocket/connect.h"
 
-#include <openssl/ssl.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/stream_traits.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
+#include "websocket/tls_setup.h"
+#include "websocket/upgrade.h"
 #include "websocket/ws_error.h"
 
 namespace quorvelin::websocket {
@@ -24,23 +21,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using boost::system::error_code;
 using tcp = asio::ip::tcp;
-
-// Verifies the peer against the system trust store (SSL_CERT_FILE and SSL_CERT_DIR apply).
-asio::ssl::context& tls_client_context() {
-  static asio::ssl::context context = [] {
-    asio::ssl::context built(asio::ssl::context::tls_client);
-    built.set_default_verify_paths();
-    built.set_verify_mode(asio::ssl::verify_peer);
-    return built;
-  }();
-  return context;
-}
-
-bool is_ip_address(const std::string& host) {
-  error_code error;
-  asio::ip::make_address(host, error);
-  return !error;
-}
 
 Failure connection_failed(const std::string& description) {
   return fail("Connection failed: " + description);
@@ -119,36 +99,20 @@ class Attempt : public Opening, public std::enable_shared_from_this<Attempt> {
 
     if (secure) {
       auto& tls = std::get<std::unique_ptr<TlsStream>>(stream_)->next_layer();
-      std::string host = url.hostname();
-      if (!is_ip_address(host) && !SSL_set_tlsext_host_name(tls.native_handle(), host.c_str()))
+      if (!prepare_tls(tls, url.hostname()))
         co_return connection_failed("TLS error: cannot set the server name");
-      tls.set_verify_callback(asio::ssl::host_name_verification(host));
       co_await tls.async_handshake(asio::ssl::stream_base::client, on_error);
       if (error || stopped_) co_return failed(error);
     }
 
     beast::websocket::response_type response;
-    co_await std::visit([&](auto& stream) { return handshake(*stream, response, on_error); },
-                        stream_);
+    error = co_await std::visit([&](auto& stream) { return upgrade(*stream, request_, response); },
+                                stream_);
     if (stopped_) co_return failed(error);
     if (error == beast::websocket::error::upgrade_declined)
       co_return connection_failed(describe_declined_upgrade(response.result_int()));
     if (error) co_return failed(error);
     co_return OpenConnection{std::move(stream_), status_text(response.result_int())};
-  }
-
-  template <class Stream, class Token>
-  asio::awaitable<void> handshake(Stream& stream, beast::websocket::response_type& response,
-                                  Token token) {
-    // Bounds the closing handshake too; no idle limit and no keep-alive pings of our own.
-    stream.set_option(beast::websocket::stream_base::timeout{
-        kOpeningLimit, beast::websocket::stream_base::none(), false});
-    stream.set_option(beast::websocket::stream_base::decorator(
-        [fields = request_.headers](beast::websocket::request_type& upgrade) {
-          for (const auto& [name, value] : fields) upgrade.set(name, value);
-        }));
-    co_await stream.async_handshake(response, request_.host_field(), request_.url.request_target(),
-                                    token);
   }
 
   Strand strand_;
