@@ -37,6 +37,14 @@ std::string server_close_reason(const beast::websocket::close_reason& reason) {
          "): " + std::string(reason.reason.data(), reason.reason.size());
 }
 
+// RFC 6455 leaves a server 1000-4999, less the codes that never travel in a frame and the
+// unassigned 1016-2999; the library lets some others through (5000 and up among them).
+bool is_allowed_close_code(unsigned code) {
+  if (code < 1000 || code > 4999) return false;
+  if (code == 1004 || code == 1005 || code == 1006 || code == 1015) return false;
+  return code < 1016 || code > 2999;
+}
+
 bool coin_flip() {
   thread_local std::minstd_rand generator{std::random_device{}()};
   return generator() & 1;
@@ -97,8 +105,12 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 
   void take_arrival() {
     Arrival arrival = *std::exchange(arrival_, std::nullopt);
-    if (arrival.error == beast::websocket::error::closed)
-      return finish(server_close_reason(stream_->reason()));
+    if (arrival.error == beast::websocket::error::closed) {
+      const auto& reason = stream_->reason();
+      if (reason.code == beast::websocket::close_code::none || is_allowed_close_code(reason.code))
+        return finish(server_close_reason(reason));
+      arrival.error = beast::websocket::error::bad_close_code;
+    }
     if (is_end_of_stream(arrival.error)) return finish("Connection lost");
     if (arrival.error) {
       emit_ws_event(emit_, id_, kind::kError, describe_error(arrival.error));

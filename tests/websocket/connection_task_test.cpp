@@ -68,6 +68,37 @@ TEST(WsConnection, EachWayOfEndingHasItsReason) {
   }
 }
 
+// Codes a server may send are 1000-4999 without the reserved ones; any other is a protocol
+// error, reported like any other read error.
+TEST(WsConnection, CloseCodeOutsideTheAllowedRangesIsAProtocolError) {
+  const std::vector<WsSeen> refused = {
+      {"error", "WebSocket protocol error: The WebSocket close frame reason code was invalid"},
+      {"close", "Connection lost"}};
+  struct Case {
+    unsigned code;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {999, false},  {1000, true}, {1003, true}, {1004, false}, {1005, false},
+      {1006, false}, {1007, true}, {1013, true}, {1015, false}, {1016, false},
+      {2999, false}, {3000, true}, {4999, true}, {5000, false}, {65535, false},
+  };
+  HeadlessBackend backend;
+  for (const Case& c : cases) {
+    const std::string id = "code " + std::to_string(c.code);
+    WsTestServer server([code = c.code](ScriptedPeer& p) {
+      p.accept();
+      p.close(code, "why");
+    });
+    ASSERT_TRUE(ws_connect(backend, id, server.url()).ok) << id;
+    auto expected =
+        open_then(c.allowed ? std::vector<WsSeen>{{"close", "Closed by server (" +
+                                                                std::to_string(c.code) + "): why"}}
+                            : refused);
+    EXPECT_EQ(ws_events_until_close(backend, id), expected) << id;
+  }
+}
+
 TEST(WsConnection, TextAndBinaryArriveAndPingsAreAnsweredSilently) {
   WsTestServer server([](ScriptedPeer& p) {
     p.accept();
