@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "http/content_coding.h"
 #include "http/transfer_engine.h"
 
 namespace quorvelin {
@@ -77,6 +78,8 @@ struct HttpCancelMap {
   // Drives the requests. Declared first so that it outlives the entries, whose destruction
   // cancels the requests still running.
   http::TransferEngine engine;
+  // A setting so that tests can make it small.
+  http::DecodedBodyLimits decoded_body_limits;
   std::mutex mutex;
   std::unordered_map<std::string, CancelSender> entries;
 };

@@ -12,9 +12,20 @@ namespace quorvelin::http {
 
 class ContentDecoder::Engine {
  public:
+  explicit Engine(const DecodedBodyLimits& limits) : limits_(limits) {}
   virtual ~Engine() = default;
   virtual Expected<std::string> feed(std::string_view bytes) = 0;
   virtual Expected<std::string> finish() = 0;
+
+ protected:
+  // After each step of output: whether the totals so far stay within the limits.
+  bool within_limits(std::size_t consumed, std::size_t produced) const {
+    if (produced > limits_.largest) return false;
+    return produced <= limits_.ratio_from || produced / limits_.ratio <= consumed;
+  }
+
+ private:
+  DecodedBodyLimits limits_;
 };
 
 namespace {
@@ -24,7 +35,8 @@ constexpr std::size_t kOutputStep = 65536;
 class ZlibEngine : public ContentDecoder::Engine {
  public:
   enum class Wrapper { Gzip, Deflate };
-  explicit ZlibEngine(Wrapper wrapper) : wrapper_(wrapper) {}
+  ZlibEngine(Wrapper wrapper, const DecodedBodyLimits& limits)
+      : Engine(limits), wrapper_(wrapper) {}
   ~ZlibEngine() override {
     if (started_) inflateEnd(&stream_);
   }
@@ -75,6 +87,7 @@ class ZlibEngine : public ContentDecoder::Engine {
       stream_.avail_out = uInt(kOutputStep);
       int status = inflate(&stream_, Z_NO_FLUSH);
       out.resize(out.size() - stream_.avail_out);
+      if (!within_limits(stream_.total_in, stream_.total_out)) return fail(std::string(kBodyTooLarge));
       if (status == Z_STREAM_END) {
         ended_ = true;
         break;
@@ -93,7 +106,8 @@ class ZlibEngine : public ContentDecoder::Engine {
 
 class BrotliEngine : public ContentDecoder::Engine {
  public:
-  BrotliEngine() : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)) {}
+  explicit BrotliEngine(const DecodedBodyLimits& limits)
+      : Engine(limits), state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)) {}
   ~BrotliEngine() override {
     if (state_) BrotliDecoderDestroyInstance(state_);
   }
@@ -103,6 +117,7 @@ class BrotliEngine : public ContentDecoder::Engine {
     std::string out;
     const auto* next_in = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t available_in = bytes.size();
+    const std::size_t consumed_before = consumed_;
     while (true) {
       std::size_t before = out.size();
       out.resize(before + kOutputStep);
@@ -111,7 +126,10 @@ class BrotliEngine : public ContentDecoder::Engine {
       result_ = BrotliDecoderDecompressStream(state_, &available_in, &next_in, &available_out,
                                               &next_out, nullptr);
       out.resize(out.size() - available_out);
+      consumed_ = consumed_before + (bytes.size() - available_in);
+      produced_ += kOutputStep - available_out;
       if (result_ == BROTLI_DECODER_RESULT_ERROR) return fail("invalid compressed data");
+      if (!within_limits(consumed_, produced_)) return fail(std::string(kBodyTooLarge));
       if (result_ != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) return out;
     }
   }
@@ -123,6 +141,7 @@ class BrotliEngine : public ContentDecoder::Engine {
 
  private:
   BrotliDecoderState* state_;
+  std::size_t consumed_ = 0, produced_ = 0;
   BrotliDecoderResult result_ = BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT;
 };
 
@@ -133,15 +152,16 @@ ContentDecoder::ContentDecoder(ContentDecoder&&) noexcept = default;
 ContentDecoder& ContentDecoder::operator=(ContentDecoder&&) noexcept = default;
 ContentDecoder::~ContentDecoder() = default;
 
-std::optional<ContentDecoder> ContentDecoder::for_coding(std::string_view coding) {
+std::optional<ContentDecoder> ContentDecoder::for_coding(std::string_view coding,
+                                                         const DecodedBodyLimits& limits) {
   std::string lower;
   for (char c : coding)
     if (c != ' ' && c != '\t') lower += text::lower_ascii_char(c);
   if (lower == "gzip" || lower == "x-gzip")
-    return ContentDecoder(std::make_unique<ZlibEngine>(ZlibEngine::Wrapper::Gzip));
+    return ContentDecoder(std::make_unique<ZlibEngine>(ZlibEngine::Wrapper::Gzip, limits));
   if (lower == "deflate")
-    return ContentDecoder(std::make_unique<ZlibEngine>(ZlibEngine::Wrapper::Deflate));
-  if (lower == "br") return ContentDecoder(std::make_unique<BrotliEngine>());
+    return ContentDecoder(std::make_unique<ZlibEngine>(ZlibEngine::Wrapper::Deflate, limits));
+  if (lower == "br") return ContentDecoder(std::make_unique<BrotliEngine>(limits));
   return std::nullopt;
 }
 
@@ -153,8 +173,9 @@ Expected<std::string> ContentDecoder::finish() {
   return engine_->finish();
 }
 
-Expected<std::string> decode_content_encoding(std::string_view bytes, std::string_view coding) {
-  auto decoder = ContentDecoder::for_coding(coding);
+Expected<std::string> decode_content_encoding(std::string_view bytes, std::string_view coding,
+                                              const DecodedBodyLimits& limits) {
+  auto decoder = ContentDecoder::for_coding(coding, limits);
   if (!decoder) return std::string(bytes);
   auto out = decoder->feed(bytes);
   if (!out) return out;

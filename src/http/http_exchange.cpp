@@ -1,14 +1,12 @@
 #include "http/http_exchange.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <optional>
 
-#include "http/body_text.h"
+#include "http/body_sinks.h"
 #include "http/client_identity.h"
-#include "http/content_coding.h"
-#include "http/curl_handles.h"
+#include "http/hop_setup.h"
 #include "http/request_parts.h"
+#include "http/response_head.h"
 #include "http/response_record.h"
 #include "text/status_phrase.h"
 #include "url/url.h"
@@ -17,27 +15,6 @@ namespace quorvelin::http {
 namespace {
 
 constexpr unsigned kHopLimit = 20;
-constexpr curl_off_t kLargestReservation = curl_off_t(1) << 30;
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
-std::string trim_header_value(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() &&
-         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
-const std::string* first_header(const HeaderList& headers, std::string_view lower_name) {
-  for (const auto& [name, value] : headers)
-    if (lower_ascii(name) == lower_name) return &value;
-  return nullptr;
-}
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
@@ -46,6 +23,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
         request_(std::move(request)),
         map_(map),
         engine_(map->engine),
+        limits_(map->decoded_body_limits),
         reply_(std::move(reply)),
         signal_(std::make_shared<CancelSignal>()) {}
 
@@ -152,7 +130,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     return body_ && !body_->bytes.empty() && method_ != "GET" && method_ != "HEAD";
   }
 
-  static int on_ssl_context(CURL*, void* context, void* user) {
+  static CURLcode on_ssl_context(CURL*, void* context, void* user) {
     auto* self = static_cast<RequestRun*>(user);
     return self->identity_->apply_to(static_cast<SSL_CTX*>(context)) ? CURLE_OK
                                                                      : CURLE_SSL_CERTPROBLEM;
@@ -169,173 +147,64 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     if (hop_count_ == 0 && sends_body())
       if (const auto* type = headers.find("content-type")) body_content_type_ = *type;
 
-    easy_.reset(curl_easy_init());
-    if (!easy_) return finish(error_response("Failed to create the HTTP client"));
-    CURL* easy = easy_.get();
+    // Credentials in the URL, like the auth record's header, go to the first hop only.
+    if (hop_count_ > 0) {
+      target->username.clear();
+      target->password.clear();
+    }
     target_ = *target;
-    auto without_fragment = *target;
-    without_fragment.fragment.reset();
-    curl_easy_setopt(easy, CURLOPT_URL, without_fragment.text().c_str());
-    curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target->request_target().c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    // Each call is its own client: no connection is shared with another request.
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"))
-      curl_easy_setopt(easy, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(easy, CURLOPT_CAPATH, dir);
-    if (identity_) {
-      curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &RequestRun::on_ssl_context);
-      curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
-    }
-    error_text_[0] = '\0';
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text_);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &RequestRun::on_header_line);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RequestRun::on_data);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    HopCallbacks callbacks{&RequestRun::on_header_line, &RequestRun::on_data,
+                           identity_ ? &RequestRun::on_ssl_context : nullptr, this, error_text_};
+    auto body = sends_body() ? std::optional<std::string_view>(body_->bytes) : std::nullopt;
+    auto hop = prepare_hop(*target, method_, headers, body, callbacks);
+    if (!hop) return finish(error_response(hop.error()));
+    easy_ = std::move(hop->easy);
+    header_lines_ = std::move(hop->header_lines);
 
-    if (method_ == "GET") {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else if (method_ == "HEAD") {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method_.c_str());
-      bool usually_has_body = method_ == "POST" || method_ == "PUT" || method_ == "PATCH";
-      if (sends_body() || usually_has_body) {
-        const std::string& bytes = sends_body() ? body_->bytes : empty_body_;
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bytes.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes.data());
-      }
-    }
-
-    // Exactly these headers go out: curl's own Accept, Expect and form Content-Type are removed.
-    curl_slist* lines = nullptr;
-    for (const auto& [name, value] : headers.entries())
-      lines = curl_slist_append(lines, (value.empty() ? name + ";" : name + ": " + value).c_str());
-    if (!headers.find("accept")) lines = curl_slist_append(lines, "Accept:");
-    if (!headers.find("expect")) lines = curl_slist_append(lines, "Expect:");
-    if (!headers.find("content-type")) lines = curl_slist_append(lines, "Content-Type:");
-    header_lines_.reset(lines);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
-
-    response_headers_.clear();
-    head_complete_ = false;
+    head_.reset();
     redirecting_ = false;
-    engine_.add(easy, [self = shared_from_this()](CURLcode result) { self->on_done(result); });
+    engine_.add(easy_.get(),
+                [self = shared_from_this()](CURLcode result) { self->on_done(result); });
   }
 
   static size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<RequestRun*>(user);
     std::string_view line(data, size * count);
-    return self->header_line(line) ? size * count : 0;
+    if (!self->head_.feed(line, self->easy_.get())) return size * count;
+    return self->on_head() ? size * count : 0;
   }
 
   // False stops the transfer (a redirect is followed without reading its body).
-  bool header_line(std::string_view line) {
-    if (head_complete_) return true;  // trailers
-    if (line.starts_with("HTTP/")) {
-      response_headers_.clear();
-      return true;
-    }
-    if (line == "\r\n" || line == "\n") {
-      long status = 0;
-      curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-      if (status < 200) {
-        response_headers_.clear();
-        return true;
-      }
-      status_ = unsigned(status);
-      head_complete_ = true;
-      return on_head();
-    }
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos) return true;
-    response_headers_.emplace_back(std::string(line.substr(0, colon)),
-                                   trim_header_value(line.substr(colon + 1)));
-    return true;
-  }
-
   bool on_head() {
-    for (const auto& [name, value] : response_headers_) {
-      if (lower_ascii(name) != "set-cookie" || !is_visible_ascii(value)) continue;
-      set_cookies_.push_back({current_url_, value});
-      jar_.collect(target_.host, value);
-    }
-    const std::string* location = first_header(response_headers_, "location");
-    if (status_ >= 300 && status_ <= 399 && hop_count_ < hop_limit_ && location &&
-        is_visible_ascii(*location)) {
-      auto next = url::resolve(target_, *location);
-      next_url_ = next ? next->text() : *location;
+    collect_cookies(head_.headers(), current_url_, target_.host, jar_, set_cookies_);
+    if (auto next =
+            redirect_target(head_.status(), head_.headers(), target_, hop_count_ < hop_limit_)) {
+      next_url_ = std::move(*next);
       redirecting_ = true;
       return false;
     }
-    header_map_ = header_map(response_headers_);
-    auto found = header_map_.find("content-type");
-    std::string content_type = found == header_map_.end() ? "" : lower_ascii(found->second);
-    is_json_ = content_type.find("application/json") != std::string::npos;
-    streaming_ = content_type.starts_with("text/event-stream");
-    if (auto coding = header_map_.find("content-encoding");
-        streaming_ && coding != header_map_.end())
-      stream_decompressor_ = ContentDecoder::for_coding(coding->second);
-    curl_off_t length = -1;
-    curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    compressed_ = header_map_.contains("content-encoding");
-    if (length > 0 && !streaming_) {
-      if (compressed_)
-        compressed_body_.reserve(std::size_t(std::min(length, kLargestReservation)));
-      else
-        record_text_.expect(std::size_t(std::min(length, kLargestReservation)));
+    header_map_ = header_map(head_.headers());
+    body_kind_ = body_kind(header_map_);
+    if (body_kind_.streaming) {
+      stream_body_.emplace(
+          header_map_, [this](std::string piece) { emit_stream_chunk(std::move(piece)); }, limits_);
+    } else {
+      curl_off_t length = -1;
+      curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      whole_body_.emplace(header_map_, length, limits_);
     }
     return true;
   }
 
   static size_t on_data(char* data, size_t size, size_t count, void* user) {
-    return static_cast<RequestRun*>(user)->body_data(std::string_view(data, size * count))
-               ? size * count
-               : 0;
-  }
-
-  // False stops the transfer (a compressed stream that cannot be decoded).
-  bool body_data(std::string_view bytes) {
-    received_ += bytes.size();
-    if (!streaming_) {
-      if (compressed_)
-        compressed_body_.append(bytes);
-      else
-        record_text_.add_body(bytes);
-      return true;
+    auto* self = static_cast<RequestRun*>(user);
+    std::string_view bytes(data, size * count);
+    self->received_ += bytes.size();
+    if (self->whole_body_) {
+      self->whole_body_->add(bytes);
+      return bytes.size();
     }
-    if (!stream_decompressor_) {
-      emit_stream_chunk(decoder_.feed(bytes));
-      return true;
-    }
-    auto plain = stream_decompressor_->feed(bytes);
-    if (!plain) {
-      stream_failure_ = plain.error();
-      return false;
-    }
-    emit_stream_chunk(decoder_.feed(*plain));
-    return true;
-  }
-
-  // The stream's end: what the decompressor still holds, then the text decoder's rest.
-  void end_stream(CURLcode result, HttpResponse& response) {
-    if (stream_decompressor_ && !stream_failure_ && result == CURLE_OK) {
-      auto rest = stream_decompressor_->finish();
-      if (rest)
-        emit_stream_chunk(decoder_.feed(*rest));
-      else
-        stream_failure_ = rest.error();
-    }
-    if (stream_failure_)
-      response.error = "Stream interrupted: " + *stream_failure_;
-    else if (result != CURLE_OK)
-      response.error = "Stream interrupted: " + curl_error(result);
-    emit_stream_chunk(decoder_.finish());
+    return self->stream_body_->add(bytes) ? bytes.size() : 0;
   }
 
   // Each piece joins the body before its event goes out; none goes out once the call is over.
@@ -353,7 +222,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
   void on_done(CURLcode result) {
     if (redirecting_) {
-      auto step = redirect_step(status_, current_method_);
+      auto step = redirect_step(head_.status(), current_method_);
       ++hop_count_;
       current_method_ = std::move(step.method);
       if (!step.keeps_body) {
@@ -363,40 +232,38 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       current_url_ = std::move(next_url_);
       return start_hop();
     }
-    if (!head_complete_)
+    if (!head_.complete())
       return finish(
           error_response(result == CURLE_OK ? "No response received" : curl_error(result)));
+    if (stream_body_ && stream_body_->too_large())
+      return finish(error_response(std::string(kBodyTooLarge)));
     HttpResponse response;
-    response.status = std::uint16_t(status_);
-    response.statusText = std::string(text::status_phrase(status_));
+    response.status = std::uint16_t(head_.status());
+    response.statusText = std::string(text::status_phrase(head_.status()));
     response.headers = std::move(header_map_);
     response.size = received_;
-    if (streaming_) {
-      end_stream(result, response);
+    if (body_kind_.streaming) {
+      auto transfer_error =
+          result == CURLE_OK ? std::nullopt : std::optional<std::string>(curl_error(result));
+      response.error = stream_body_->end(std::move(transfer_error));
       std::lock_guard lock(mutex_);
       response.body = stream_text_;
     } else {
       if (result != CURLE_OK)
         return finish(error_response("Failed to read body: " + curl_error(result)));
-      if (compressed_) {
-        auto decoded =
-            decode_content_encoding(compressed_body_, response.headers.at("content-encoding"));
-        record_text_.expect(decoded ? decoded->size() : compressed_body_.size());
-        record_text_.add_body(decoded ? *decoded : compressed_body_);  // undecodable: as it came
-        compressed_body_ = {};
-      }
-      response.isJson = is_json_;
+      response.isJson = body_kind_.is_json;
     }
     response.time = milliseconds_since(start_);
     response.setCookies = std::move(set_cookies_);
-    if (streaming_) return finish(std::move(response));
-    finish_with_text(record_text_.finish(std::move(response)));
+    if (body_kind_.streaming) return finish(std::move(response));
+    finish_with_text(whole_body_->record(std::move(response)));
   }
 
   const EmitEvent emit_;
   const HttpRequest request_;
   std::weak_ptr<HttpCancelMap> map_;
   TransferEngine& engine_;
+  const DecodedBodyLimits limits_;
   const Clock::time_point start_ = Clock::now();
 
   std::mutex mutex_;  // guards reply_, finished_ and stream_text_
@@ -409,7 +276,6 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   std::optional<std::string> own_cookie_;
   std::optional<RequestBody> body_;
   std::optional<std::string> body_content_type_;  // travels with a body kept on redirects
-  const std::string empty_body_;
   CookieJar jar_;
   std::vector<SetCookie> set_cookies_;
   unsigned hop_count_ = 0, hop_limit_ = 0;
@@ -420,20 +286,15 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   EasyHandle easy_;
   HeaderLines header_lines_;
   char error_text_[CURL_ERROR_SIZE] = {};
-  HeaderList response_headers_;
-  bool head_complete_ = false, redirecting_ = false;
-  unsigned status_ = 0;
+  ResponseHeadReader head_;
+  bool redirecting_ = false;
 
   // The final response.
   HeaderMap header_map_;
-  bool is_json_ = false, streaming_ = false;
+  BodyKind body_kind_;
   std::uint64_t received_ = 0;
-  bool compressed_ = false;
-  std::string compressed_body_;     // kept whole: a body that cannot be decoded is shown as is
-  ResponseRecordText record_text_;  // any other body, written into the record as it arrives
-  std::optional<ContentDecoder> stream_decompressor_;
-  std::optional<std::string> stream_failure_;
-  BodyTextDecoder decoder_;
+  std::optional<WholeBody> whole_body_;
+  std::optional<EventStreamBody> stream_body_;
   std::string stream_text_;
 };
 

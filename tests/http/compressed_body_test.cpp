@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "http/cancel_map.h"
 #include "support/client_calls.h"
 
 namespace quorvelin::testing {
@@ -202,6 +203,67 @@ TEST(HttpCompressed, AStreamThatCannotBeDecodedStopsWithWhatArrived) {
     EXPECT_EQ(response["status"], 200);
     EXPECT_EQ(response["body"], "data: ok\n\n");
     EXPECT_EQ(response["error"], c.error);
+  }
+}
+
+// Text that compresses as real content does (a few times, not a thousand).
+std::string numbered_lines(std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) text += "line " + std::to_string(i) + "\n";
+  text.resize(bytes);
+  return text;
+}
+
+TEST(HttpCompressed, ABombEndsWithTheErrorRecord) {
+  // 32 MiB of zeros: some 32 KB compressed, an expansion no real content reaches.
+  const std::string zeros(32u << 20, '\0');
+  struct Case {
+    Compressor::Format format;
+    const char* coding;
+    bool stream;
+  };
+  const Case cases[] = {
+      {Compressor::Format::Gzip, "gzip", false},
+      {Compressor::Format::RawDeflate, "deflate", false},
+      {Compressor::Format::Gzip, "gzip", true},
+  };
+  for (const auto& c : cases) {
+    const std::string bomb = Compressor::whole(c.format, zeros);
+    ASSERT_LT(bomb.size(), 64u << 10);
+    TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+      if (c.stream)
+        connection.write(stream_head(c.coding) + chunk(bomb) + "0\r\n\r\n");
+      else
+        connection.write(http_response(200, {{"Content-Encoding", c.coding}}, bomb));
+    });
+    HeadlessBackend backend;
+    auto response = execute(backend, request_json(server.url()));
+    EXPECT_EQ(response["status"], 0) << c.coding << c.stream;
+    EXPECT_EQ(response["statusText"], "Error");
+    EXPECT_EQ(response["error"], "Response body too large");
+    EXPECT_EQ(response["body"], "");
+  }
+}
+
+TEST(HttpCompressed, ADecodedBodyPastTheLimitEndsWithTheErrorRecord) {
+  const std::string within = numbered_lines(60u << 10), past = numbered_lines(200u << 10);
+  for (const auto& coding : kCodings) {
+    for (const std::string* text : {&within, &past}) {
+      std::string compressed = Compressor::whole(coding.format, *text);
+      TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+        connection.write(http_response(200, {{"Content-Encoding", coding.name}}, compressed));
+      });
+      HeadlessBackend backend;
+      backend.app().shared_state<HttpCancelMap>()->decoded_body_limits.largest = 100u << 10;
+      auto response = execute(backend, request_json(server.url()));
+      if (text == &within) {
+        EXPECT_EQ(response["body"], within) << coding.name;
+        EXPECT_EQ(response["error"], nullptr) << coding.name;
+      } else {
+        EXPECT_EQ(response["status"], 0) << coding.name;
+        EXPECT_EQ(response["error"], "Response body too large") << coding.name;
+      }
+    }
   }
 }
 

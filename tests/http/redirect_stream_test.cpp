@@ -119,6 +119,31 @@ TEST(HttpRedirect, CookiesTravelOnlyToTheHostThatSetThem) {
   EXPECT_FALSE(other.requests()[0].has_header("cookie"));
 }
 
+TEST(HttpRedirect, CredentialsInTheUrlGoToTheFirstHopOnly) {
+  TestServer other([](const ReceivedRequest&, ServerConnection& connection) {
+    connection.write(http_response(200, {}, "other"));
+  });
+  const std::string other_url = "http://127.0.0.1:" + std::to_string(other.port()) + "/there";
+  TestServer server([&](const ReceivedRequest& request, ServerConnection& connection) {
+    if (request.target.starts_with("/first"))
+      connection.write(http_response(302, {{"Location", "/second"}}, ""));
+    else
+      connection.write(http_response(307, {{"Location", other_url}}, ""));
+  });
+  HeadlessBackend backend;
+  std::string url = server.url("/first");
+  url.insert(url.find("//") + 2, "user:pass@");
+  auto response = execute(backend, request_json(url));
+  EXPECT_EQ(response["body"], "other");
+
+  auto hops = server.requests();
+  ASSERT_EQ(hops.size(), 2u);
+  EXPECT_EQ(hops[0].header("authorization"), "Basic dXNlcjpwYXNz");
+  EXPECT_FALSE(hops[1].has_header("authorization")) << hops[1].header("authorization");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_FALSE(other.requests()[0].has_header("authorization"));
+}
+
 std::string stream_head() {
   return "HTTP/1.1 200 OK\r\nContent-Type: Text/Event-Stream; charset=utf-8\r\n"
          "Transfer-Encoding: chunked\r\n\r\n";
