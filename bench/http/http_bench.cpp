@@ -1,13 +1,17 @@
-// Time and peak memory of HTTP requests to a local server, either through execute_http_request
-// (the whole back end) or through bare libcurl, one way per process so that peaks stay apart.
-//   http_bench many|large backend|curl|bridge [requests]
-// "bridge" times a call that does no network work (cancel_http_request of an unknown id): what
-// the command bridge alone costs per call.
-// Prints "time_ms=T peak_mb=P" (P: the growth of the resident set while the work ran).
+// Time, processor time and peak memory of HTTP requests to a local server, through
+// execute_http_request (the whole back end), bare libcurl, or one curl process, one way per
+// process so that peaks stay apart.
+//   http_bench many|large backend|curl|cli|bridge [requests]
+// "cli" runs the curl program once for all the requests; the server closes each connection, so
+// it opens one per request, as the back end does. "bridge" times a call that does no network
+// work (cancel_http_request of an unknown id): what the command bridge alone costs per call.
+// Prints "time_ms=T cpu_ms=C peak_mb=P" (C: processor time of this process and its children,
+// the server's included; P: the growth of the resident set while the work ran).
 
 #include <curl/curl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -105,6 +109,39 @@ std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std:
   return answer.json.size();
 }
 
+// One curl process fetching `url` `count` times, its output discarded.
+void curl_program(const std::string& url, int count) {
+  char config[] = "/tmp/http_bench_XXXXXX";
+  int fd = ::mkstemp(config);
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "url = \"" + url + "\"\noutput = \"/dev/null\"\n";
+  if (::write(fd, lines.data(), lines.size()) != long(lines.size())) std::exit(1);
+  ::close(fd);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::execlp("curl", "curl", "-s", "--noproxy", "*", "--config", config, nullptr);
+    std::_Exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::unlink(config);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "curl program failed (%d)\n", status);
+    std::exit(1);
+  }
+}
+
+double cpu_ms() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  }
+  return total;
+}
+
 double resident_mb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -123,7 +160,7 @@ double peak_mb() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: http_bench many|large backend|curl|bridge [requests]\n");
+    std::fprintf(stderr, "usage: http_bench many|large backend|curl|cli|bridge [requests]\n");
     return 2;
   }
   std::string work = argv[1], client = argv[2];
@@ -131,7 +168,7 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   BenchServer server;
   std::optional<quorvelin::testing::HeadlessBackend> backend;
-  if (client != "curl") backend.emplace();
+  if (client == "backend" || client == "bridge") backend.emplace();
   auto get = [&](const std::string& url) -> std::size_t {
     if (client == "bridge")
       return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
@@ -142,9 +179,14 @@ int main(int argc, char** argv) {
   std::string url = server.url(work == "large" ? "/large" : "/small");
   int count = work == "large" ? 1 : requests;
   double before = resident_mb();
+  double cpu_before = cpu_ms();
   auto start = Clock::now();
-  for (int i = 0; i < count; ++i) get(url);
+  if (client == "cli")
+    curl_program(url, count);
+  else
+    for (int i = 0; i < count; ++i) get(url);
   double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("time_ms=%.1f peak_mb=%.1f\n", elapsed, peak_mb() - before);
+  std::printf("time_ms=%.1f cpu_ms=%.1f peak_mb=%.1f\n", elapsed, cpu_ms() - cpu_before,
+              peak_mb() - before);
   return 0;
 }

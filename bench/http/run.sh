@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the HTTP client benchmark (release build in build/bench-http) and prints the
-# ratios against bare libcurl. Each side runs three times, alternating; the best time and the
-# largest memory growth are kept. Not part of the tests.
+# back end's figures beside its peers' from the same run: bare libcurl, and one curl process
+# that opens a new connection per request. Each side runs three times, alternating; the best
+# time and processor time and the largest memory growth are kept. Not part of the tests.
 #   bench/http/run.sh [requests]   (default 2000)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,27 +17,34 @@ trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 
 requests=${1:-2000}
 field() { sed -n "s/.*$1=\(-\{0,1\}[0-9.]*\).*/\1/p"; }
+least() { awk -v a="${1:-1e18}" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
+most() { awk -v a="${1:--1e18}" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
 
-# best <work> <client>: "time_ms peak_mb" over three runs
-declare -A best_ms best_mb
+declare -A best_ms best_cpu best_mb
 for round in 1 2 3; do
   for work in many large; do
-    for client in curl backend bridge; do
-      [[ $work == large && $client == bridge ]] && continue
+    for client in cli curl backend bridge; do
+      [[ $work == large && ( $client == bridge || $client == cli ) ]] && continue
       line=$("$build/http_bench" "$work" "$client" "$requests")
-      ms=$(field time_ms <<<"$line"); mb=$(field peak_mb <<<"$line")
       key="$work-$client"
-      best_ms[$key]=$(awk -v a="${best_ms[$key]:-1e18}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
-      best_mb[$key]=$(awk -v a="${best_mb[$key]:--1e18}" -v b="$mb" 'BEGIN { print (b > a ? b : a) }')
+      best_ms[$key]=$(least "${best_ms[$key]:-}" "$(field time_ms <<<"$line")")
+      best_cpu[$key]=$(least "${best_cpu[$key]:-}" "$(field cpu_ms <<<"$line")")
+      best_mb[$key]=$(most "${best_mb[$key]:-}" "$(field peak_mb <<<"$line")")
     done
   done
 done
 
-echo "$requests requests: libcurl ${best_ms[many-curl]} ms; execute_http_request ${best_ms[many-backend]} ms" \
-  "(the command bridge alone: ${best_ms[many-bridge]} ms)"
-awk -v a="${best_ms[many-backend]}" -v b="${best_ms[many-curl]}" \
-  'BEGIN { printf "  time ratio %.2f (goal at most 1.30)\n", a / b }'
+per() { awk -v t="$1" -v n="$requests" 'BEGIN { printf "%.3f", t / n }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "$requests sequential requests (processor time per request includes the in-process server):"
+for client in cli curl backend bridge; do
+  printf "  %-8s %8s ms  %s ms CPU per request\n" "$client" "${best_ms[many-$client]}" \
+    "$(per "${best_cpu[many-$client]}")"
+done
+echo "  time vs the curl process $(ratio "${best_ms[many-backend]}" "${best_ms[many-cli]}") (goal at most 1.50)"
+echo "  time vs bare libcurl $(ratio "${best_ms[many-backend]}" "${best_ms[many-curl]}") (goal at most 1.30)"
 echo "one 100 MB response: libcurl ${best_ms[large-curl]} ms, ${best_mb[large-curl]} MB;" \
   "execute_http_request ${best_ms[large-backend]} ms, ${best_mb[large-backend]} MB"
-awk -v a="${best_ms[large-backend]}" -v b="${best_ms[large-curl]}" -v m="${best_mb[large-backend]}" \
-  'BEGIN { printf "  time ratio %.2f (goal at most 1.30)\n  peak memory / body size %.2f (goal below 2.00)\n", a / b, m / 100 }'
+echo "  time ratio $(ratio "${best_ms[large-backend]}" "${best_ms[large-curl]}") (goal at most 1.30)"
+awk -v m="${best_mb[large-backend]}" \
+  'BEGIN { printf "  peak memory / body size %.2f (goal below 2.00)\n", m / 100 }'

@@ -74,10 +74,19 @@ class CancelSender {
   std::shared_ptr<CancelSignal> signal_;
 };
 
-struct HttpCancelMap {
-  // Drives the requests. Declared first so that it outlives the entries, whose destruction
-  // cancels the requests still running.
-  http::TransferEngine engine;
+class HttpCancelMap {
+  // Declared first so that it outlives the entries, whose destruction cancels the requests
+  // still running.
+  std::once_flag engine_made_;
+  std::unique_ptr<http::TransferEngine> engine_;
+
+ public:
+  // The engine that drives the requests on the runtime's event loop, made by the first request.
+  http::TransferEngine& engine_on(boost::asio::io_context& io) {
+    std::call_once(engine_made_, [&] { engine_ = std::make_unique<http::TransferEngine>(io); });
+    return *engine_;
+  }
+
   // A setting so that tests can make it small.
   http::DecodedBodyLimits decoded_body_limits;
   std::mutex mutex;

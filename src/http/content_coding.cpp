@@ -87,7 +87,8 @@ class ZlibEngine : public ContentDecoder::Engine {
       stream_.avail_out = uInt(kOutputStep);
       int status = inflate(&stream_, Z_NO_FLUSH);
       out.resize(out.size() - stream_.avail_out);
-      if (!within_limits(stream_.total_in, stream_.total_out)) return fail(std::string(kBodyTooLarge));
+      if (!within_limits(stream_.total_in, stream_.total_out))
+        return fail(std::string(kBodyTooLarge));
       if (status == Z_STREAM_END) {
         ended_ = true;
         break;

@@ -18,11 +18,12 @@ constexpr unsigned kHopLimit = 20;
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
-  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply)
+  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply,
+             boost::asio::io_context& io)
       : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
-        engine_(map->engine),
+        engine_(map->engine_on(io)),
         limits_(map->decoded_body_limits),
         reply_(std::move(reply)),
         signal_(std::make_shared<CancelSignal>()) {}
@@ -54,7 +55,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     own_cookie_ = own_cookie_header(request_.headers);
     hop_limit_ = request_.followRedirects ? kHopLimit : 0;
 
-    engine_.post([self = shared_from_this()] { self->start_hop(); });
+    // At once on this thread when the engine's strand is free: no hand-off to another thread.
+    engine_.dispatch([self = shared_from_this()] { self->start_hop(); });
   }
 
  private:
@@ -84,7 +86,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       reply_.resolve(http_response_to_json(cancelled_response(start_)));
     }
     if (auto map = map_.lock()) {
-      map->engine.post([self = shared_from_this()] {
+      engine_.post([self = shared_from_this()] {
         if (self->easy_) self->engine_.remove(self->easy_.get());
         self->leave_map();
       });
@@ -247,7 +249,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
           result == CURLE_OK ? std::nullopt : std::optional<std::string>(curl_error(result));
       response.error = stream_body_->end(std::move(transfer_error));
       std::lock_guard lock(mutex_);
-      response.body = stream_text_;
+      response.body = std::move(stream_text_);  // no piece follows the stream's end
     } else {
       if (result != CURLE_OK)
         return finish(error_response("Failed to read body: " + curl_error(result)));
@@ -301,9 +303,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 }  // namespace
 
 void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
-                        Reply reply) {
+                        Reply reply, boost::asio::io_context& io) {
   std::make_shared<RequestRun>(std::move(emit), std::move(request), std::move(map),
-                               std::move(reply))
+                               std::move(reply), io)
       ->begin();
 }
 

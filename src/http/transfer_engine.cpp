@@ -1,68 +1,159 @@
 #include "http/transfer_engine.h"
 
+#include <boost/asio/defer.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <unordered_map>
+
 namespace quorvelin::http {
 namespace {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+using Strand = asio::strand<asio::io_context::executor_type>;
 
 struct GlobalInit {
   GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
+// One socket curl waits on. The descriptor only watches it: curl opens and closes the socket.
+struct Watch {
+  Watch(const Strand& strand, curl_socket_t socket) : descriptor(strand, socket), socket(socket) {}
+  asio::posix::stream_descriptor descriptor;
+  curl_socket_t socket;
+  int wanted = CURL_POLL_NONE;
+  bool reading = false, writing = false;
+  bool gone = false;  // curl let go of it; waits still pending end without effect
+};
+
 }  // namespace
 
-TransferEngine::TransferEngine() {
-  static GlobalInit init;
-  multi_ = curl_multi_init();
-  thread_ = std::thread([this] { run(); });
-}
-
-TransferEngine::~TransferEngine() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+class TransferEngine::Core : public std::enable_shared_from_this<Core> {
+ public:
+  explicit Core(asio::io_context& io)
+      : strand_(asio::make_strand(io)), timer_(strand_), multi_(curl_multi_init()) {
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Core::on_socket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Core::on_timer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
   }
-  curl_multi_wakeup(multi_);
-  thread_.join();
-  for (auto& entry : active_) curl_multi_remove_handle(multi_, entry.first);
-  active_.clear();
-  tasks_.clear();
-  curl_multi_cleanup(multi_);
-}
 
-void TransferEngine::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    tasks_.push_back(std::move(task));
+  // With the event loop no longer running, so nothing else touches the engine.
+  ~Core() {
+    stopped_ = true;
+    timer_.cancel();
+    for (auto& entry : active_) curl_multi_remove_handle(multi_, entry.first);
+    active_.clear();
+    curl_multi_cleanup(multi_);
+    for (auto& [socket, watch] : watches_) forget(*watch);
   }
-  curl_multi_wakeup(multi_);
-}
 
-void TransferEngine::add(CURL* easy, OnDone on_done) {
-  active_[easy] = std::move(on_done);
-  curl_multi_add_handle(multi_, easy);
-}
+  Strand& strand() { return strand_; }
+  bool stopped() const { return stopped_; }
 
-void TransferEngine::remove(CURL* easy) {
-  auto found = active_.find(easy);
-  if (found == active_.end()) return;
-  // The callback may own the handle, so it goes only after curl has let go of the handle.
-  OnDone owner = std::move(found->second);
-  active_.erase(found);
-  curl_multi_remove_handle(multi_, easy);
-}
+  void add(CURL* easy, OnDone on_done) {
+    active_[easy] = std::move(on_done);
+    curl_multi_add_handle(multi_, easy);
+  }
 
-void TransferEngine::run() {
-  while (true) {
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
-      tasks.swap(tasks_);
+  void remove(CURL* easy) {
+    auto found = active_.find(easy);
+    if (found == active_.end()) return;
+    // The callback may own the handle, so it goes only after curl has let go of the handle.
+    OnDone owner = std::move(found->second);
+    active_.erase(found);
+    curl_multi_remove_handle(multi_, easy);
+  }
+
+ private:
+  static int on_socket(CURL*, curl_socket_t socket, int what, void* user, void* watch_pointer) {
+    auto* self = static_cast<Core*>(user);
+    if (what == CURL_POLL_REMOVE) {
+      if (watch_pointer) self->drop_watch(socket);
+      return 0;
     }
-    for (auto& task : tasks) task();
+    if (self->stopped_) return 0;
+    auto* watch = static_cast<Watch*>(watch_pointer);
+    if (!watch) {
+      self->drop_watch(socket);  // a number curl closed unannounced and opened again
+      auto made = std::make_shared<Watch>(self->strand_, socket);
+      watch = made.get();
+      self->watches_[socket] = std::move(made);
+      curl_multi_assign(self->multi_, socket, watch);
+    }
+    watch->wanted = what;
+    self->arm(self->watches_.at(socket));
+    return 0;
+  }
 
+  static int on_timer(CURLM*, long timeout_ms, void* user) {
+    auto* self = static_cast<Core*>(user);
+    if (self->stopped_) return 0;
+    if (timeout_ms < 0) {
+      self->timer_.cancel();
+      return 0;
+    }
+    if (timeout_ms == 0) {
+      // Deferred: runs on this thread after the current handler, without waking another.
+      self->timer_.cancel();
+      asio::defer(self->strand_, [weak = self->weak_from_this()] {
+        if (auto core = weak.lock(); core && !core->stopped_) core->act(CURL_SOCKET_TIMEOUT, 0);
+      });
+      return 0;
+    }
+    self->timer_.expires_after(std::chrono::milliseconds(timeout_ms));
+    self->timer_.async_wait([weak = self->weak_from_this()](error_code error) {
+      if (auto core = weak.lock(); core && !error && !core->stopped_)
+        core->act(CURL_SOCKET_TIMEOUT, 0);
+    });
+    return 0;
+  }
+
+  void arm(const std::shared_ptr<Watch>& watch) {
+    if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
+      watch->reading = true;
+      wait(watch, asio::posix::stream_descriptor::wait_read, CURL_CSELECT_IN);
+    }
+    if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
+      watch->writing = true;
+      wait(watch, asio::posix::stream_descriptor::wait_write, CURL_CSELECT_OUT);
+    }
+  }
+
+  void wait(const std::shared_ptr<Watch>& watch, asio::posix::stream_descriptor::wait_type type,
+            int event) {
+    watch->descriptor.async_wait(type, [weak = weak_from_this(), watch, event](error_code error) {
+      (event == CURL_CSELECT_IN ? watch->reading : watch->writing) = false;
+      auto core = weak.lock();
+      if (!core || core->stopped_ || watch->gone) return;
+      core->act(watch->socket, error ? CURL_CSELECT_ERR : event);
+      if (!watch->gone) core->arm(watch);
+    });
+  }
+
+  void drop_watch(curl_socket_t socket) {
+    auto found = watches_.find(socket);
+    if (found == watches_.end()) return;
+    forget(*found->second);
+    watches_.erase(found);
+  }
+
+  // Stops watching without closing: the socket is curl's.
+  static void forget(Watch& watch) {
+    watch.gone = true;
+    watch.descriptor.release();
+  }
+
+  void act(curl_socket_t socket, int events) {
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_multi_socket_action(multi_, socket, events, &running);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
@@ -75,8 +166,62 @@ void TransferEngine::run() {
       curl_multi_remove_handle(multi_, easy);
       on_done(result);
     }
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
+
+  Strand strand_;
+  asio::steady_timer timer_;
+  CURLM* multi_;
+  bool stopped_ = false;
+  std::map<CURL*, OnDone> active_;
+  std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
+};
+
+struct TransferEngine::OwnThread {
+  explicit OwnThread(asio::io_context& io)
+      : work(asio::make_work_guard(io)), thread([&io] { io.run(); }) {}
+  ~OwnThread() {
+    work.reset();
+    work.get_executor().context().stop();
+    thread.join();
+  }
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  std::thread thread;
+};
+
+TransferEngine::TransferEngine() : own_io_(std::make_unique<asio::io_context>(1)) {
+  static GlobalInit init;
+  core_ = std::make_shared<Core>(*own_io_);
+  own_thread_ = std::make_unique<OwnThread>(*own_io_);
+}
+
+TransferEngine::TransferEngine(asio::io_context& io) {
+  static GlobalInit init;
+  core_ = std::make_shared<Core>(io);
+}
+
+TransferEngine::~TransferEngine() {
+  own_thread_.reset();  // the own loop stops first; a shared one has stopped already
+  core_.reset();
+}
+
+void TransferEngine::post(std::function<void()> task) {
+  asio::post(core_->strand(), [weak = std::weak_ptr(core_), task = std::move(task)] {
+    if (auto core = weak.lock(); core && !core->stopped()) task();
+  });
+}
+
+void TransferEngine::dispatch(std::function<void()> task) {
+  asio::dispatch(core_->strand(), [weak = std::weak_ptr(core_), task = std::move(task)] {
+    if (auto core = weak.lock(); core && !core->stopped()) task();
+  });
+}
+
+void TransferEngine::add(CURL* easy, OnDone on_done) {
+  core_->add(easy, std::move(on_done));
+}
+
+void TransferEngine::remove(CURL* easy) {
+  core_->remove(easy);
 }
 
 }  // namespace quorvelin::http

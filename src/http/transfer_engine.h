@@ -1,46 +1,49 @@
 #pragma once
-// One thread that drives every HTTP transfer of the process through curl's multi interface, so
-// that a request waiting on the network holds no worker thread and can be dropped at once in
-// whatever phase it is.
+// Drives HTTP transfers through curl's multi interface on an Asio event loop: curl says which
+// sockets and which timeout it waits for, and the loop tells curl when one of them is ready.
+// A request waiting on the network holds no thread and can be dropped at once in whatever
+// phase it is.
 
 #include <curl/curl.h>
 
-#include <condition_variable>
+#include <boost/asio/io_context.hpp>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
 
 namespace quorvelin::http {
 
 class TransferEngine {
  public:
-  // Called on the engine's thread when curl is done with a transfer (its result code).
+  // Called on the engine's strand when curl is done with a transfer (its result code).
   using OnDone = std::function<void(CURLcode)>;
 
+  // On a thread and event loop of its own.
   TransferEngine();
+  // On the threads that run `io`, serialised by a strand of its own. `io` must outlive the
+  // engine, and no longer run when the engine goes.
+  explicit TransferEngine(boost::asio::io_context& io);
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
   // Drops every transfer still running, without calling its OnDone.
   ~TransferEngine();
 
-  // Runs `task` on the engine's thread. Tasks posted after shutdown are dropped.
+  // Runs `task` on the engine's strand, later. Tasks posted after shutdown are dropped.
   void post(std::function<void()> task);
+  // The same, at once when the strand is free and the caller runs on the event loop.
+  void dispatch(std::function<void()> task);
 
-  // Engine thread only. The easy handle stays the caller's; it must outlive the transfer.
+  // Strand only. The easy handle stays the caller's; it must outlive the transfer.
   void add(CURL* easy, OnDone on_done);
-  // Engine thread only. Stops a transfer without calling its OnDone; unknown handles are ignored.
+  // Strand only. Stops a transfer without calling its OnDone; unknown handles are ignored.
   void remove(CURL* easy);
 
+  class Core;
+
  private:
-  void run();
-  CURLM* multi_;
-  std::mutex mutex_;
-  std::vector<std::function<void()>> tasks_;
-  bool stopping_ = false;
-  std::map<CURL*, OnDone> active_;
-  std::thread thread_;
+  std::unique_ptr<boost::asio::io_context> own_io_;
+  std::shared_ptr<Core> core_;
+  struct OwnThread;
+  std::unique_ptr<OwnThread> own_thread_;
 };
 
 }  // namespace quorvelin::http
