@@ -17,6 +17,7 @@
 
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
+#include "proxy/connection_limits.h"
 #include "proxy/event_loops.h"
 
 namespace quorvelin::proxy {
@@ -34,13 +35,14 @@ struct ClientConnection;
 
 struct Engine {
   Engine(EventLoops& loops, std::shared_ptr<ProxyCertificateAuthority> authority,
-         CaptureHandler hooks);
+         CaptureHandler hooks, ConnectionLimits limits);
 
   EventLoops& loops;
   tcp::acceptor acceptor;  // on the first loop
   tcp::endpoint own_endpoint;
   std::shared_ptr<ProxyCertificateAuthority> authority;
   CaptureHandler hooks;
+  ConnectionLimits limits;
   asio::ssl::context upstream_tls;
 
   std::mutex mutex;

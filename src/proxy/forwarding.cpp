@@ -1,5 +1,7 @@
 #include "proxy/forwarding.h"
 
+#include <boost/beast/http/error.hpp>
+
 #include "proxy/absolute_url.h"
 
 namespace quorvelin::proxy {
@@ -42,6 +44,55 @@ Response bad_gateway(const std::string& reason, unsigned version) {
   response.body() = "Bad Gateway: " + reason;
   response.prepare_payload();
   return response;
+}
+
+Response refusal_response(const Refusal& refusal) {
+  Response response(refusal.status, 11);
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = std::string(http::obsolete_reason(refusal.status)) + ": " + refusal.reason;
+  response.keep_alive(false);
+  response.prepare_payload();
+  return response;
+}
+
+std::optional<Refusal> refusal_of_unreadable_head(const beast::error_code& error) {
+  if (error.category() != http::make_error_code(http::error::bad_method).category())
+    return std::nullopt;
+  switch (static_cast<http::error>(error.value())) {
+    case http::error::end_of_stream:
+    case http::error::partial_message:
+      return std::nullopt;
+    case http::error::body_limit:
+      return Refusal{http::status::payload_too_large, "the request body is too large"};
+    case http::error::header_limit:
+      return Refusal{http::status::request_header_fields_too_large,
+                     "the request head is too large"};
+    default:
+      return Refusal{http::status::bad_request, error.message()};
+  }
+}
+
+std::optional<Refusal> refusal_of_framing(const http::request_header<>& head, bool chunked) {
+  std::size_t codings = 0;
+  bool any = false;
+  auto [first, last] = head.equal_range(http::field::transfer_encoding);
+  for (auto field = first; field != last; ++field) {
+    any = true;
+    for (std::string_view value = field->value(); !value.empty();) {
+      std::size_t comma = value.find(',');
+      std::string_view item = value.substr(0, comma);
+      if (item.find_first_not_of(" \t") != std::string_view::npos) ++codings;
+      value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+  }
+  if (!any) return std::nullopt;
+  if (head.count(http::field::content_length) > 0)
+    return Refusal{http::status::bad_request, "Content-Length beside Transfer-Encoding"};
+  if (!chunked)
+    return Refusal{http::status::bad_request, "the last transfer coding is not chunked"};
+  if (codings > 1)
+    return Refusal{http::status::not_implemented, "transfer codings other than chunked"};
+  return std::nullopt;
 }
 
 bool has_no_body(const Response& response, http::verb method) {

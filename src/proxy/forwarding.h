@@ -3,8 +3,11 @@
 // headers belong to one hop, where a request goes, and the proxy's own error answer.
 
 #include <boost/beast/http/fields.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/status.hpp>
 #include <boost/beast/http/verb.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,18 @@ bool is_websocket_upgrade(const Request& request);
 void remove_hop_headers(beast::http::fields& fields, bool keep_upgrade);
 
 Response bad_gateway(const std::string& reason, unsigned version);
+
+// The proxy's own answer to a request it will not serve; the connection closes after it.
+struct Refusal {
+  beast::http::status status;
+  std::string reason;
+};
+Response refusal_response(const Refusal& refusal);
+// For a request head the parser refused; nothing when the client merely went away or was slow.
+std::optional<Refusal> refusal_of_unreadable_head(const beast::error_code& error);
+// For a head whose body framing is ambiguous (so that a body could be read as a second request):
+// any Transfer-Encoding but a lone final "chunked", or one beside a Content-Length.
+std::optional<Refusal> refusal_of_framing(const beast::http::request_header<>& head, bool chunked);
 
 bool has_no_body(const Response& response, beast::http::verb method);
 

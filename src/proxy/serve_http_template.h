@@ -9,6 +9,7 @@
 #include <chrono>
 #include <limits>
 
+#include "proxy/body_reading.h"
 #include "proxy/forwarding.h"
 #include "proxy/relay.h"
 #include "proxy/serve_http.h"
@@ -39,20 +40,47 @@ awaitable<bool> write_response_to_client(ClientStream& client, Response& respons
   co_return !error;
 }
 
+// Answers with the refusal; the caller then closes the connection.
+template <class ClientStream>
+awaitable<> refuse(ClientStream& client, const Refusal& refusal) {
+  Response response = refusal_response(refusal);
+  co_await write_response_to_client(client, response, http::verb::unknown, false);
+}
+
 template <class ClientStream>
 awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
                        beast::flat_buffer& buffer, std::optional<std::string> tunnel_origin) {
   Engine& engine = *connection.engine;
+  const ConnectionLimits& limits = engine.limits;
+  auto& socket = beast::get_lowest_layer(client);
   std::unique_ptr<Upstream> upstream;
-  for (;;) {
+  for (bool first = true;; first = false) {
     connection.idle = true;
     if (connection.stopping) co_return;
+    // A connection that holds no request yet may wait for one as long as a head may take when
+    // new, and as long as it may idle when kept alive.
+    if (buffer.size() == 0) {
+      socket.expires_after(first ? limits.header_timeout : limits.keep_alive_timeout);
+      auto [error, n] = co_await client.async_read_some(buffer.prepare(4096), use_nothrow);
+      buffer.commit(n);
+      if (error) co_return;
+    }
+    socket.expires_after(limits.header_timeout);
     http::request_parser<http::string_body> parser;
     parser.header_limit(kRequestHeaderLimit);
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser.body_limit(limits.max_body_bytes);
     auto [header_error, header_bytes] =
         co_await http::async_read_header(client, buffer, parser, use_nothrow);
-    if (header_error) co_return;
+    if (header_error) {
+      if (auto refusal = refusal_of_unreadable_head(header_error))
+        co_await refuse(client, *refusal);
+      co_return;
+    }
+    if (auto refusal = refusal_of_framing(parser.get(), parser.chunked())) {
+      co_await refuse(client, *refusal);
+      co_return;
+    }
+    socket.expires_never();
     connection.idle = false;
     auto received_at = std::chrono::system_clock::now();
 
@@ -61,22 +89,25 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       auto [error, n] = co_await asio::async_write(client, asio::buffer(kContinue), use_nothrow);
       if (error) co_return;
     }
-    auto [body_error, body_bytes] = co_await http::async_read(client, buffer, parser, use_nothrow);
+    beast::error_code body_error = co_await read_body(client, buffer, parser, limits.body_timeout);
+    unsigned version = parser.get().version();
     Request request = parser.release();
     if (tunnel_origin && request.target().starts_with('/'))
       request.target(*tunnel_origin + std::string(request.target()));
 
     CaptureHandler hooks(engine.hooks);
     if (body_error) {
-      // The client went away inside its request: captured, then recorded as aborted.
+      // The client went away, stalled or sent too much inside its request: captured, then
+      // recorded as aborted.
       request.body().clear();
       hooks.capture_request(request, received_at);
+      if (body_error == http::error::body_limit)
+        co_await refuse(client, *refusal_of_unreadable_head(body_error));
       co_return;
     }
     hooks.capture_request(request, received_at);
     http::verb method = request.method();
     bool keep_alive = request.keep_alive();
-    unsigned version = request.version();
 
     if (method == http::verb::connect && !tunnel_origin) {
       co_await serve_tunnel(connection, buffer, std::string(request.target()));

@@ -52,8 +52,8 @@ Expected<std::unique_ptr<ProxyServer>> ProxyServer::bind(asio::io_context& io,
     return fail(std::string("Failed to start the proxy's threads: ") + error.what());
   }
   keep_event_loops(io, loops);
-  auto engine =
-      std::make_shared<Engine>(*loops, std::move(settings.authority), std::move(settings.hooks));
+  auto engine = std::make_shared<Engine>(*loops, std::move(settings.authority),
+                                         std::move(settings.hooks), settings.limits);
   beast::error_code error;
   tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings.port);
   engine->acceptor.open(endpoint.protocol(), error);

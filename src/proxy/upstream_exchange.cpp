@@ -4,6 +4,7 @@
 #include <boost/beast/http/write.hpp>
 #include <limits>
 
+#include "proxy/body_reading.h"
 #include "proxy/upstream.h"
 
 namespace quorvelin::proxy {
@@ -22,8 +23,10 @@ awaitable<Expected<Response>> exchange_on(Stream& stream, beast::flat_buffer& bu
     parser.header_limit(kResponseHeaderLimit);
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     if (request.method() == http::verb::head) parser.skip(true);
-    auto [read_error, read] = co_await http::async_read(stream, buffer, parser, use_nothrow);
-    if (read_error) co_return fail(read_error.message());
+    auto [head_error, head] = co_await http::async_read_header(stream, buffer, parser, use_nothrow);
+    if (head_error) co_return fail(head_error.message());
+    if (auto body_error = co_await read_body(stream, buffer, parser, std::nullopt))
+      co_return fail(body_error.message());
     Response response = parser.release();
     // Interim answers are the proxy's business only; the client gets the final one.
     if (response.result_int() >= 100 && response.result_int() < 200 &&

@@ -1,0 +1,261 @@
+// The proxy engine against clients that misbehave, spoken to over raw sockets: connections that
+// stall (the engine's times made short), and request heads whose body framing is ambiguous.
+
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "proxy/server.h"
+#include "proxy_client.h"
+#include "support/temp_folder.h"
+#include "upstream_server.h"
+
+namespace quorvelin::testing {
+namespace {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kShort = 300ms;
+constexpr std::uint64_t kBodyLimit = 1000;
+
+// A proxy of its own per test, with short times and a small body limit.
+class EngineLimits : public ::testing::Test {
+ protected:
+  EngineLimits() {
+    authority_ = *proxy::load_or_generate_ca(data_.path());
+    proxy::ConnectionLimits limits;
+    limits.header_timeout = kShort;
+    limits.body_timeout = kShort;
+    limits.keep_alive_timeout = kShort;
+    limits.max_body_bytes = kBodyLimit;
+    auto events = std::make_shared<proxy::EventOutlet>(
+        [this](std::string_view name, const std::string& payload) {
+          std::lock_guard lock(mutex_);
+          if (name == proxy::kSessionEvent) finished_.push_back(payload);
+        });
+    proxy::CaptureHandler hooks(events, store_, std::make_shared<proxy::SequenceCounter>());
+    server_ = std::move(*proxy::ProxyServer::bind(io_, {0, authority_, hooks, 2, limits}));
+    server_->start();
+  }
+  ~EngineLimits() override { server_->stop(); }
+
+  std::uint16_t port() const { return server_->port(); }
+
+  tcp::socket connect() {
+    tcp::socket socket(client_io_);
+    socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port()));
+    return socket;
+  }
+
+  std::vector<std::string> finished() {
+    std::lock_guard lock(mutex_);
+    return finished_;
+  }
+
+  TempFolder data_;
+  std::shared_ptr<proxy::ProxyCertificateAuthority> authority_;
+  std::shared_ptr<proxy::SessionStore> store_ = std::make_shared<proxy::SessionStore>();
+  asio::io_context io_;  // keeps the proxy's event loops until the end
+  std::unique_ptr<proxy::ProxyServer> server_;
+  asio::io_context client_io_;
+  std::mutex mutex_;
+  std::vector<std::string> finished_;
+};
+
+// Everything the proxy sends until it closes the connection; nullopt when it is still open after
+// `patience`.
+std::optional<std::string> read_until_closed(tcp::socket& socket,
+                                             std::chrono::milliseconds patience = 5s) {
+  std::string received;
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  char chunk[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return std::nullopt;
+    pollfd waiting{socket.native_handle(), POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    boost::system::error_code error;
+    std::size_t n = socket.read_some(asio::buffer(chunk), error);
+    received.append(chunk, n);
+    if (error) return received;
+  }
+}
+
+TEST_F(EngineLimits, StalledConnectionsAreClosed) {
+  UpstreamServer upstream;
+  std::string origin = "127.0.0.1:" + std::to_string(upstream.port());
+  struct Case {
+    std::string name;
+    std::string sent;
+    std::string answer_begins;  // what comes before the close
+  } cases[] = {
+      {"nothing sent", "", ""},
+      {"one byte of a head", "G", ""},
+      {"a head cut short", "GET http://" + origin + "/hello HTTP/1.1\r\nHost: a", ""},
+      {"a body cut short",
+       "POST http://" + origin + "/echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nabc", ""},
+      {"kept alive after an answer", "GET http://" + origin + "/hello HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 200 OK"},
+      {"a tunnel with nothing in it", "CONNECT " + origin + " HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 200 Connection Established"},
+      {"a tunnel with half a TLS hello",
+       "CONNECT " + origin + " HTTP/1.1\r\nHost: a\r\n\r\n\x16\x03\x01", "HTTP/1.1 200"},
+      {"a tunnel with half a GET", "CONNECT " + origin + " HTTP/1.1\r\nHost: a\r\n\r\nGE",
+       "HTTP/1.1 200"},
+  };
+  // All at once, so that the whole table takes one short wait.
+  std::vector<tcp::socket> sockets;
+  for (const auto& c : cases) {
+    sockets.push_back(connect());
+    if (!c.sent.empty()) asio::write(sockets.back(), asio::buffer(c.sent));
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto received = read_until_closed(sockets[i]);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->starts_with(cases[i].answer_begins)) << *received;
+  }
+  // Of the requests whose heads were read, the body cut short is recorded as aborted.
+  auto sessions = finished();
+  EXPECT_EQ(sessions.size(), 5u);  // /hello, the aborted /echo and three CONNECTs
+  int aborted = 0;
+  for (const auto& s : sessions) aborted += s.find("\"Aborted\"") != std::string::npos;
+  EXPECT_EQ(aborted, 1);
+}
+
+TEST_F(EngineLimits, StalledTlsInsideATunnelIsClosed) {
+  UpstreamServer upstream;
+  auto tunnel = open_tunnel(client_io_, port(), "127.0.0.1:" + std::to_string(upstream.port()));
+  ASSERT_TRUE(tunnel);
+  asio::ssl::context trust(asio::ssl::context::tls_client);
+  X509_STORE_add_cert(SSL_CTX_get_cert_store(trust.native_handle()), authority_->certificate());
+  trust.set_verify_mode(asio::ssl::verify_peer);
+  asio::ssl::stream<tcp::socket&> tls(*tunnel, trust);
+  tls.handshake(asio::ssl::stream_base::client);
+  // Inside the tunnel a request head begins and never ends.
+  asio::write(tls, asio::buffer(std::string_view("GET /hello HTTP/1.1\r\n")));
+  auto started = std::chrono::steady_clock::now();
+  boost::system::error_code error;
+  char byte;
+  tls.read_some(asio::buffer(&byte, 1), error);  // close_notify or the TCP close
+  EXPECT_TRUE(error);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(EngineLimits, ManyIdleConnectionsDoNotKeepNewOnesOut) {
+  UpstreamServer upstream;
+  std::vector<tcp::socket> idle;
+  for (int i = 0; i < 200; ++i) {
+    idle.push_back(connect());
+    asio::write(idle.back(), asio::buffer(std::string_view("G")));
+  }
+  for (auto& socket : idle) ASSERT_TRUE(read_until_closed(socket));
+  FetchOptions options;
+  options.proxy_port = port();
+  EXPECT_EQ(fetch("http://127.0.0.1:" + std::to_string(upstream.port()) + "/hello", options).body,
+            "hello");
+}
+
+TEST_F(EngineLimits, AmbiguousBodyFramingIsRefusedAndNothingIsSmuggled) {
+  UpstreamServer upstream;
+  std::string origin = "127.0.0.1:" + std::to_string(upstream.port());
+  std::string head = "POST http://" + origin + "/echo HTTP/1.1\r\nHost: " + origin + "\r\n";
+  // A second request hidden where a body would be, if the framing were read one way.
+  std::string smuggled = "GET http://" + origin + "/hello HTTP/1.1\r\nHost: a\r\n\r\n";
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string status_line;
+  } cases[] = {
+      {"identity", head + "Transfer-Encoding: identity\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"xchunked", head + "Transfer-Encoding: xchunked\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"chunked, gzip", head + "Transfer-Encoding: chunked, gzip\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"identity after a length",
+       head + "Content-Length: 0\r\nTransfer-Encoding: identity\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"a length after identity",
+       head + "Transfer-Encoding: identity\r\nContent-Length: 0\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"chunked beside a length",
+       head + "Content-Length: " + std::to_string(5 + smuggled.size()) +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"two lengths", head + "Content-Length: 0\r\nContent-Length: 5\r\n\r\nhello" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"a list of two lengths", head + "Content-Length: 0, 5\r\n\r\nhello" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"a length that is no number", head + "Content-Length: 5x\r\n\r\nhello" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"gzip before chunked", head + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + smuggled,
+       "HTTP/1.1 501 Not Implemented"},
+      {"a length over the limit",
+       head + "Content-Length: " + std::to_string(kBodyLimit + 1) + "\r\n\r\n" + smuggled,
+       "HTTP/1.1 413 Payload Too Large"},
+      {"chunks over the limit",
+       head + "Transfer-Encoding: chunked\r\n\r\n800\r\n" + std::string(0x800, 'x') +
+           "\r\n0\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer(c.request));
+    auto received = read_until_closed(socket);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->starts_with(c.status_line + "\r\n")) << *received;
+    EXPECT_NE(received->find("Connection: close\r\n"), std::string::npos) << *received;
+    // One answer only: the hidden request was never served.
+    EXPECT_EQ(received->find("HTTP/1.1", 1), std::string::npos) << *received;
+  }
+  EXPECT_EQ(upstream.connections_accepted(), 0);
+  // Only a request whose head was accepted is recorded: the chunks over the limit, as aborted.
+  auto sessions = finished();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_NE(sessions[0].find("\"Aborted\""), std::string::npos);
+}
+
+TEST_F(EngineLimits, SoundFramingIsServed) {
+  UpstreamServer upstream;
+  std::string origin = "127.0.0.1:" + std::to_string(upstream.port());
+  std::string head = "POST http://" + origin + "/echo HTTP/1.1\r\nHost: " + origin + "\r\n";
+  struct Case {
+    std::string name;
+    std::string request;
+  } cases[] = {
+      {"one length", head + "Content-Length: 5\r\n\r\nhello"},
+      {"the same length twice", head + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+      {"a list of one length", head + "Content-Length: 5, 5\r\n\r\nhello"},
+      {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n"},
+      {"Chunked in capitals", head + "Transfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+      {"a body at the limit", head + "Content-Length: " + std::to_string(kBodyLimit) +
+                                  "\r\n\r\nhello" + std::string(kBodyLimit - 5, '.')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer(c.request + "GET http://" + origin +
+                                     "/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    auto received = read_until_closed(socket);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->starts_with("HTTP/1.1 200 OK\r\n")) << *received;
+    std::size_t second = received->find("HTTP/1.1 200 OK\r\n", 1);
+    ASSERT_NE(second, std::string::npos) << "the next request on the connection was not served";
+    EXPECT_NE(received->substr(0, second).find("\r\n\r\nhello"), std::string::npos) << *received;
+    EXPECT_TRUE(received->ends_with("\r\n\r\nhello")) << *received;
+  }
+}
+
+}  // namespace
+}  // namespace quorvelin::testing
