@@ -1,10 +1,12 @@
 // Requests per second and added latency through the intercepting proxy, beside direct requests
-// to the same local server and, when its port is given, beside mitmproxy; and the time to issue
-// a new host's leaf certificate.
+// to the same local server and, when its port is given, beside mitmproxy; the time to issue a
+// new host's leaf certificate; and large bodies through the proxy: time beside a direct
+// download, and the memory the captured sessions hold beside the bodies they hold.
 //   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -208,6 +210,101 @@ Figures compare(const char* title, int clients, double seconds,
   return figures;
 }
 
+// Answers every request on a connection with `body` as JSON, one thread per connection.
+std::uint16_t start_large_upstream(asio::io_context& io, const std::string& body) {
+  auto acceptor =
+      std::make_shared<tcp::acceptor>(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  std::thread([acceptor, &io, &body] {
+    for (;;) {
+      auto socket = std::make_shared<tcp::socket>(io);
+      acceptor->accept(*socket);
+      std::thread([socket, &body] {
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        beast::error_code error;
+        http::read(*socket, buffer, request, error);
+        if (error) return;
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        std::array<asio::const_buffer, 2> parts{asio::buffer(head), asio::buffer(body)};
+        asio::write(*socket, parts, error);
+        socket->shutdown(tcp::socket::shutdown_send, error);
+      }).detach();
+    }
+  }).detach();
+  return acceptor->local_endpoint().port();
+}
+
+// GETs `target` on a new connection to `port` and reads the body in 1 MiB blocks, dropping it;
+// the seconds it took, or a negative number when the body did not arrive whole.
+double timed_download(asio::io_context& io, std::uint16_t port, const std::string& target,
+                      std::size_t expected) {
+  auto started = Clock::now();
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
+  std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  asio::write(socket, asio::buffer(request));
+  std::string head;
+  beast::error_code error;
+  std::size_t head_end = asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n", error);
+  if (error) return -1;
+  std::size_t received = head.size() - head_end;
+  std::vector<char> scratch(1 << 20);
+  while (received < expected) {
+    std::size_t n = socket.read_some(asio::buffer(scratch), error);
+    received += n;
+    if (error) break;
+  }
+  if (received != expected) return -1;
+  return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+std::size_t resident_bytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0, resident = 0;
+  if (statm) {
+    if (std::fscanf(statm, "%lu %lu", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct LargeBodyFigures {
+  double direct_s = 0, proxy_s = 0;
+  double held_per_body = 0;  // memory the sessions hold, per byte of body they hold
+};
+
+// Three downloads of a 200 MB JSON body, direct and then through a proxy of their own (whose
+// store keeps all three), each figure the best of three.
+LargeBodyFigures measure_large_bodies(asio::io_context& io,
+                                      std::shared_ptr<proxy::ProxyCertificateAuthority> authority,
+                                      unsigned threads) {
+  constexpr std::size_t kBody = 200'000'000;
+  static const std::string body = "\"" + std::string(kBody - 2, 'j') + "\"";
+  std::uint16_t upstream = start_large_upstream(io, body);
+  LargeBodyFigures figures{1e9, 1e9, 0};
+  for (int i = 0; i < 3; ++i)
+    figures.direct_s = std::min(figures.direct_s, timed_download(io, upstream, "/", kBody));
+
+  asio::io_context proxy_io;
+  auto store = std::make_shared<proxy::SessionStore>();
+  auto events = std::make_shared<proxy::EventOutlet>([](std::string_view, const std::string&) {});
+  proxy::CaptureHandler hooks(events, store, std::make_shared<proxy::SequenceCounter>());
+  auto server = *proxy::ProxyServer::bind(proxy_io, {0, std::move(authority), hooks, threads});
+  server->start();
+  std::string url = "http://127.0.0.1:" + std::to_string(upstream) + "/";
+  std::size_t before = resident_bytes();
+  for (int i = 0; i < 3; ++i)
+    figures.proxy_s = std::min(figures.proxy_s, timed_download(io, server->port(), url, kBody));
+  // The session is stored before the client gets the last byte; give the connections a moment
+  // to end and let go of what they read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  figures.held_per_body = static_cast<double>(resident_bytes() - before) / (3.0 * kBody);
+  if (store->count() != 3) std::fprintf(stderr, "  (%zu large sessions stored)\n", store->count());
+  server->stop();
+  return figures;
+}
+
 const char* verdict(bool met) {
   return met ? "met" : "MISSED";
 }
@@ -312,6 +409,13 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(Clock::now() - started).count() / kHosts;
   std::printf("leaf certificate for a new host: %.3f ms\n", per_host_ms);
 
+  LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
+  std::printf("200 MB JSON body, best of 3\n");
+  std::printf("  direct                         %8.3f s\n", large.direct_s);
+  std::printf("  through the proxy              %8.3f s  (%.2fx direct)\n", large.proxy_s,
+              large.proxy_s / large.direct_s);
+  std::printf("  held by the 3 sessions         %8.2f x their bodies\n", large.held_per_body);
+
   std::printf("\ngoals\n");
   std::printf("  plain HTTP at least 50%% of direct: %.2f, %s\n",
               plain.ours.rate / plain.direct.rate,
@@ -324,6 +428,11 @@ int main(int argc, char** argv) {
     std::printf("  %s at least 20x mitmproxy: %.1fx, %s\n", name, ratio, verdict(ratio >= 20));
   }
   std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", per_host_ms, verdict(per_host_ms < 2));
+  double large_ratio = large.proxy_s / large.direct_s;
+  std::printf("  200 MB through the proxy within 2x direct: %.2fx, %s\n", large_ratio,
+              verdict(large.proxy_s > 0 && large_ratio <= 2));
+  std::printf("  held memory per session at most 1.1x its bodies: %.2fx, %s\n", large.held_per_body,
+              verdict(large.held_per_body <= 1.1));
   std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();
