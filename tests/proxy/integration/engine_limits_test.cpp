@@ -10,6 +10,7 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "proxy/server.h"
@@ -124,8 +125,13 @@ TEST_F(EngineLimits, StalledConnectionsAreClosed) {
     ASSERT_TRUE(received) << "still open";
     EXPECT_TRUE(received->starts_with(cases[i].answer_begins)) << *received;
   }
-  // Of the requests whose heads were read, the body cut short is recorded as aborted.
+  // Of the requests whose heads were read, the body cut short is recorded as aborted, once its
+  // handling has ended (the time limit closes the socket first).
   auto sessions = finished();
+  for (int i = 0; i < 100 && sessions.size() < 5; ++i) {
+    std::this_thread::sleep_for(20ms);
+    sessions = finished();
+  }
   EXPECT_EQ(sessions.size(), 5u);  // /hello, the aborted /echo and three CONNECTs
   int aborted = 0;
   for (const auto& s : sessions) aborted += s.find("\"Aborted\"") != std::string::npos;
