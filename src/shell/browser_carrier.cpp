@@ -117,6 +117,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
   }
 
   awaitable<void> serve_connection(std::shared_ptr<BrowserServer>, tcp::socket socket) {
+    const auto connected = std::chrono::steady_clock::now();
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -145,7 +146,7 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
       std::string_view path = target.substr(0, target.find_first_of("?#"));
       if (websocket::is_upgrade(request) && path == "/ipc") {
         stream.expires_never();
-        co_await sockets_.run(std::move(stream), std::move(request));
+        co_await sockets_.run(std::move(stream), std::move(request), connected);
         co_return;
       }
 

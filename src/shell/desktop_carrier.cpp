@@ -213,6 +213,10 @@ class DesktopWindow {
         [this](const std::string& command, const Json&, Reply reply) {
           auto shared = std::make_shared<Reply>(std::move(reply));
           run_on_main([this, command, shared] { window_command(command, std::move(*shared)); });
+        },
+        // The window's page has no connection to end: what it sent is noted instead.
+        [](std::uint16_t, std::string reason) {
+          std::fprintf(stderr, "Unreadable frame from the page: %s\n", reason.c_str());
         });
     live_->set(bridge);
   }

@@ -30,6 +30,70 @@ Expected<Call> parse_call(std::string_view text) {
   return call;
 }
 
+namespace {
+
+// Reads a frame only as far as its top-level "id": the parser behind it keeps its own stack, so
+// depth costs no recursion, and it stops at the id or at the first fault.
+class IdReader : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<Json> id;
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t value) override { return take(value); }
+  bool number_unsigned(number_unsigned_t value) override { return take(value); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool string(string_t& value) override { return take(value); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(string_t& name) override {
+    at_id_ = depth_ == 1 && name == "id";
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool take(Json value) {
+    if (!at_id_) return scalar();
+    id = std::move(value);
+    return false;
+  }
+  bool scalar() {
+    at_id_ = false;
+    return depth_ > 0;
+  }
+  // Only a top-level object can hold an id.
+  bool open(bool object) {
+    if (depth_ == 0 && !object) return false;
+    at_id_ = false;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return depth_ > 0;
+  }
+
+  int depth_ = 0;
+  bool at_id_ = false;
+};
+
+}  // namespace
+
+std::optional<Json> readable_id(std::string_view text) {
+  IdReader reader;
+  try {
+    Json::sax_parse(text.begin(), text.end(), &reader);
+  } catch (const Json::exception&) {
+  }
+  return reader.id;
+}
+
 std::string answer(const Json& id, bool ok, std::string_view value_json) {
   std::string out = "{\"id\":";
   out += json::to_text(id, json::Style::Compact);

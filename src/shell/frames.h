@@ -24,6 +24,11 @@ struct Call {
 // Fails with a short reason when the text is no call frame.
 Expected<Call> parse_call(std::string_view text);
 
+// The id (a whole number or a text) of a frame that is no call, when its top-level object shows
+// one before any fault, so that the caller can be answered also when the frame is not JSON or is
+// nested too deeply.
+std::optional<Json> readable_id(std::string_view text);
+
 // `value_json` is the JSON text of the result or of the rejection.
 std::string answer(const Json& id, bool ok, std::string_view value_json);
 std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json);

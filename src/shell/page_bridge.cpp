@@ -31,8 +31,8 @@ Expected<std::string> event_name_arg(const Json& args) {
 
 }  // namespace
 
-PageBridge::PageBridge(Shell& shell, Send send, WindowHandler window)
-    : shell_(shell), window_(std::move(window)), send_(std::move(send)) {}
+PageBridge::PageBridge(Shell& shell, Send send, WindowHandler window, Close close)
+    : shell_(shell), window_(std::move(window)), close_(std::move(close)), send_(std::move(send)) {}
 
 void PageBridge::send(std::string frame) {
   std::lock_guard lock(mutex_);
@@ -50,12 +50,10 @@ Reply PageBridge::reply_for(const std::optional<Json>& id) {
 void PageBridge::receive(std::string_view frame_text) {
   auto call = frames::parse_call(frame_text);
   if (!call) {
-    // Without a readable id there is no one to answer.
-    if (auto parsed = json::parse(frame_text); parsed && parsed->is_object()) {
-      auto id = parsed->find("id");
-      if (id != parsed->end() && (id->is_number_integer() || id->is_string()))
-        reply_for(*id).reject(call.error());
-    }
+    if (auto id = frames::readable_id(frame_text)) return reply_for(*id).reject(call.error());
+    // A readable frame without an id asked for no answer. An unreadable one may have, and its
+    // caller would wait for ever: the connection goes, and with it every call the page waits on.
+    if (!json::parse(frame_text) && close_) close_(kUnreadableFrame, call.error());
     return;
   }
   Reply reply = reply_for(call->id);

@@ -24,8 +24,13 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   using Send = std::function<void(std::string frame)>;
   // The carrier's window: "minimize", "toggle_maximize", "close", "start_dragging" and the like.
   using WindowHandler = std::function<void(const std::string& command, const Json& args, Reply)>;
+  // Ends the page's connection with a WebSocket close code and reason. Any thread.
+  using Close = std::function<void(std::uint16_t code, std::string reason)>;
 
-  PageBridge(Shell& shell, Send send, WindowHandler window);
+  // The code a connection ends with after a frame that cannot be read.
+  static constexpr std::uint16_t kUnreadableFrame = 1007;
+
+  PageBridge(Shell& shell, Send send, WindowHandler window, Close close);
 
   // One frame from the page. Any thread.
   void receive(std::string_view frame_text);
@@ -44,6 +49,7 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
 
   Shell& shell_;
   WindowHandler window_;
+  Close close_;
   std::mutex mutex_;
   Send send_;  // empty once detached
   std::uint64_t next_listener_ = 1;

@@ -27,11 +27,21 @@ using WsStream = websocket::stream<beast::tcp_stream>;
 namespace {
 
 constexpr auto kTokenTimeout = std::chrono::seconds(10);
+// Until a socket has shown the secret it may send no more than this: nothing it says is held.
+constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
          sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
+}
+
+// A close frame's reason is at most 123 bytes of UTF-8: ours are cut to that, in ASCII.
+websocket::close_reason close_reason(std::uint16_t code, std::string_view reason) {
+  std::string ascii(reason.substr(0, 123));
+  for (char& c : ascii)
+    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
+  return websocket::close_reason(static_cast<websocket::close_code>(code), ascii);
 }
 
 }  // namespace
@@ -56,16 +66,15 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     });
   }
 
-  // Another page took over: the old socket is closed with a normal close.
-  void close() {
+  // Ends the socket with a close frame; frames still queued are dropped.
+  void close(std::uint16_t code, std::string_view reason) {
     {
       std::lock_guard lock(mutex_);
       if (closing_) return;
       closing_ = true;
     }
-    asio::post(ws_->get_executor(), [ws = ws_] {
-      ws->async_close(websocket::close_reason(websocket::close_code::going_away, "replaced"),
-                      [ws](beast::error_code) {});
+    asio::post(ws_->get_executor(), [ws = ws_, why = close_reason(code, reason)] {
+      ws->async_close(why, [ws](beast::error_code) {});
     });
   }
 
@@ -105,19 +114,20 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
 PageSockets::PageSockets(Shell& shell, std::string secret, WindowCommand window_command)
     : shell_(shell), secret_(std::move(secret)), window_command_(std::move(window_command)) {}
 
-awaitable<void> PageSockets::run(beast::tcp_stream stream,
-                                 http::request<http::empty_body> request) {
+awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::empty_body> request,
+                                 std::chrono::steady_clock::time_point connected) {
   auto ws = std::make_shared<WsStream>(std::move(stream));
   ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-  ws->read_message_max(kMaxFrameBytes);
+  ws->read_message_max(kMaxTokenFrameBytes);
+  // The secret is due within the deadline of the connection, however slowly it came this far.
+  asio::steady_timer deadline(ws->get_executor(), connected + kTokenTimeout);
+  deadline.async_wait([ws](beast::error_code waited) {
+    if (!waited) beast::get_lowest_layer(*ws).close();
+  });
   beast::error_code error;
   co_await ws->async_accept(request, asio::redirect_error(use_awaitable, error));
   if (error) co_return;
 
-  asio::steady_timer deadline(ws->get_executor(), kTokenTimeout);
-  deadline.async_wait([ws](beast::error_code waited) {
-    if (!waited) beast::get_lowest_layer(*ws).close();
-  });
   beast::flat_buffer buffer;
   co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
   deadline.cancel();
@@ -132,6 +142,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream,
                              asio::redirect_error(use_awaitable, error));
     co_return;
   }
+  ws->read_message_max(kMaxFrameBytes);
   ws->text(true);
   std::string ready = R"({"ready":true})";
   co_await ws->async_write(asio::buffer(ready), asio::redirect_error(use_awaitable, error));
@@ -142,6 +153,9 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream,
       shell_, [socket_page](std::string frame) { socket_page->send(std::move(frame)); },
       [this](const std::string& command, const Json&, Reply reply) {
         window_command_(command, std::move(reply));
+      },
+      [weak = std::weak_ptr(socket_page)](std::uint16_t code, std::string reason) {
+        if (auto page = weak.lock()) page->close(code, reason);
       });
   // One live page at a time: the newest takes over.
   std::shared_ptr<SocketPage> previous;
@@ -149,7 +163,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream,
     std::lock_guard lock(socket_mutex_);
     previous = std::exchange(current_socket_, socket_page).lock();
   }
-  if (previous) previous->close();
+  if (previous) previous->close(websocket::close_code::going_away, "replaced");
   live_->set(bridge);
 
   for (;;) {

@@ -7,6 +7,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,12 @@ class PageSockets {
   std::shared_ptr<LivePage> live_page() const { return live_; }
   const std::string& secret() const { return secret_; }
 
-  // Serves one upgrade request until its socket closes.
+  // Serves one upgrade request until its socket closes. The secret is due within a deadline
+  // that counts from `connected`, when the connection was accepted.
   boost::asio::awaitable<void> run(
       boost::beast::tcp_stream stream,
-      boost::beast::http::request<boost::beast::http::empty_body> request);
+      boost::beast::http::request<boost::beast::http::empty_body> request,
+      std::chrono::steady_clock::time_point connected);
 
  private:
   Shell& shell_;

@@ -94,6 +94,56 @@ TEST_F(BrowserCarrier, SocketRefusals) {
   EXPECT_TRUE(own_origin.admit(server_.token()));
 }
 
+// A socket without the secret is held to a first frame of a few kilobytes: a huge one is refused
+// from its header, before its bytes are read, let alone kept.
+TEST_F(BrowserCarrier, HugeFirstFrameIsRefusedBeforeItIsHeld) {
+  constexpr std::size_t kFrame = 250u << 20;
+  long before = server_.peak_memory_kib();
+  ASSERT_GT(before, 0);
+  std::size_t sent = testing::stream_first_frame(server_.port(), kFrame);
+  EXPECT_LT(sent, kFrame / 4) << "the server went on reading the frame";
+  EXPECT_LT(server_.peak_memory_kib() - before, 32 * 1024) << "KiB held for one first frame";
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  EXPECT_TRUE(page.admit(server_.token())) << "the server still takes pages";
+}
+
+// A frame that cannot be read is answered when its id can still be found; otherwise nobody can
+// be answered and the socket closes with 1007, so the page fails its waiting calls at once.
+TEST_F(BrowserCarrier, UnreadableFramesAreAnsweredOrEndTheSocket) {
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  const std::pair<std::string, std::string> answered[] = {
+      {R"({"id":1,"cmd":"plugin:app|version","args":{)",
+       R"({"id":1,"err":"invalid frame: parse error at line 1, column 44: syntax error while parsing object key - unexpected end of input; expected string literal"})"},
+      {R"({"id":"two","cmd":"x","args":{"a":)" + deep + "}}",
+       R"({"id":"two","err":"invalid frame: JSON nested deeper than 128 levels"})"},
+      {R"({"args":{"a":)" + deep + R"(},"id":3,"cmd":"x"})",
+       R"({"id":3,"err":"invalid frame: JSON nested deeper than 128 levels"})"},
+  };
+  {
+    TestSocket page;
+    ASSERT_EQ(page.open(server_.port()), 101);
+    ASSERT_TRUE(page.admit(server_.token()));
+    for (const auto& [frame, answer] : answered) {
+      page.send(frame);
+      EXPECT_EQ(page.receive(), answer) << frame.substr(0, 40);
+    }
+    page.send(R"({"id":4,"cmd":"plugin:app|version"})");
+    EXPECT_EQ(page.receive(), R"({"id":4,"ok":"1.4.4"})") << "the socket stays open";
+  }
+  const std::string unanswerable[] = {"not json", R"({"cmd":"x","id":)", deep,
+                                      R"({"id":{"n":1},"cmd":)"};
+  for (const std::string& frame : unanswerable) {
+    TestSocket page;
+    ASSERT_EQ(page.open(server_.port()), 101);
+    ASSERT_TRUE(page.admit(server_.token()));
+    page.send(frame);
+    EXPECT_FALSE(page.receive(std::chrono::seconds(5))) << frame.substr(0, 40);
+    EXPECT_EQ(page.close_code(), 1007) << frame.substr(0, 40);
+    EXPECT_TRUE(page.close_reason().starts_with("invalid frame: ")) << page.close_reason();
+  }
+}
+
 TEST_F(BrowserCarrier, PermissionTableRefusesShellCommandsOutsideIt) {
   TestSocket page;
   ASSERT_EQ(page.open(server_.port()), 101);

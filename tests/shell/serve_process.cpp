@@ -1,12 +1,16 @@
 #include "serve_process.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -153,6 +157,67 @@ std::vector<int> ServeProcess::listening_ports() const {
   return ports;
 }
 
+long ServeProcess::peak_memory_kib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return 0;
+}
+
+std::size_t stream_first_frame(int port, std::size_t frame_bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto send_all = [fd](const char* data, std::size_t size) {
+    while (size > 0) {
+      ssize_t put = ::send(fd, data, size, MSG_NOSIGNAL);
+      if (put <= 0) return false;
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    }
+    return true;
+  };
+  std::size_t sent = 0;
+  std::string upgrade = "GET /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                        "Sec-WebSocket-Version: 13\r\n\r\n";
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send_all(upgrade.data(), upgrade.size())) {
+    char buffer[1024];
+    while (answer.find("\r\n\r\n") == std::string::npos) {
+      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  if (answer.starts_with("HTTP/1.1 101")) {
+    // FIN and text, then a masked 64-bit length and a zero mask: the payload goes as it is.
+    std::string header = {'\x81', '\xFF'};
+    for (int shift = 56; shift >= 0; shift -= 8)
+      header += static_cast<char>((frame_bytes >> shift) & 0xFF);
+    header.append(4, '\0');
+    if (send_all(header.data(), header.size())) {
+      const std::string piece(1 << 20, ' ');
+      while (sent < frame_bytes) {
+        std::size_t size = std::min(piece.size(), frame_bytes - sent);
+        if (!send_all(piece.data(), size)) break;
+        sent += size;
+      }
+    }
+  }
+  ::close(fd);
+  return sent;
+}
+
 std::optional<HttpAnswer> http_get(int port, const std::string& target, const std::string& host) {
   asio::io_context io;
   beast::tcp_stream stream(io);
@@ -255,6 +320,11 @@ std::optional<std::string> TestSocket::receive(std::chrono::milliseconds timeout
 
 int TestSocket::close_code() {
   return ws_ ? static_cast<int>(ws_->reason().code) : 0;
+}
+
+std::string TestSocket::close_reason() {
+  return ws_ ? std::string(ws_->reason().reason.data(), ws_->reason().reason.size())
+             : std::string();
 }
 
 bool TestSocket::admit(const std::string& token) {

@@ -36,6 +36,8 @@ class ServeProcess {
 
   // TCP ports the process listens on.
   std::vector<int> listening_ports() const;
+  // The most memory the process has held so far (VmHWM), in KiB; 0 when it cannot be read.
+  long peak_memory_kib() const;
 
   int pid() const { return pid_; }
   int port() const { return port_; }
@@ -63,6 +65,11 @@ struct HttpAnswer {
 std::optional<HttpAnswer> http_get(int port, const std::string& target,
                                    const std::string& host = "");
 
+// Upgrades a fresh connection to /ipc by hand and streams one text frame that declares
+// `frame_bytes` of payload, a mebibyte at a time, without holding it. Returns how many payload
+// bytes went out before the server stopped taking them.
+std::size_t stream_first_frame(int port, std::size_t frame_bytes);
+
 class TestSocket {
  public:
   // Opens ws://127.0.0.1:PORT/ipc; `host` and `origin` replace the headers when given. Returns
@@ -74,6 +81,7 @@ class TestSocket {
   std::optional<std::string> receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // After receive() gave nothing: the close code the server sent (0 when none).
   int close_code();
+  std::string close_reason();
 
   // Sends {"token":...} and expects {"ready":true}.
   bool admit(const std::string& token);
