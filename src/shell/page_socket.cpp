@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -30,6 +31,9 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 // Until a socket has shown the secret it may send no more than this: nothing it says is held.
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
+// A page this far behind in reading does not catch up: past it its socket goes (the page
+// reconnects or says the back end is gone), and the program keeps its memory.
+constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -47,7 +51,7 @@ websocket::close_reason close_reason(std::uint16_t code, std::string_view reason
 }  // namespace
 
 // The page's side of one socket: frames are queued in the order the bridge hands them over and
-// written one at a time on the socket's strand.
+// written one at a time on the socket's strand, at most kMaxQueuedBytes of them.
 class SocketPage : public std::enable_shared_from_this<SocketPage> {
  public:
   explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
@@ -56,6 +60,8 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     {
       std::lock_guard lock(mutex_);
       if (closing_) return;
+      if (queued_bytes_ > kMaxQueuedBytes) return drop_stuck_page();
+      queued_bytes_ += frame.size();
       queue_.push_back(std::move(frame));
       if (writing_) return;
       writing_ = true;
@@ -79,11 +85,26 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
   }
 
  private:
+  // Under the lock. A page that does not read would never take a close frame either: the
+  // connection itself goes, and the write it blocks ends with it.
+  void drop_stuck_page() {
+    closing_ = true;
+    queue_.clear();
+    queued_bytes_ = 0;
+    asio::post(ws_->get_executor(), [ws = ws_] {
+      beast::error_code ignored;
+      beast::get_lowest_layer(*ws).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+      beast::get_lowest_layer(*ws).close();
+    });
+  }
+
   static awaitable<void> write_all(std::shared_ptr<SocketPage> self) {
+    std::size_t written = 0;
     for (;;) {
       std::string frame;
       {
         std::lock_guard lock(self->mutex_);
+        self->queued_bytes_ -= std::min(written, self->queued_bytes_);
         if (self->queue_.empty() || self->closing_) {
           self->writing_ = false;
           co_return;
@@ -91,6 +112,7 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
         frame = std::move(self->queue_.front());
         self->queue_.pop_front();
       }
+      written = frame.size();
       beast::error_code error;
       self->ws_->text(true);
       co_await self->ws_->async_write(asio::buffer(frame),
@@ -107,6 +129,7 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
   std::shared_ptr<WsStream> ws_;
   std::mutex mutex_;
   std::deque<std::string> queue_;
+  std::size_t queued_bytes_ = 0;  // queued and being written
   bool writing_ = false;
   bool closing_ = false;
 };

@@ -144,6 +144,27 @@ TEST_F(BrowserCarrier, UnreadableFramesAreAnsweredOrEndTheSocket) {
   }
 }
 
+// Answers wait for a page in a bounded queue: a page that calls and never reads loses its socket
+// once too much waits for it, and the program does not hold what it will never take.
+TEST_F(BrowserCarrier, APageThatNeverReadsLosesItsSocketNotTheProgramsMemory) {
+  constexpr int kCalls = 300;
+  long before = server_.peak_memory_kib();
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  // Each is answered "Command <name> not found", a mebibyte that the page leaves unread.
+  const std::string call = R"({"id":1,"cmd":")" + std::string(1 << 20, 'x') + R"("})";
+  int sent = 0;
+  while (sent < kCalls && page.send(call)) ++sent;
+  EXPECT_LT(sent, kCalls) << "the socket stayed open";
+  EXPECT_LT(server_.peak_memory_kib() - before, 192 * 1024) << "KiB held for an unread page";
+  TestSocket next;
+  ASSERT_EQ(next.open(server_.port()), 101);
+  ASSERT_TRUE(next.admit(server_.token()));
+  next.send(R"({"id":2,"cmd":"plugin:app|version"})");
+  EXPECT_EQ(next.receive(), R"({"id":2,"ok":"1.4.4"})");
+}
+
 TEST_F(BrowserCarrier, PermissionTableRefusesShellCommandsOutsideIt) {
   TestSocket page;
   ASSERT_EQ(page.open(server_.port()), 101);
