@@ -166,12 +166,11 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
     co_return;
   }
   ws->read_message_max(kMaxFrameBytes);
-  ws->text(true);
-  std::string ready = R"({"ready":true})";
-  co_await ws->async_write(asio::buffer(ready), asio::redirect_error(use_awaitable, error));
-  if (error) co_return;
 
+  // The page hears it is ready only once it is the live one: a page admitted right after it
+  // then always takes over from it, never the other way round.
   auto socket_page = std::make_shared<SocketPage>(ws);
+  socket_page->send(R"({"ready":true})");
   auto bridge = std::make_shared<PageBridge>(
       shell_, [socket_page](std::string frame) { socket_page->send(std::move(frame)); },
       [this](const std::string& command, const Json&, Reply reply) {
