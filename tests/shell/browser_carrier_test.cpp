@@ -157,7 +157,9 @@ TEST_F(BrowserCarrier, APageThatNeverReadsLosesItsSocketNotTheProgramsMemory) {
   int sent = 0;
   while (sent < kCalls && page.send(call)) ++sent;
   EXPECT_LT(sent, kCalls) << "the socket stayed open";
+#ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed frames: peaks tell nothing there
   EXPECT_LT(server_.peak_memory_kib() - before, 192 * 1024) << "KiB held for an unread page";
+#endif
   TestSocket next;
   ASSERT_EQ(next.open(server_.port()), 101);
   ASSERT_TRUE(next.admit(server_.token()));
