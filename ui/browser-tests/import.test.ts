@@ -7,15 +7,10 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import type { Page } from "playwright-core";
+import { useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 import { workbenchTree } from "./workbenchTree";
-
-// The update check asks a local stand-in that has nothing to offer, so no lookup leaves the machine.
-const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
-await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
-process.env.QUORVELIN_UPDATE_ENDPOINT = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`;
 
 const started = await startBrowserEnvironment();
 const env = typeof started === "string" ? null : started;
@@ -48,35 +43,29 @@ async function startEchoServer(): Promise<{ server: Server; base: string; log: A
 }
 
 describe.skipIf(env === null)("collection import in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
   let echo: Awaited<ReturnType<typeof startEchoServer>>;
 
   beforeAll(async () => {
-    dev = await buildDevInterface();
     echo = await startEchoServer();
-  }, 120_000);
-
+  });
   afterAll(async () => {
-    await context?.close();
     echo?.server.closeAllConnections();
     await new Promise((done) => echo?.server.close(done));
-    dev?.remove();
-    await env?.close();
-    await new Promise((done) => updateEndpoint.close(done));
   });
 
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
+  const pages = useDevPages(
+    () => env!,
+    "/",
+    async (opened) => {
+      await opened.getByRole("button", { name: "Continue as Guest" }).click();
+      await opened.getByText("No collections yet").waitFor();
+    },
+    { width: 1400, height: 900 },
+  );
+  beforeEach(() => {
+    page = pages.page;
     echo.log.length = 0;
-    await page.goto(env!.entry("/"));
-    await page.getByRole("button", { name: "Continue as Guest" }).click();
-    await page.getByText("No collections yet").waitFor();
   });
 
   const shot = async (name: string) => {
