@@ -1,7 +1,7 @@
 // The Traffic view in real Chromium against the real proxy: requests sent through it with curl
 // (plain and TLS) appear live, are filtered and inspected; a captured page stays in its sandbox;
 // the certificate and system-proxy controls run against the stand-in PowerShell.
-import { execFile, execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createServer as createHttpServer, type IncomingMessage, type ServerResponse } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
@@ -14,23 +14,20 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { startBrowserEnvironment } from "./environment";
+import { makeLoopbackCertificate } from "./loopbackCertificate";
 import { harSchemaErrors } from "../src/lib/testing/harValidation";
 
 const run = promisify(execFile);
-const scratch = mkdtempSync(join(tmpdir(), "quorvelin-traffic-"));
-
-// A certificate for the local TLS server, trusted by the back end's upstream side.
-execFileSync("openssl", [
-  "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-  "-addext", "subjectAltName=IP:127.0.0.1",
-  "-keyout", join(scratch, "key.pem"), "-out", join(scratch, "cert.pem"),
-], { stdio: "ignore" });
+// A certificate for the local TLS server, trusted by the back end's upstream side; its folder
+// also holds the stand-in PowerShell's state.
+const certificate = makeLoopbackCertificate("traffic");
+const scratch = certificate.folder;
 
 const started = await startBrowserEnvironment({
   backEndEnv: {
     QUORVELIN_POWERSHELL: resolve(__dirname, "../../tests/powershell_standin/powershell"),
     QUORVELIN_STANDIN_STATE: scratch,
-    SSL_CERT_FILE: join(scratch, "cert.pem"),
+    SSL_CERT_FILE: certificate.certPath,
   },
 });
 const env = typeof started === "string" ? null : started;
@@ -84,7 +81,7 @@ function answer(request: IncomingMessage, response: ServerResponse) {
 }
 
 const plain = createHttpServer(answer);
-const tls = createHttpsServer({ key: readFileSync(join(scratch, "key.pem")), cert: readFileSync(join(scratch, "cert.pem")) }, answer);
+const tls = createHttpsServer({ key: certificate.key, cert: certificate.cert }, answer);
 const listening = (server: ReturnType<typeof createHttpServer>) =>
   new Promise<number>((done) => server.listen(0, "127.0.0.1", () => done((server.address() as AddressInfo).port)));
 

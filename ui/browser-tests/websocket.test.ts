@@ -2,37 +2,21 @@
 // and a WebSocket server of the test's own on 127.0.0.1: talk to an echo, disconnect, a server
 // that goes away with 1001, a wss:// server whose certificate the back end trusts through
 // SSL_CERT_FILE, and a tab whose closing ends its socket.
-import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import type { AddressInfo, Socket } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import type { Page } from "playwright-core";
+import { useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
-
-// The update check is answered locally, so no lookup leaves the machine.
-const updateEndpoint = createServer((_request, response) => response.writeHead(204).end());
-await new Promise<void>((done) => updateEndpoint.listen(0, "127.0.0.1", done));
+import { makeLoopbackCertificate } from "./loopbackCertificate";
 
 // A certificate for the local wss:// server, trusted by the back end alone.
-const scratch = mkdtempSync(join(tmpdir(), "quorvelin-websocket-"));
-execFileSync("openssl", [
-  "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-  "-addext", "subjectAltName=IP:127.0.0.1",
-  "-keyout", join(scratch, "key.pem"), "-out", join(scratch, "cert.pem"),
-], { stdio: "ignore" });
+const certificate = makeLoopbackCertificate("websocket");
 
-const started = await startBrowserEnvironment({
-  backEndEnv: {
-    QUORVELIN_UPDATE_ENDPOINT: `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}/latest.json`,
-    SSL_CERT_FILE: join(scratch, "cert.pem"),
-  },
-});
+const started = await startBrowserEnvironment({ backEndEnv: { SSL_CERT_FILE: certificate.certPath } });
 const env = typeof started === "string" ? null : started;
 if (typeof started === "string") console.warn(`Skipping the WebSocket browser tests: ${started}`);
 
@@ -101,7 +85,7 @@ async function startWsServer(tls = false): Promise<WsServer> {
   const handshakes: WsServer["handshakes"] = [];
   const refuse = (_request: unknown, response: { writeHead(status: number): { end(): void } }) => response.writeHead(426).end();
   const server: Server = tls
-    ? createHttpsServer({ key: readFileSync(join(scratch, "key.pem")), cert: readFileSync(join(scratch, "cert.pem")) }, refuse)
+    ? createHttpsServer({ key: certificate.key, cert: certificate.cert }, refuse)
     : createServer(refuse);
   server.on("upgrade", (request, socket: Socket) => {
     const key = request.headers["sec-websocket-key"];
@@ -138,38 +122,33 @@ async function startWsServer(tls = false): Promise<WsServer> {
 }
 
 describe.skipIf(env === null)("WebSocket tabs in Chromium", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
   let ws: WsServer;
   let wss: WsServer;
 
   beforeAll(async () => {
-    dev = await buildDevInterface();
     ws = await startWsServer();
     wss = await startWsServer(true);
-  }, 120_000);
-
-  afterAll(async () => {
-    await context?.close();
-    await ws?.close();
-    await wss?.close();
-    rmSync(scratch, { recursive: true, force: true });
-    dev?.remove();
-    await env?.close();
-    await new Promise((done) => updateEndpoint.close(done));
   });
 
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
+  afterAll(async () => {
+    await ws?.close();
+    await wss?.close();
+    rmSync(certificate.folder, { recursive: true, force: true });
+  });
+
+  const pages = useDevPages(
+    () => env!,
+    "/",
+    async (opened) => {
+      await opened.getByRole("button", { name: "Continue as Guest" }).click();
+      await opened.getByRole("tablist", { name: "Open tabs" }).waitFor();
+    },
+    { width: 1400, height: 900 },
+  );
+  beforeEach(() => {
+    page = pages.page;
     ws.handshakes.length = 0;
-    await page.goto(env!.entry("/"));
-    await page.getByRole("button", { name: "Continue as Guest" }).click();
-    await page.getByRole("tablist", { name: "Open tabs" }).waitFor();
   });
 
   const shot = async (name: string) => {
