@@ -5,7 +5,7 @@
 // "Import" until the imported folder's row is drawn in the real CollectionSidebar. The floor, in the
 // same page and run, is JSON.parse of the same text. Goal: within 10 times the floor and under 1 s.
 import { cpus, loadavg } from "node:os";
-import { launchChromium, median, servePage } from "./support.mjs";
+import { harnessHtml, launchChromium, median, servePage } from "./support.mjs";
 
 const OPERATIONS = 1000;
 const REQUESTS = 5000;
@@ -64,8 +64,7 @@ function collectionDocument() {
   return JSON.stringify({ info: { name: "Bench collection", schema: "https://schema.getpostman.com/json/collection/v2.1.0/collection.json" }, variable: [{ key: "base", value: "http://127.0.0.1:3000" }], item }, null, "\t");
 }
 
-const HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>collection import bench</title>
-<script type="module" src="./main.tsx"></script></head><body><div id="root"></div></body></html>`;
+const HTML = harnessHtml("collection import bench");
 
 // The page: the sidebar as the workbench places it, the dialog over it (closing on import, as in the
 // workbench), and what it imports appended to the tree.

@@ -5,7 +5,7 @@
 // pointer (down, moves, up, until the drop is drawn), and the frames over 16 ms while the expanded
 // tree scrolls. In the same run the same 5,000 names in a plain list (every row drawn) are the floor.
 import { cpus, loadavg } from "node:os";
-import { launchChromium, median, servePage } from "./support.mjs";
+import { harnessHtml, launchChromium, median, servePage } from "./support.mjs";
 
 const FOLDERS = 200;
 const PER_FOLDER = 25;
@@ -16,8 +16,7 @@ const SCROLL_STEP_PX = 90;
 const SHOW_GOAL_MS = 150;
 const FRAME_GOAL_MS = 16;
 
-const HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>collection tree bench</title>
-<script type="module" src="./main.tsx"></script></head><body><div id="root"></div></body></html>`;
+const HTML = harnessHtml("collection tree bench");
 
 // The page: the sidebar as the workbench places it (260 px wide, the window's height), or the plain list.
 const MAIN = `

@@ -3,7 +3,7 @@
 // A response record with a 1 KB, a 300 KB (the colouring limit) and a 3 MB JSON body is handed to
 // the real ResponseViewer in Chromium; the time runs until the body is painted. In the same run,
 // the same parsed value written by JSON.stringify into a bare <pre> is the floor.
-import { launchChromium, median, servePage } from "./support.mjs";
+import { harnessHtml, launchChromium, median, servePage } from "./support.mjs";
 
 const SIZES = [
   { name: "1 KB", mode: "Pretty", bytes: 1024, runs: 30, goal: (ms, floor) => ms < 50 && ms <= 2 * floor, goalText: "under 50 ms and within 2× the floor" },
@@ -13,8 +13,7 @@ const SIZES = [
   { name: "3 MB", mode: "Raw", bytes: 3 * 1024 * 1024, runs: 8, goal: (ms) => ms < 500, goalText: "under 500 ms" },
 ];
 
-const HARNESS_HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>response paint bench</title>
-<script type="module" src="./main.tsx"></script></head><body><div id="root"></div><pre id="floor"></pre></body></html>`;
+const HARNESS_HTML = harnessHtml("response paint bench", '<pre id="floor"></pre>');
 
 // The page: the viewer in a fixed frame, a bare <pre> beside it, and the two timed paths.
 const HARNESS_MAIN = `

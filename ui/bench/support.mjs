@@ -15,6 +15,11 @@ import { startCloudStandin } from "../../tests/cloud_standin/server.mjs";
 const ui = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
 
+/** The index.html of a benchmark's page: its main.tsx under a root element, then `extraBody`. */
+export const harnessHtml = (title, extraBody = "") =>
+  `<!doctype html><html><head><meta charset="UTF-8"><title>${title}</title>
+<script type="module" src="./main.tsx"></script></head><body><div id="root"></div>${extraBody}</body></html>`;
+
 /**
  * Builds a page from its index.html and main.tsx texts (the alias `@/` is the interface's src/);
  * gives the folder it was built into and the clean-up that removes it.

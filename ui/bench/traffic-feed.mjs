@@ -7,14 +7,13 @@
 import { Agent, createServer, request } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import { chromium } from "playwright-core";
-import { buildPage, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
+import { buildPage, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
 
 const BURST = 2_000;
 const BURST_SECONDS = 10;
 const FILL = 50_000;
 
-const HARNESS_HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>traffic feed bench</title>
-<script type="module" src="./main.tsx"></script></head><body><div id="root"></div></body></html>`;
+const HARNESS_HTML = harnessHtml("traffic feed bench");
 
 // The page: the real TrafficView under its provider, or a bare VirtualList fed once per frame.
 const HARNESS_MAIN = `

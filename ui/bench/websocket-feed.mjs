@@ -8,14 +8,13 @@
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { chromium } from "playwright-core";
-import { buildPage, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
+import { buildPage, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
 
 const PER_SECOND = 5_000;
 const SECONDS = 10;
 const TICK_MS = 10;
 
-const HARNESS_HTML = `<!doctype html><html><head><meta charset="UTF-8"><title>websocket feed bench</title>
-<script type="module" src="./main.tsx"></script></head><body><div id="root"></div></body></html>`;
+const HARNESS_HTML = harnessHtml("websocket feed bench");
 
 // The page: the real panel on the application's connection store, the store alone, or a bare counter.
 const HARNESS_MAIN = `
