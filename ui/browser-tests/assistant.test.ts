@@ -218,7 +218,8 @@ describe.skipIf(env === null)("the assistant in Chromium", () => {
     await page.getByRole("tab", { name: /^AI/ }).click();
     await openSettings();
     await panel().getByRole("radio", { name: /^DeepSeek/ }).click();
-    expect(await panel().getByLabel(/^API key/).inputValue()).toBe(OLD_DEEPSEEK_KEY);
+    // The stored key is read from protected storage after the choice.
+    await expect.poll(() => panel().getByLabel(/^API key/).inputValue()).toBe(OLD_DEEPSEEK_KEY);
     await setUrl(`${targetUrl}/missing`);
     await send();
     await page.getByRole("button", { name: "Explain error" }).click();

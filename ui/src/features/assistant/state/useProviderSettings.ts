@@ -50,6 +50,9 @@ export function useProviderSettings({ assistant, storage, secrets }: SettingsSto
   const loadProvider = useCallback(
     async (id: ProviderId) => {
       keyLoad.current = { provider: id, edited: false };
+      // Until its own key arrives the field is empty: the last provider's key must never be shown,
+      // saved or sent as this one's.
+      setKeyField("");
       setModelField(storedModelField(storage, id));
       setModels(null);
       setError("");
