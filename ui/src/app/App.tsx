@@ -10,6 +10,7 @@ import { MockProvider } from "@/features/mocks";
 import { StartupUpdateDialog, startUsageEvents } from "@/features/updates";
 import { LoadingScreen, TooltipProvider } from "@/ui";
 import { ConnectionNotice } from "./ConnectionNotice";
+import { DroppedEventsNotice } from "./DroppedEventsNotice";
 import styles from "./App.module.css";
 
 export function App() {
@@ -19,6 +20,7 @@ export function App() {
   return (
     <div className={styles.shell}>
       <ConnectionNotice />
+      <DroppedEventsNotice />
       <div className={styles.page}>
         <Suspense fallback={<LoadingScreen />}>
           <AppErrorBoundary>

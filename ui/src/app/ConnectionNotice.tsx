@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 import { connectionStatus, subscribeConnection, type ConnectionState } from "@/lib/bridge/bridge";
 import { Button, TriangleAlert } from "@/ui";
-import styles from "./ConnectionNotice.module.css";
+import styles from "./NoticeBar.module.css";
 
 interface Notice {
   message: string;
@@ -36,14 +36,14 @@ export function ConnectionNotice() {
   const notice = noticeFor(state);
   if (!notice) return null;
   return (
-    <div role="alert" className={styles.notice} data-connection={state}>
+    <div role="alert" className={`${styles.notice} ${styles.danger}`} data-connection={state}>
       <TriangleAlert size={16} className={styles.icon} aria-hidden="true" />
       <p className={styles.text}>
         <strong className={styles.message}>{notice.message}</strong>
         {notice.detail && <span className={styles.detail}>{notice.detail}</span>}
       </p>
       {notice.reload && (
-        <Button size="sm" variant="outline" className={styles.reload} onClick={() => window.location.reload()}>
+        <Button size="sm" variant="outline" className={styles.action} onClick={() => window.location.reload()}>
           Reload
         </Button>
       )}

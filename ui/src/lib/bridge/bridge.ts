@@ -3,6 +3,7 @@ import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, type Carrier } from "./ca
 import { BridgeClient } from "./client";
 
 export type { ConnectionState, EventHandler, EventMessage, Unlisten } from "./client";
+export { subscription } from "./subscription";
 
 function pickCarrier(): Carrier | null {
   if (typeof window === "undefined") return null;

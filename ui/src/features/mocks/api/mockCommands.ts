@@ -1,6 +1,6 @@
 // The mock commands and the "mock://log" event, one wrapper each.
 import { z } from "zod";
-import { invoke } from "@/lib/bridge/bridge";
+import { invoke, subscription } from "@/lib/bridge/bridge";
 import { invokeChecked, listenChecked } from "@/lib/wire";
 import type { MockServer } from "../model/records";
 import { mockLogEntrySchema, mockServerStatusSchema, type MockLogEntry } from "../model/wire";
@@ -15,19 +15,7 @@ export const saveMockStore = (data: string) => invoke<null>("save_mock_store", {
 
 /** Hands every log entry to `onEntry`; gives back a function that stops listening. */
 export function onMockLog(onEntry: (entry: MockLogEntry) => void): () => void {
-  let stopped = false;
-  let unlisten: (() => Promise<void>) | null = null;
-  listenChecked("mock://log", mockLogEntrySchema, (message) => onEntry(message.payload)).then(
-    (stop) => {
-      unlisten = stop;
-      if (stopped) void stop();
-    },
-    (error: unknown) => console.error("Failed to listen for mock://log:", error),
-  );
-  return () => {
-    stopped = true;
-    void unlisten?.();
-  };
+  return subscription("mock://log", listenChecked("mock://log", mockLogEntrySchema, (message) => onEntry(message.payload)));
 }
 
 export interface MockCommands {

@@ -1,5 +1,5 @@
 // The proxy's commands and events, one wrapper each.
-import { invoke, listen } from "@/lib/bridge/bridge";
+import { invoke, listen, subscription } from "@/lib/bridge/bridge";
 import type { HttpRequest } from "@/features/workspace";
 import type { ProxyState, SessionDetail, SessionSummary, SystemProxyState } from "../model/records";
 
@@ -14,22 +14,8 @@ export const uninstallCaCertificate = () => invoke<boolean>("uninstall_ca_certif
 export const setSystemProxy = (enable: boolean, port: number) => invoke<null>("set_system_proxy", { enable, port });
 export const getSystemProxyState = () => invoke<SystemProxyState>("get_system_proxy_state");
 
-type Stop = () => void;
-
-function listenForSummaries(event: string, onSession: (session: SessionSummary) => void): Stop {
-  let stopped = false;
-  let unlisten: (() => Promise<void>) | null = null;
-  listen<SessionSummary>(event, (message) => onSession(message.payload)).then(
-    (stop) => {
-      unlisten = stop;
-      if (stopped) void stop();
-    },
-    (error) => console.error(`Failed to listen for ${event}:`, error),
-  );
-  return () => {
-    stopped = true;
-    void unlisten?.();
-  };
+function listenForSummaries(event: string, onSession: (session: SessionSummary) => void): () => void {
+  return subscription(event, listen<SessionSummary>(event, (message) => onSession(message.payload)));
 }
 
 export const onSessionStart = (onSession: (session: SessionSummary) => void) => listenForSummaries("proxy://session-start", onSession);
