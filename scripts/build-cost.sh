@@ -34,7 +34,8 @@ slowest_files() {
 mkdir -p "$scratch_dir"
 read -r release_wall release_cpu < <(measure "$scratch_dir/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 read -r asan_wall asan_cpu < <(measure "$scratch_dir/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-O1 -g" -DQUORVELIN_SANITIZE=ON -DQUORVELIN_TESTS_ONLY=ON)
+  -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVELIN_SANITIZE=ON \
+  -DQUORVELIN_TESTS_ONLY=ON)
 
 echo "Build cost of $source_dir on $jobs jobs, without ccache"
 printf '  %-10s %8s %8s\n' build "CPU s" "wall s"

@@ -29,7 +29,7 @@ void decode_ws_send(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string message) {
-        auto& map = app.state<WsConnectionMap>();
+        auto& map = app.state<websocket::WsConnectionMap>();
         std::optional<std::string_view> error;
         {
           auto entries = map.entries.lock();
@@ -38,13 +38,13 @@ void decode_ws_send(AppHandle& app, CommandCall call) {
           } else if (auto it = (*entries)->find(connection_id); it == (*entries)->end()) {
             error = "Not connected";
           } else {
-            switch (it->second->try_send(WsSend{std::move(message)})) {
-              case WsPush::Queued:
+            switch (it->second->try_send(websocket::Send{std::move(message)})) {
+              case websocket::Push::Queued:
                 break;
-              case WsPush::NotOpen:
+              case websocket::Push::NotOpen:
                 error = "Not connected";
                 break;
-              case WsPush::Closed:
+              case websocket::Push::Closed:
                 error = "Connection is closing";
                 break;
             }
@@ -59,12 +59,12 @@ void decode_ws_disconnect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id) {
-        auto& map = app.state<WsConnectionMap>();
+        auto& map = app.state<websocket::WsConnectionMap>();
         {
           // A poisoned map means there is nothing we can ask to close.
           if (auto entries = map.entries.lock()) {
             if (auto it = (*entries)->find(connection_id); it != (*entries)->end())
-              it->second->try_send(WsClose{});
+              it->second->try_send(websocket::Close{});
           }
         }
         call.reply.resolve_null();
@@ -81,7 +81,8 @@ void decode_execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
-        commands::execute_http_request(app, std::move(request), app.shared_state<HttpCancelMap>(),
+        commands::execute_http_request(app, std::move(request),
+                                       app.shared_state<http::HttpCancelMap>(),
                                        std::move(call.reply));
       },
       record_arg(call, "request", http_request_from_json));
@@ -91,8 +92,8 @@ void decode_cancel_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string request_id) {
-        commands::cancel_http_request(std::move(request_id), app.shared_state<HttpCancelMap>(),
-                                      std::move(call.reply));
+        commands::cancel_http_request(
+            std::move(request_id), app.shared_state<http::HttpCancelMap>(), std::move(call.reply));
       },
       text_arg(call, "requestId"));
 }
@@ -101,8 +102,9 @@ void decode_ws_connect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string url, std::vector<WsHeader> headers) {
-        commands::ws_connect(app, app.shared_state<WsConnectionMap>(), std::move(connection_id),
-                             std::move(url), std::move(headers), std::move(call.reply));
+        commands::ws_connect(app, app.shared_state<websocket::WsConnectionMap>(),
+                             std::move(connection_id), std::move(url), std::move(headers),
+                             std::move(call.reply));
       },
       text_arg(call, "connectionId"), text_arg(call, "url"), ws_headers_arg(call));
 }

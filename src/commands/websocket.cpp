@@ -16,21 +16,22 @@ using websocket::OpenConnection;
 
 // Registers `channel` under `id` while the connection is being opened, so that a disconnect or
 // a newer connect under the same id can cancel the opening. An older connection is told to close.
-Expected<void> register_opening(WsConnectionMap& map, const std::string& id,
-                                std::shared_ptr<WsCommandChannel> channel) {
+Expected<void> register_opening(websocket::WsConnectionMap& map, const std::string& id,
+                                std::shared_ptr<websocket::CommandChannel> channel) {
   auto entries = map.entries.lock();
   if (!entries) return fail(std::string(kPoisonedLock));
   auto& slot = (**entries)[id];
-  if (slot) slot->try_send(WsClose{});
+  if (slot) slot->try_send(websocket::Close{});
   slot = std::move(channel);
   return {};
 }
 
 }  // namespace
 
-void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state, std::string connection_id,
-                std::string url, std::vector<WsHeader> headers, Reply reply) {
-  auto channel = std::make_shared<WsCommandChannel>();
+void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> state,
+                std::string connection_id, std::string url, std::vector<WsHeader> headers,
+                Reply reply) {
+  auto channel = std::make_shared<websocket::CommandChannel>();
   if (auto registered = register_opening(*state, connection_id, channel); !registered)
     return reply.reject(registered.error());
 

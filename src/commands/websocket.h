@@ -13,7 +13,8 @@
 
 namespace quorvelin::commands {
 
-void ws_connect(AppHandle& app, std::shared_ptr<WsConnectionMap> state, std::string connection_id,
-                std::string url, std::vector<WsHeader> headers, Reply reply);
+void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> state,
+                std::string connection_id, std::string url, std::vector<WsHeader> headers,
+                Reply reply);
 
 }  // namespace quorvelin::commands

@@ -11,7 +11,7 @@
 #include "http/content_coding.h"
 #include "http/transfer_engine.h"
 
-namespace quorvelin {
+namespace quorvelin::http {
 
 // Fired at most once; the request that owns it learns of it through the callback it set.
 class CancelSignal {
@@ -78,19 +78,19 @@ class HttpCancelMap {
   // Declared first so that it outlives the entries, whose destruction cancels the requests
   // still running.
   std::once_flag engine_made_;
-  std::unique_ptr<http::TransferEngine> engine_;
+  std::unique_ptr<TransferEngine> engine_;
 
  public:
   // The engine that drives the requests on the runtime's event loop, made by the first request.
-  http::TransferEngine& engine_on(boost::asio::io_context& io) {
-    std::call_once(engine_made_, [&] { engine_ = std::make_unique<http::TransferEngine>(io); });
+  TransferEngine& engine_on(boost::asio::io_context& io) {
+    std::call_once(engine_made_, [&] { engine_ = std::make_unique<TransferEngine>(io); });
     return *engine_;
   }
 
   // A setting so that tests can make it small.
-  http::DecodedBodyLimits decoded_body_limits;
+  DecodedBodyLimits decoded_body_limits;
   std::mutex mutex;
   std::unordered_map<std::string, CancelSender> entries;
 };
 
-}  // namespace quorvelin
+}  // namespace quorvelin::http

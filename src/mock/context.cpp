@@ -1,9 +1,9 @@
 #include "mock/context.h"
 
-#include "mock/strings.h"
 #include "text/ascii.h"
 #include "text/percent.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -31,10 +31,10 @@ TextMap parse_cookies(std::string_view header) {
   TextMap cookies;
   while (true) {
     std::size_t end = header.find(';');
-    std::string_view piece = trim_white_space(header.substr(0, end));
+    std::string_view piece = text::trim_white_space(header.substr(0, end));
     if (std::size_t equals = piece.find('='); equals != std::string_view::npos)
-      cookies[std::string(trim_white_space(piece.substr(0, equals)))] =
-          std::string(trim_white_space(piece.substr(equals + 1)));
+      cookies[std::string(text::trim_white_space(piece.substr(0, equals)))] =
+          std::string(text::trim_white_space(piece.substr(equals + 1)));
     if (end == std::string_view::npos) break;
     header.remove_prefix(end + 1);
   }
@@ -48,7 +48,7 @@ Json text_object(const TextMap& map) {
 }
 
 bool only_white_space(std::string_view text) {
-  return trim_white_space(text).empty();
+  return text::trim_white_space(text).empty();
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
 }
 
 std::string normalize_route_path(std::string_view path) {
-  path = trim_white_space(path);
+  path = text::trim_white_space(path);
   path = path.substr(0, path.find('?'));
   std::string out;
   out.reserve(path.size() + 1);

@@ -7,6 +7,7 @@
 #include "mock/strings.h"
 #include "mock/template/template.h"
 #include "text/ascii.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -260,7 +261,7 @@ RegexCache compile_rule_regexes(const std::vector<MockRoute>& routes) {
 
 bool rule_matches(const MockRule& rule, const MockRequestContext& context,
                   const RegexCache* regexes) {
-  std::string_view key = trim_white_space(rule.key);
+  std::string_view key = text::trim_white_space(rule.key);
   std::optional<std::string> actual = actual_value(rule, key, context);
   const std::string& op = rule.operator_;
   const std::string& value = rule.value;

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "http/curl_handles.h"
-#include "mock/strings.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -36,11 +36,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return size * count;
-  std::string name = text::ascii_lower(trim_white_space(line.substr(0, colon)));
+  std::string name = text::ascii_lower(text::trim_white_space(line.substr(0, colon)));
   if (name == "connection" || name == "transfer-encoding" || name == "content-length")
     return size * count;
   transfer.reply.headers.emplace_back(
-      std::move(name), text::to_valid_utf8(trim_white_space(line.substr(colon + 1))));
+      std::move(name), text::to_valid_utf8(text::trim_white_space(line.substr(colon + 1))));
   return size * count;
 }
 
@@ -61,7 +61,7 @@ bool is_loopback_or_unspecified(const std::string& host) {
 }  // namespace
 
 std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context) {
-  std::string url(trim_white_space(proxy_target));
+  std::string url(text::trim_white_space(proxy_target));
   while (url.ends_with('/')) url.pop_back();
   url += context.path;
   if (!context.rawQuery.empty()) url += "?" + context.rawQuery;
@@ -75,7 +75,7 @@ Expected<url::Url> parse_pass_through_url(std::string_view proxy_target,
   if (target->scheme != "http" && target->scheme != "https")
     return fail("the scheme " + target->scheme + " cannot be passed on");
   // A request path such as "@other/x" must not move the request to another server.
-  auto base = url::parse(trim_white_space(proxy_target));
+  auto base = url::parse(text::trim_white_space(proxy_target));
   if (!base || base->scheme != target->scheme || base->host != target->host ||
       base->port != target->port)
     return fail("the request path leaves the target's address");
@@ -88,7 +88,7 @@ bool targets_own_port(const url::Url& target, std::uint16_t own_port) {
          target.effective_port() == own_port;
 }
 
-Expected<PassThroughClient> PassThroughClient::create(ProxySettings settings) {
+Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySettings settings) {
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (init != CURLE_OK) return fail(curl_easy_strerror(init));
   PassThroughClient client;
@@ -159,7 +159,7 @@ void PassThroughClient::send(PassThroughRequest request,
   pending->transfer.cancelled = sent.cancelled.get();
   pending->headers = request_headers(sent.fields);
   pending->address = sent.target.text();
-  pending->proxy = proxy_for(settings_, sent.target);
+  pending->proxy = system_settings::proxy_for(settings_, sent.target);
 
   curl_easy_setopt(curl, CURLOPT_URL, pending->address.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, pending->error);

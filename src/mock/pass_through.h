@@ -12,8 +12,8 @@
 #include "core/expected.h"
 #include "http/transfer_engine.h"
 #include "mock/context.h"
-#include "mock/proxy_settings.h"
 #include "mock/reply.h"
+#include "platform/system_settings/proxy_settings.h"
 #include "url/url.h"
 
 namespace quorvelin::mock {
@@ -41,20 +41,20 @@ struct PassThroughRequest {
 class PassThroughClient {
  public:
   // `settings` as read when the server starts.
-  static Expected<PassThroughClient> create(ProxySettings settings);
+  static Expected<PassThroughClient> create(system_settings::ProxySettings settings);
 
   // Sends the request and reads the whole answer on the client's own transfer thread, so that
   // a slow target holds no worker; `done` gets the reply there, once. A failure before the
   // answer's head is a 502 reply.
   void send(PassThroughRequest request, std::function<void(MockReply)> done) const;
 
-  const ProxySettings& settings() const { return settings_; }
+  const system_settings::ProxySettings& settings() const { return settings_; }
 
  private:
   struct Pending;
   static MockReply finish(Pending& pending, CURLcode result);
 
-  ProxySettings settings_;
+  system_settings::ProxySettings settings_;
   std::unique_ptr<http::TransferEngine> engine_;
 };
 

@@ -13,9 +13,9 @@
 #include "core/expected.h"
 #include "mock/log_entry.h"
 #include "mock/random.h"
-#include "mock/strings.h"
 #include "mock/template/template.h"
 #include "text/ascii.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -117,11 +117,11 @@ struct ResponseRender {
     };
     for (const auto* list : {&snapshot->config.headers, &response->headers})
       for (const MockKeyValue& entry : *list) {
-        std::string_view name = trim_white_space(entry.key);
+        std::string_view name = text::trim_white_space(entry.key);
         if (!entry.enabled || name.empty()) continue;
         set_header(rendered.headers, name, render(entry.value));
       }
-    std::string_view trimmed_path = trim_white_space(response->filePath);
+    std::string_view trimmed_path = text::trim_white_space(response->filePath);
     if (response->bodyType == "file" && !trimmed_path.empty())
       rendered.file_path = render(trimmed_path);
     else
@@ -161,7 +161,7 @@ boost::asio::awaitable<MockReply> matched_reply(
   reply.headers = std::move(rendered.headers);
   if (rendered.file_path) {
     const std::string& file_path = *rendered.file_path;
-    bool changed = file_path != trim_white_space(response.filePath);
+    bool changed = file_path != text::trim_white_space(response.filePath);
     FileJob read{file_path, changed};
     Expected<std::string> content = co_await run_blocking(state.runtime, read);
     if (!content) {
@@ -287,7 +287,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     std::uint16_t status = config.chaos.errorStatus == 0 ? 500 : config.chaos.errorStatus;
     reply = json_reply(status, Json{{"error", "Chaos: simulated failure"}}, "chaos");
   } else if (!match) {
-    if (config.proxyEnabled && !trim_white_space(config.proxyTarget).empty()) {
+    if (config.proxyEnabled && !text::trim_white_space(config.proxyTarget).empty()) {
       reply = co_await pass_through(state, *snapshot, head, body, context, control);
       if (control.closed()) co_return abandoned();
     } else {

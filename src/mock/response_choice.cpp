@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "mock/random.h"
-#include "mock/strings.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -98,7 +98,7 @@ std::string infer_content_type(std::string_view body, std::optional<std::string_
   }
   std::string head = text::to_valid_utf8(body.substr(0, 64));
   // Trimming the end as well changes none of the tests below.
-  std::string_view start = trim_white_space(head);
+  std::string_view start = text::trim_white_space(head);
   if (start.empty()) return std::string(kPlainText);
   if (start.front() == '{' || start.front() == '[') return "application/json";
   if (start.starts_with("<?xml")) return "application/xml";

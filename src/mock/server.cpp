@@ -136,8 +136,8 @@ asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockS
   if (error) co_return fail(error.message());
 
   // Reading the Internet Settings starts PowerShell, which must not hold up a network thread.
-  auto read_settings = [] { return read_proxy_settings(); };
-  ProxySettings settings = co_await run_blocking(runtime, read_settings);
+  auto read_settings = [] { return system_settings::read_proxy_settings(); };
+  system_settings::ProxySettings settings = co_await run_blocking(runtime, read_settings);
   auto client = PassThroughClient::create(std::move(settings));
   if (!client) co_return client.failure();
 

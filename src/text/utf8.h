@@ -18,6 +18,9 @@ std::size_t utf8_sequence_length(std::string_view bytes);
 // subpart of a well-formed sequence, at least one byte (Unicode's recommended practice).
 std::size_t invalid_sequence_length(std::string_view bytes);
 
+// The code point of one well-formed sequence, such as utf8_sequence_length measured.
+char32_t decode_utf8_sequence(std::string_view sequence);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // `bytes` with every ill-formed sequence replaced by U+FFFD.

@@ -13,15 +13,15 @@
 
 #include "core/poisonable_mutex.h"
 
-namespace quorvelin {
+namespace quorvelin::websocket {
 
-struct WsSend {
+struct Send {
   std::string text;
 };
-struct WsClose {};
-using WsCommand = std::variant<WsSend, WsClose>;
+struct Close {};
+using WsCommand = std::variant<Send, Close>;
 
-enum class WsPush {
+enum class Push {
   Queued,
   NotOpen,  // still being opened: sends are refused, a close cancels the opening
   Closed,   // the connection has ended or is ending
@@ -29,21 +29,21 @@ enum class WsPush {
 
 // Unbounded, many senders, one receiver. A channel starts while its connection is being opened,
 // is opened once the handshake succeeded, and once closed takes nothing more.
-class WsCommandChannel {
+class CommandChannel {
  public:
   // Never blocks. The receiver's notifier runs on the caller's thread, outside the lock.
-  WsPush try_send(WsCommand command) {
+  Push try_send(WsCommand command) {
     std::function<void()> notify;
-    WsPush result = WsPush::Queued;
+    Push result = Push::Queued;
     {
       std::lock_guard lock(mutex_);
       switch (state_) {
         case State::Closed:
-          return WsPush::Closed;
+          return Push::Closed;
         case State::Opening:
-          if (!std::holds_alternative<WsClose>(command)) return WsPush::NotOpen;
+          if (!std::holds_alternative<Close>(command)) return Push::NotOpen;
           close_requested_ = true;
-          result = WsPush::NotOpen;
+          result = Push::NotOpen;
           break;
         case State::Open:
           queue_.push_back(std::move(command));
@@ -106,12 +106,12 @@ class WsCommandChannel {
 };
 
 struct WsConnectionMap {
-  using Entries = std::unordered_map<std::string, std::shared_ptr<WsCommandChannel>>;
+  using Entries = std::unordered_map<std::string, std::shared_ptr<CommandChannel>>;
   PoisonableMutex<Entries> entries;
 
   // Removes the entry under `id` only when it is `channel` itself: a newer connection may have
   // taken the identifier over.
-  void remove_if_same(const std::string& id, const std::shared_ptr<WsCommandChannel>& channel) {
+  void remove_if_same(const std::string& id, const std::shared_ptr<CommandChannel>& channel) {
     auto locked = entries.lock();
     if (!locked) return;
     if (auto it = (*locked)->find(id); it != (*locked)->end() && it->second == channel)
@@ -119,4 +119,4 @@ struct WsConnectionMap {
   }
 };
 
-}  // namespace quorvelin
+}  // namespace quorvelin::websocket

@@ -59,7 +59,7 @@ struct Arrival {
 template <class Stream>
 class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Stream>> {
  public:
-  Task(std::unique_ptr<Stream> stream, std::shared_ptr<WsCommandChannel> channel,
+  Task(std::unique_ptr<Stream> stream, std::shared_ptr<CommandChannel> channel,
        std::string connection_id, std::shared_ptr<WsConnectionMap> map, EmitEvent emit)
       : stream_(std::move(stream)),
         channel_(std::move(channel)),
@@ -127,9 +127,9 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 
   void take_command() {
     WsCommand command = *std::exchange(command_, std::nullopt);
-    if (std::holds_alternative<WsClose>(command)) return close_by_client();
+    if (std::holds_alternative<Close>(command)) return close_by_client();
     writing_ = true;
-    outgoing_ = std::move(std::get<WsSend>(command).text);
+    outgoing_ = std::move(std::get<Send>(command).text);
     stream_->text(true);
     stream_->async_write(
         asio::buffer(outgoing_), [self = this->shared_from_this()](error_code error, std::size_t) {
@@ -168,7 +168,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   }
 
   std::unique_ptr<Stream> stream_;
-  std::shared_ptr<WsCommandChannel> channel_;
+  std::shared_ptr<CommandChannel> channel_;
   std::string id_;
   std::shared_ptr<WsConnectionMap> map_;
   const EmitEvent emit_;
@@ -184,7 +184,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 }  // namespace
 
 std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
-                                                     std::shared_ptr<WsCommandChannel> channel,
+                                                     std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
                                                      EmitEvent emit) {

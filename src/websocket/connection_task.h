@@ -22,7 +22,7 @@ class ConnectionTask {
 };
 
 std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
-                                                     std::shared_ptr<WsCommandChannel> channel,
+                                                     std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
                                                      EmitEvent emit);

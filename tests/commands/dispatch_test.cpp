@@ -148,9 +148,9 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
   EXPECT_EQ(send("never").error(), "Not connected");
   EXPECT_EQ(backend.invoke("ws_disconnect", Json{{"connectionId", "never"}}).json, "null");
 
-  auto channel = std::make_shared<WsCommandChannel>();
+  auto channel = std::make_shared<websocket::CommandChannel>();
   {
-    auto entries = backend.app().state<WsConnectionMap>().entries.lock();
+    auto entries = backend.app().state<websocket::WsConnectionMap>().entries.lock();
     (*entries)->emplace("c1", channel);
   }
   // While the connection is still being opened, nothing can be sent on it.
@@ -161,13 +161,13 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
   EXPECT_EQ(queued.json, "null");
   auto command = channel->try_receive();
   ASSERT_TRUE(command);
-  EXPECT_EQ(std::get<WsSend>(*command).text, "hi \"there\"");
+  EXPECT_EQ(std::get<websocket::Send>(*command).text, "hi \"there\"");
 
   // Two disconnects before the connection takes them queue two closes.
   EXPECT_EQ(backend.invoke("ws_disconnect", Json{{"connectionId", "c1"}}).json, "null");
   EXPECT_EQ(backend.invoke("ws_disconnect", Json{{"connectionId", "c1"}}).json, "null");
-  EXPECT_TRUE(std::holds_alternative<WsClose>(*channel->try_receive()));
-  EXPECT_TRUE(std::holds_alternative<WsClose>(*channel->try_receive()));
+  EXPECT_TRUE(std::holds_alternative<websocket::Close>(*channel->try_receive()));
+  EXPECT_TRUE(std::holds_alternative<websocket::Close>(*channel->try_receive()));
 
   // A connection that is ending keeps its entry until it removes it.
   channel->close();
@@ -175,7 +175,7 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
   EXPECT_EQ(backend.invoke("ws_disconnect", Json{{"connectionId", "c1"}}).json, "null");
   EXPECT_FALSE(channel->try_receive());
   {
-    auto entries = backend.app().state<WsConnectionMap>().entries.lock();
+    auto entries = backend.app().state<websocket::WsConnectionMap>().entries.lock();
     (*entries)->erase("c1");
   }
   EXPECT_EQ(send("c1").error(), "Not connected");
@@ -183,7 +183,7 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
 
 TEST(WsCommands, APoisonedMapStillAnswers) {
   HeadlessBackend backend;
-  backend.app().state<WsConnectionMap>().entries.poison();
+  backend.app().state<websocket::WsConnectionMap>().entries.poison();
   EXPECT_EQ(backend.invoke("ws_send", Json{{"connectionId", "c"}, {"message", "m"}}).error(),
             "poisoned lock: another task failed inside");
   auto disconnect = backend.invoke("ws_disconnect", Json{{"connectionId", "c"}});

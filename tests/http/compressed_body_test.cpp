@@ -83,12 +83,6 @@ const Coding kCodings[] = {
     {Compressor::Format::Brotli, "br"},
 };
 
-std::string chunk(std::string_view bytes) {
-  char size[16];
-  std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
-  return size + std::string(bytes) + "\r\n";
-}
-
 std::string stream_head(const char* coding) {
   return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Encoding: ") +
          coding + "\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -158,7 +152,7 @@ TEST(HttpCompressed, EventStreamsAreDecodedPieceByPiece) {
     TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
       connection.write(stream_head(coding.name));
       for (const auto& piece : compressed) {
-        connection.write(chunk(piece));
+        connection.write(http_chunk(piece));
         std::this_thread::sleep_for(30ms);
       }
       connection.write("0\r\n\r\n");
@@ -193,9 +187,9 @@ TEST(HttpCompressed, AStreamThatCannotBeDecodedStopsWithWhatArrived) {
   };
   for (const auto& c : cases) {
     TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
-      connection.write(stream_head(c.coding) + chunk(first));
+      connection.write(stream_head(c.coding) + http_chunk(first));
       std::this_thread::sleep_for(30ms);
-      if (!c.tail.empty()) connection.write(chunk(c.tail));
+      if (!c.tail.empty()) connection.write(http_chunk(c.tail));
       connection.write("0\r\n\r\n");
     });
     HeadlessBackend backend;
@@ -232,7 +226,7 @@ TEST(HttpCompressed, ABombEndsWithTheErrorRecord) {
     ASSERT_LT(bomb.size(), 64u << 10);
     TestServer server([&](const ReceivedRequest&, ServerConnection& connection) {
       if (c.stream)
-        connection.write(stream_head(c.coding) + chunk(bomb) + "0\r\n\r\n");
+        connection.write(stream_head(c.coding) + http_chunk(bomb) + "0\r\n\r\n");
       else
         connection.write(http_response(200, {{"Content-Encoding", c.coding}}, bomb));
     });
@@ -254,7 +248,7 @@ TEST(HttpCompressed, ADecodedBodyPastTheLimitEndsWithTheErrorRecord) {
         connection.write(http_response(200, {{"Content-Encoding", coding.name}}, compressed));
       });
       HeadlessBackend backend;
-      backend.app().shared_state<HttpCancelMap>()->decoded_body_limits.largest = 100u << 10;
+      backend.app().shared_state<http::HttpCancelMap>()->decoded_body_limits.largest = 100u << 10;
       auto response = execute(backend, request_json(server.url()));
       if (text == &within) {
         EXPECT_EQ(response["body"], within) << coding.name;

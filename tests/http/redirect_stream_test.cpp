@@ -148,18 +148,12 @@ std::string stream_head() {
   return "HTTP/1.1 200 OK\r\nContent-Type: Text/Event-Stream; charset=utf-8\r\n"
          "Transfer-Encoding: chunked\r\n\r\n";
 }
-std::string chunk(std::string_view bytes) {
-  char size[16];
-  std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
-  return size + std::string(bytes) + "\r\n";
-}
-
 TEST(HttpEventStream, PiecesArriveAsEventsWithSplitCharactersCompleted) {
   TestServer server([](const ReceivedRequest&, ServerConnection& connection) {
     connection.write(stream_head());
-    connection.write(chunk("data: a\xE2\x82"));  // "€" split across two writes
+    connection.write(http_chunk("data: a\xE2\x82"));  // "€" split across two writes
     std::this_thread::sleep_for(50ms);
-    connection.write(chunk("\xAC\n\n"));
+    connection.write(http_chunk("\xAC\n\n"));
     std::this_thread::sleep_for(50ms);
     connection.write("0\r\n\r\n");
   });
@@ -185,9 +179,9 @@ TEST(HttpEventStream, PiecesArriveAsEventsWithSplitCharactersCompleted) {
 TEST(HttpEventStream, ABrokenStreamKeepsWhatArrived) {
   TestServer server([](const ReceivedRequest&, ServerConnection& connection) {
     connection.write(stream_head());
-    connection.write(chunk("one "));
+    connection.write(http_chunk("one "));
     std::this_thread::sleep_for(30ms);
-    connection.write(chunk("two"));
+    connection.write(http_chunk("two"));
     std::this_thread::sleep_for(30ms);
     connection.abort();
   });
@@ -213,7 +207,7 @@ TEST(HttpEventStream, EmptyStreamAndCancelMidStream) {
     EXPECT_TRUE(backend.events().empty());
   }
   TestServer server([](const ReceivedRequest&, ServerConnection& connection) {
-    connection.write(stream_head() + chunk("first"));
+    connection.write(stream_head() + http_chunk("first"));
     connection.wait_until_stopped();
   });
   HeadlessBackend backend;

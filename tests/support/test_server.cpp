@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace quorvelin::testing {
@@ -25,6 +26,12 @@ bool ReceivedRequest::has_header(std::string_view name) const {
   for (const auto& entry : headers)
     if (lower(entry.first) == lower(name)) return true;
   return false;
+}
+
+std::string http_chunk(std::string_view bytes) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+  return size + std::string(bytes) + "\r\n";
 }
 
 std::string http_response(int status,

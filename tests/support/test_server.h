@@ -42,6 +42,9 @@ std::string http_response(int status,
                           const std::vector<std::pair<std::string, std::string>>& headers,
                           std::string_view body);
 
+// One piece of a chunked body: its size in hex, CRLF, the bytes, CRLF.
+std::string http_chunk(std::string_view bytes);
+
 class TestServer {
  public:
   // `tls` (server certificate and key, client certificate check) is optional.

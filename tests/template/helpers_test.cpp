@@ -11,7 +11,7 @@
 namespace quorvelin::templates {
 namespace {
 
-Json request_context() {
+Json helpers_context() {
   return Json::parse(R"({"request": {
     "method": "POST",
     "params": {"id": "7"},
@@ -23,17 +23,18 @@ Json request_context() {
   }})");
 }
 
-struct Case {
+struct HelperCase {
   const char* templ;
   const char* expected;
 };
 
-void expect_renders(const Json& context, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(render_template(&context, c.templ), c.expected) << c.templ;
+void expect_helpers(const Json& context, std::initializer_list<HelperCase> cases) {
+  for (const HelperCase& c : cases)
+    EXPECT_EQ(render_template(&context, c.templ), c.expected) << c.templ;
 }
 
 TEST(Helpers, ComparisonsAndLogic) {
-  expect_renders(request_context(), {
+  expect_helpers(helpers_context(), {
                                         {"{{eq 1 '1'}}", "true"},
                                         {"{{eq null ''}}", "true"},
                                         {"{{eq 1 1.0}}", "true"},
@@ -59,7 +60,7 @@ TEST(Helpers, ComparisonsAndLogic) {
 }
 
 TEST(Helpers, Arithmetic) {
-  expect_renders(request_context(), {
+  expect_helpers(helpers_context(), {
                                         {"{{add}}", "0"},
                                         {"{{add 1 '2' true}}", "4"},
                                         {"{{add 0.1 0.2}}", "0.30000000000000004"},
@@ -93,7 +94,7 @@ TEST(Helpers, Arithmetic) {
 }
 
 TEST(Helpers, Texts) {
-  expect_renders(request_context(), {
+  expect_helpers(helpers_context(), {
                                         {"{{toString request.params}}", R"({"id":"7"})"},
                                         {"{{upper 'straße'}}", "STRASSE"},
                                         {"{{lower 'ÀÉÎ'}}", "àéî"},
@@ -155,8 +156,8 @@ TEST(Helpers, Texts) {
 }
 
 TEST(Helpers, RequestFieldsAndDefaults) {
-  expect_renders(
-      request_context(),
+  expect_helpers(
+      helpers_context(),
       {
           {"{{default request.query.page 1}}", "2"},
           {"{{default request.query.missing 1}}", "1"},
@@ -187,7 +188,7 @@ TEST(Helpers, RequestFieldsAndDefaults) {
 
 TEST(Helpers, RandomHelpersStayInTheirRanges) {
   seed_thread_random(42);
-  const Json context = request_context();
+  const Json context = helpers_context();
   auto render = [&](const char* t) { return render_template(&context, t); };
   EXPECT_EQ(render("{{randomInt 5 5}}"), "5");
   EXPECT_EQ(render("{{randomInt 10 1}}"), "10");
@@ -236,7 +237,7 @@ TEST(Helpers, RandomHelpersStayInTheirRanges) {
 }
 
 TEST(Helpers, ZeroArgumentHelpersWorkAsArguments) {
-  const Json context = request_context();
+  const Json context = helpers_context();
   EXPECT_EQ(render_template(&context, "{{length uuid}}"), "36");
   EXPECT_EQ(render_template(&context, "{{length now}}"), "24");
   EXPECT_EQ(render_template(&context, "{{gt timestamp 1700000000000}}"), "true");
@@ -246,7 +247,7 @@ TEST(Helpers, ZeroArgumentHelpersWorkAsArguments) {
 }
 
 TEST(Helpers, NowFormats) {
-  const Json context = request_context();
+  const Json context = helpers_context();
   const std::regex rfc3339(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
   EXPECT_TRUE(std::regex_match(render_template(&context, "{{now}}"), rfc3339));
   EXPECT_TRUE(std::regex_match(render_template(&context, "{{now '%d/%m/%Y'}}"),

@@ -6,8 +6,8 @@
 #include "mock/crud/list.h"
 #include "mock/crud/writes.h"
 #include "mock/server_state.h"
-#include "mock/strings.h"
 #include "mock/template/unicode.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -69,7 +69,7 @@ MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snap
 
   MockReply reply;
   for (const MockKeyValue& header : snapshot.config.headers) {
-    std::string_view name = trim_white_space(header.key);
+    std::string_view name = text::trim_white_space(header.key);
     if (header.enabled && !name.empty()) set_header(reply.headers, name, header.value);
   }
   for (auto& [name, value] : result.headers) set_header(reply.headers, name, std::move(value));

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "mock/strings.h"
 #include "mock/template/random.h"
 #include "mock/template/template.h"
+#include "text/white_space.h"
 
 namespace quorvelin::mock {
 
@@ -39,7 +39,7 @@ void decrement(Map& map, const Key& key) {
 }  // namespace
 
 std::string crud_id_field(std::string_view configured) {
-  std::string_view trimmed = trim_white_space(configured);
+  std::string_view trimmed = text::trim_white_space(configured);
   return trimmed.empty() ? std::string("id") : std::string(trimmed);
 }
 

@@ -1,6 +1,7 @@
 #include "mock/template/compiled_template.h"
 
 #include "mock/template/unicode.h"
+#include "text/white_space.h"
 
 namespace quorvelin::templates {
 namespace {
@@ -70,7 +71,7 @@ class Parser {
   }
 
   void add_tag(std::string_view whole_tag, std::string_view inside) {
-    const std::string_view content = trim_white_space(inside);
+    const std::string_view content = text::trim_white_space(inside);
     if (content.empty() || content.front() == '!') return;
     if (content.front() == '/') {
       if (!open_.empty()) close_block();

@@ -14,6 +14,7 @@
 #include "mock/template/values.h"
 #include "text/base64.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace quorvelin::templates {
 namespace {
@@ -199,7 +200,7 @@ Value to_json(Arguments& args) {
 
 Value decode_base64(Arguments& args) {
   const std::string encoded = args.text(0);
-  std::optional<std::string> decoded = text::base64_decode(trim_white_space(encoded));
+  std::optional<std::string> decoded = text::base64_decode(text::trim_white_space(encoded));
   if (!decoded || !text::is_valid_utf8(*decoded)) return text("");
   return text(std::move(*decoded));
 }
@@ -317,7 +318,7 @@ constexpr HelperEntry kHelpers[] = {
     {"upper", written_text<write_upper>, false, write_upper},
     {"lower", written_text<write_lower>, false, write_lower},
     {"capitalize", [](Arguments& a) { return text(capitalize_first(a.text(0))); }},
-    {"trim", [](Arguments& a) { return text(std::string(trim_white_space(a.text(0)))); }},
+    {"trim", [](Arguments& a) { return text(std::string(text::trim_white_space(a.text(0)))); }},
     {"length", length},
     {"len", length},
     {"concat",

@@ -5,6 +5,7 @@
 #include "mock/template/helpers.h"
 #include "mock/template/unicode.h"
 #include "mock/template/values.h"
+#include "text/white_space.h"
 
 namespace quorvelin::templates {
 namespace {
@@ -39,14 +40,14 @@ class Tokenizer {
   bool ends_word_at(std::size_t offset) const {
     const char c = text_[offset];
     if (c == '(' || c == ')') return true;
-    return is_white_space(code_point_at(text_, offset).value);
+    return text::is_white_space(code_point_at(text_, offset).value);
   }
 
   void read_list(TokenList& out, bool sub_expression, int depth) {
     out.reserve(4);  // most tags hold a helper and a few arguments
     while (!at_end() && !too_deep_) {
       const CodePoint c = code_point_at(text_, pos_);
-      if (is_white_space(c.value)) {
+      if (text::is_white_space(c.value)) {
         pos_ += c.length;
       } else if (text_[pos_] == ')') {
         ++pos_;

@@ -72,49 +72,7 @@ CodePoint decode_multibyte(std::string_view text, std::size_t offset) {
   const std::string_view rest = text.substr(offset);
   const std::size_t length = text::utf8_sequence_length(rest);
   if (length == 0) return {U'\uFFFD', text::invalid_sequence_length(rest)};
-  char32_t value = static_cast<unsigned char>(rest[0]) & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i)
-    value = (value << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
-  return {value, length};
-}
-
-bool is_non_ascii_white_space(char32_t c) {
-  switch (c) {
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-std::size_t leading_white_space(std::string_view text) {
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const CodePoint c = code_point_at(text, offset);
-    if (!is_white_space(c.value)) break;
-    offset += c.length;
-  }
-  return offset;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  text.remove_prefix(leading_white_space(text));
-  // Walk forward to find where the trailing white space begins: UTF-8 is read front to back.
-  std::size_t end = 0;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const CodePoint c = code_point_at(text, offset);
-    offset += c.length;
-    if (!is_white_space(c.value)) end = offset;
-  }
-  return text.substr(0, end);
+  return {text::decode_utf8_sequence(rest.substr(0, length)), length};
 }
 
 std::size_t code_point_count(std::string_view text) {

@@ -1,6 +1,6 @@
 #pragma once
-// Unicode for templates: code points (an ill-formed UTF-8 sequence counts as one U+FFFD), the
-// White_Space property, and full case mapping in the root locale.
+// Unicode for templates: code points (an ill-formed UTF-8 sequence counts as one U+FFFD) and full
+// case mapping in the root locale. White space is text/white_space.h's.
 
 #include <cstddef>
 #include <string>
@@ -14,7 +14,6 @@ struct CodePoint {
 };
 
 CodePoint decode_multibyte(std::string_view text, std::size_t offset);
-bool is_non_ascii_white_space(char32_t c);
 
 // The code point that starts at `offset` (which must lie inside `text`).
 inline CodePoint code_point_at(std::string_view text, std::size_t offset) {
@@ -22,16 +21,6 @@ inline CodePoint code_point_at(std::string_view text, std::size_t offset) {
   if (lead < 0x80) return {lead, 1};
   return decode_multibyte(text, offset);
 }
-
-inline bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  return is_non_ascii_white_space(c);
-}
-
-// The length of the white space that starts `text`, in bytes.
-std::size_t leading_white_space(std::string_view text);
-
-std::string_view trim_white_space(std::string_view text);
 
 std::size_t code_point_count(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
 #include "text/ascii.h"
+#include "text/white_space.h"
 
 namespace quorvelin::templates {
 namespace {
@@ -238,7 +239,8 @@ double numeric_value(const Json& value) {
     case Json::value_t::number_float:
       return value.get<double>();
     case Json::value_t::string:
-      return parse_decimal(trim_white_space(value.get_ref<const std::string&>()), true).value_or(0);
+      return parse_decimal(text::trim_white_space(value.get_ref<const std::string&>()), true)
+          .value_or(0);
     default:
       return 0;
   }

@@ -8,7 +8,7 @@
 
 #include "url/url.h"
 
-namespace quorvelin::mock {
+namespace quorvelin::system_settings {
 
 // Empty texts mean "none".
 struct ProxySettings {
@@ -54,4 +54,4 @@ bool is_exempt_from_proxy(std::string_view exemptions, std::string_view host);
 // own proxy, else ALL_PROXY, unless the host is exempt.
 std::string proxy_for(const ProxySettings& settings, const url::Url& target);
 
-}  // namespace quorvelin::mock
+}  // namespace quorvelin::system_settings

@@ -1,12 +1,12 @@
 // The pass-through client's proxy settings: environment, Internet Settings, exemptions, choice.
 
-#include "mock/proxy_settings.h"
+#include "platform/system_settings/proxy_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace quorvelin::mock {
+namespace quorvelin::system_settings {
 namespace {
 
 // Sets or clears environment variables for one test and puts the old values back.
@@ -138,4 +138,4 @@ TEST(ProxySettings, Exemptions) {
 }
 
 }  // namespace
-}  // namespace quorvelin::mock
+}  // namespace quorvelin::system_settings

@@ -1,4 +1,4 @@
-#include "mock/proxy_settings.h"
+#include "platform/system_settings/proxy_settings.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/network_v4.hpp>
@@ -6,13 +6,13 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "mock/strings.h"
 #include "platform/powershell.h"
 #include "platform/script_output.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
-namespace quorvelin::mock {
+namespace quorvelin::system_settings {
 
 namespace {
 
@@ -25,14 +25,15 @@ std::string environment(const char* upper) {
 
 // ProxyServer is either one address for every scheme or "http=a:1;https=b:2".
 std::string server_for_scheme(std::string_view server, std::string_view scheme) {
-  if (server.find('=') == std::string_view::npos) return std::string(trim_white_space(server));
+  if (server.find('=') == std::string_view::npos)
+    return std::string(text::trim_white_space(server));
   while (!server.empty()) {
     std::size_t end = server.find(';');
-    std::string_view entry = trim_white_space(server.substr(0, end));
+    std::string_view entry = text::trim_white_space(server.substr(0, end));
     std::size_t equals = entry.find('=');
     if (equals != std::string_view::npos &&
-        text::ascii_lower(trim_white_space(entry.substr(0, equals))) == scheme)
-      return std::string(trim_white_space(entry.substr(equals + 1)));
+        text::ascii_lower(text::trim_white_space(entry.substr(0, equals))) == scheme)
+      return std::string(text::trim_white_space(entry.substr(equals + 1)));
     if (end == std::string_view::npos) break;
     server.remove_prefix(end + 1);
   }
@@ -156,7 +157,7 @@ bool is_exempt_from_proxy(std::string_view exemptions, std::string_view host) {
   const std::string name = without_brackets(host);
   while (!exemptions.empty()) {
     std::size_t end = exemptions.find(',');
-    std::string entry = text::ascii_lower(trim_white_space(exemptions.substr(0, end)));
+    std::string entry = text::ascii_lower(text::trim_white_space(exemptions.substr(0, end)));
     exemptions.remove_prefix(end == std::string_view::npos ? exemptions.size() : end + 1);
     if (entry.empty()) continue;
     if (entry == "*") return true;
@@ -181,4 +182,4 @@ std::string proxy_for(const ProxySettings& settings, const url::Url& target) {
   return settings.all;
 }
 
-}  // namespace quorvelin::mock
+}  // namespace quorvelin::system_settings
