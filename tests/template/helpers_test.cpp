@@ -236,6 +236,23 @@ TEST(Helpers, RandomHelpersStayInTheirRanges) {
   }
 }
 
+TEST(Helpers, TextHelpersGiveTheSameValueWrittenOrPassedOn) {
+  // Some helpers write their text straight into the output; as arguments they still give a
+  // value of the same kind: a text, or null for an unknown fake-data kind.
+  expect_renders(request_context(),
+                 {
+                     {"{{json (faker 'nope')}}", "null"},
+                     {"{{default (faker 'nope') 'fallback'}}", "fallback"},
+                     {"[{{faker.nope}}|{{json faker.nope}}]", "[|null]"},
+                     {"{{length (faker 'state')}}|{{length faker.state}}", "2|2"},
+                     {"{{length (uuid)}}", "36"},
+                     {"{{json (now '%Q')}}", R"("")"},
+                     {"{{json (now 'plain')}}", R"("plain")"},
+                     {"{{json (upper 'straße')}}", R"("STRASSE")"},
+                     {"{{json (lower 'ÀB')}}", R"("àb")"},
+                 });
+}
+
 TEST(Helpers, ZeroArgumentHelpersWorkAsArguments) {
   const Json context = helpers_context();
   EXPECT_EQ(render_template(&context, "{{length uuid}}"), "36");

@@ -62,6 +62,38 @@ TEST(RenderTemplate, RepeatedAndSimilarTextsRenderAsWritten) {
     for (const Case& c : cases) EXPECT_EQ(render_template(&context, c.templ), c.expected);
 }
 
+TEST(RenderTemplate, TextChangedInPlaceRendersAsItNowReads) {
+  const Json context = Json::parse(R"({"request": {"a": "A", "b": "B"}})");
+  std::string templ = "<{{request.a}}>";
+  EXPECT_EQ(render_template(&context, templ), "<A>");
+  templ[11] = 'b';  // same buffer, same length, one letter apart
+  EXPECT_EQ(render_template(&context, templ), "<B>");
+  templ[11] = 'a';
+  EXPECT_EQ(render_template(&context, templ), "<A>");
+}
+
+TEST(RenderTemplate, OneTemplateRendersAnySizeAfterAnother) {
+  // The output of one template is reserved from its last size: a huge render followed by tiny
+  // ones and the other way round must each come out whole.
+  const std::string templ = "[{{#each request.items}}{{this}}{{/each}}]";
+  auto context_of = [](std::size_t count, std::size_t width) {
+    Json items = Json::array();
+    for (std::size_t i = 0; i < count; ++i) items.push_back(std::string(width, 'a' + i % 26));
+    return Json{{"request", {{"items", std::move(items)}}}};
+  };
+  const Json huge = context_of(40000, 40);  // 1.6 MB, beyond what is ever reserved
+  const Json tiny = context_of(1, 1);
+  const Json none = context_of(0, 0);
+  const std::string huge_text = render_template(&huge, templ);
+  ASSERT_EQ(huge_text.size(), 40000u * 40 + 2);
+  EXPECT_EQ(huge_text.substr(0, 42), "[" + std::string(40, 'a') + std::string(1, 'b'));
+  EXPECT_EQ(huge_text.back(), ']');
+  EXPECT_EQ(render_template(&tiny, templ), "[a]");
+  EXPECT_EQ(render_template(&none, templ), "[]");
+  EXPECT_EQ(render_template(&huge, templ), huge_text);
+  EXPECT_EQ(render_template(&tiny, templ), "[a]");
+}
+
 TEST(RenderTemplate, ThreadsShareCompiledTemplates) {
   const Json context = Json::parse(R"({"request": {"items": [{"v": 1}, {"v": 2}, {"v": 3}]}})");
   std::vector<std::thread> threads;

@@ -30,7 +30,7 @@ char* put_digits(char* at, unsigned value, int width) {
   return at + width;
 }
 
-std::string rfc3339(Clock::time_point time, bool with_millis) {
+void append_rfc3339(std::string& out, Clock::time_point time, bool with_millis) {
   const Civil c = civil(time);
   // Every response with a time in it asks for this: written by hand rather than formatted. The
   // clock's nanoseconds keep its years within 1677 and 2262, always four digits.
@@ -51,7 +51,7 @@ std::string rfc3339(Clock::time_point time, bool with_millis) {
     at = put_digits(at, static_cast<unsigned>(c.time.subseconds().count()), 3);
   }
   *at++ = 'Z';
-  return std::string(buffer, at);
+  out.append(buffer, at);
 }
 
 locale_t c_locale() {
@@ -69,11 +69,22 @@ std::tm utc_fields(Clock::time_point time) {
 
 }  // namespace
 
+void append_rfc3339_millis(std::string& out, Clock::time_point time) {
+  append_rfc3339(out, time, true);
+}
+void append_rfc3339_seconds(std::string& out, Clock::time_point time) {
+  append_rfc3339(out, time, false);
+}
+
 std::string rfc3339_millis(Clock::time_point time) {
-  return rfc3339(time, true);
+  std::string out;
+  append_rfc3339_millis(out, time);
+  return out;
 }
 std::string rfc3339_seconds(Clock::time_point time) {
-  return rfc3339(time, false);
+  std::string out;
+  append_rfc3339_seconds(out, time);
+  return out;
 }
 
 std::int64_t unix_millis(Clock::time_point time) {

@@ -67,7 +67,9 @@ const Json& Value::null_value() {
   return null;
 }
 
-std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path) {
+namespace {
+
+std::optional<PathTarget> find_path_anywhere(RenderContext& context, const PathWords& path) {
   const std::span<const std::string_view> segments(path.segments);
   PathMemo& memo = context.memos[path.slot];
   for (auto scope = context.scopes.rbegin();
@@ -95,8 +97,28 @@ std::optional<PathTarget> find_path(RenderContext& context, const PathWords& pat
   return std::nullopt;
 }
 
+// Most paths in a loop are plain names that the root does not hold, looked up in the one item:
+// that case is taken in line, with the result find_path_anywhere would give.
+[[gnu::always_inline]] inline std::optional<PathTarget> find_path_quickly(RenderContext& context,
+                                                                          const PathWords& path) {
+  PathMemo& memo = context.memos[path.slot];
+  if (path.scope_word == ScopeWord::None && memo.root_known && !memo.in_root &&
+      context.scopes.size() == 1) {
+    if (const Json* found = context.scopes.front().item.lookup(path.segments, memo.member_position))
+      return PathTarget{found};
+    return std::nullopt;
+  }
+  return find_path_anywhere(context, path);
+}
+
+}  // namespace
+
+std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path) {
+  return find_path_quickly(context, path);
+}
+
 std::optional<Value> resolve_path(RenderContext& context, const PathWords& path) {
-  if (std::optional<PathTarget> target = find_path(context, path)) return value_of(*target);
+  if (std::optional<PathTarget> target = find_path_quickly(context, path)) return value_of(*target);
   return std::nullopt;
 }
 
@@ -104,8 +126,12 @@ void append_expression_text(std::string& out, RenderContext& context,
                             std::span<const TemplateToken> tokens) {
   if (tokens.empty()) return;
   const TemplateToken& first = tokens.front();
-  if (first.kind == TemplateToken::Kind::Path && !first.path.fake) {
-    if (std::optional<PathTarget> target = find_path(context, first.path))
+  if (first.kind == TemplateToken::Kind::Path && first.path.fake) {
+    if (first.path.fake_kind != kNoFakeKind) append_fake(out, first.path.fake_kind);
+    return;
+  }
+  if (first.kind == TemplateToken::Kind::Path) {
+    if (std::optional<PathTarget> target = find_path_quickly(context, first.path))
       append_target_text(out, *target);
     else if (first.path.helper != kNoHelper)
       append_helper_text(out, first.path.helper, context, tokens.subspan(1));
@@ -138,9 +164,10 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
       break;
   }
   if (token.path.fake) {
-    if (std::optional<std::string> fake = generate_fake(token.text.substr(kFakerPrefix.size())))
-      return Value(Json(std::move(*fake)));
-    return {};
+    if (token.path.fake_kind == kNoFakeKind) return {};
+    std::string fake;
+    append_fake(fake, token.path.fake_kind);
+    return Value(Json(std::move(fake)));
   }
   if (std::optional<Value> value = resolve_path(context, token.path)) return std::move(*value);
   if (token.path.helper != kNoHelper && runs_as_bare_word(token.path.helper))

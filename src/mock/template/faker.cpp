@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <span>
 #include <unordered_map>
 
@@ -25,40 +27,54 @@ std::int64_t between(std::int64_t low, std::int64_t high) {
   return random_int(low, high);
 }
 
-std::string random_digits(int count) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(count));
+void append_digits(std::string& out, int count) {
   for (int i = 0; i < count; ++i) out.push_back(static_cast<char>('0' + between(0, 9)));
-  return out;
 }
 
-std::string fake_words(int count) {
-  std::string out;
+void append_words(std::string& out, int count) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) out.push_back(' ');
     out += pick_word(kFillerWords);
   }
-  return out;
 }
 
-std::string fake_sentence() {
-  return capitalize_first(fake_words(static_cast<int>(between(6, 13)))) + ".";
+void append_sentence(std::string& out) {
+  const std::size_t start = out.size();
+  append_words(out, static_cast<int>(between(6, 13)));
+  // The filler words are lower-case ASCII: the first letter is made upper case in place.
+  if (out.size() > start) out[start] = static_cast<char>(out[start] - 'a' + 'A');
+  out.push_back('.');
 }
 
-std::string fake_date_offset(int low_days, int high_days) {
+void append_date_offset(std::string& out, int low_days, int high_days) {
   const auto offset =
       std::chrono::days(between(low_days, high_days)) + std::chrono::seconds(between(0, 86399));
   // From the next whole second, so that the written time keeps the bounds: a past date stays
   // before now and a future one at least a day after it.
-  return rfc3339_seconds(std::chrono::ceil<std::chrono::seconds>(Clock::now()) + offset);
+  append_rfc3339_seconds(out, std::chrono::ceil<std::chrono::seconds>(Clock::now()) + offset);
+}
+
+template <class... Args>
+void append_formatted(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
+  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
 }
 
 // Fixed decimals without exponent: 153.07, -12.500000.
-std::string fixed(double value, int decimals) {
-  return fmt::format("{:.{}f}", value, decimals);
+void append_fixed(std::string& out, double value, int decimals) {
+  append_formatted(out, "{:.{}f}", value, decimals);
 }
 
-std::string cpf() {
+// Digits written as "ddd.ddd.ddd-dd" and the like: `separators` holds the character that follows
+// each group, by the position of the group's last digit.
+template <std::size_t N>
+void append_grouped(std::string& out, const int (&digits)[N], std::string_view separators) {
+  for (std::size_t i = 0; i < N; ++i) {
+    out.push_back(static_cast<char>('0' + digits[i]));
+    if (i < separators.size() && separators[i] != ' ') out.push_back(separators[i]);
+  }
+}
+
+void append_cpf(std::string& out) {
   int digits[11];
   for (int i = 0; i < 9; ++i) digits[i] = static_cast<int>(between(0, 9));
   for (int check = 9; check <= 10; ++check) {
@@ -67,12 +83,10 @@ std::string cpf() {
     const int digit = sum * 10 % 11;
     digits[check] = digit == 10 ? 0 : digit;
   }
-  std::string d;
-  for (int digit : digits) d.push_back(static_cast<char>('0' + digit));
-  return fmt::format("{}.{}.{}-{}", d.substr(0, 3), d.substr(3, 3), d.substr(6, 3), d.substr(9));
+  append_grouped(out, digits, "  .  .  -");
 }
 
-std::string fake_cnpj() {
+void append_cnpj(std::string& out) {
   int digits[14] = {};
   for (int i = 0; i < 8; ++i) digits[i] = static_cast<int>(between(0, 9));
   digits[11] = 1;  // branch 0001: the head office
@@ -85,109 +99,22 @@ std::string fake_cnpj() {
     const int r = sum % 11;
     digits[check] = r < 2 ? 0 : 11 - r;
   }
-  std::string d;
-  for (int digit : digits) d.push_back(static_cast<char>('0' + digit));
-  return fmt::format("{}.{}.{}/{}-{}", d.substr(0, 2), d.substr(2, 3), d.substr(5, 3),
-                     d.substr(8, 4), d.substr(12));
+  append_grouped(out, digits, " .  .  /   -");
 }
 
-std::string full_name() {
-  return fmt::format("{} {}", pick_word(kGivenNames), pick_word(kSurnames));
+void append_full_name(std::string& out) {
+  out += pick_word(kGivenNames);
+  out.push_back(' ');
+  out += pick_word(kSurnames);
 }
 
-std::string fake_password() {
-  std::string out;
+void append_password(std::string& out) {
   for (int i = 0; i < 14; ++i) out.push_back(pick_word(kPasswordAlphabet));
-  return out;
 }
 
-using Generator = std::string (*)();
-
-const std::unordered_map<std::string_view, Generator>& generators() {
-  static const std::unordered_map<std::string_view, Generator> table = {
-      {"firstName", [] { return std::string(pick_word(kGivenNames)); }},
-      {"lastName", [] { return std::string(pick_word(kSurnames)); }},
-      {"fullName", full_name},
-      {"name", full_name},
-      {"username",
-       [] { return fmt::format("{}{}", slugify_name(pick_word(kGivenNames)), between(10, 9998)); }},
-      {"email",
-       [] {
-         return fmt::format("{}.{}{}@{}", slugify_name(pick_word(kGivenNames)),
-                            slugify_name(pick_word(kSurnames)), between(1, 99),
-                            pick_word(kMailDomains));
-       }},
-      {"phone",
-       [] {
-         return fmt::format("+55 {} 9{}-{}", between(11, 98), random_digits(4), random_digits(4));
-       }},
-      {"word", [] { return std::string(pick_word(kFillerWords)); }},
-      {"words", [] { return fake_words(static_cast<int>(between(2, 5))); }},
-      {"sentence", fake_sentence},
-      {"paragraph",
-       [] {
-         const auto count = between(3, 5);
-         std::string out;
-         for (std::int64_t i = 0; i < count; ++i) {
-           if (i > 0) out.push_back(' ');
-           out += fake_sentence();
-         }
-         return out;
-       }},
-      {"street", [] { return std::string(pick_word(kStreets)); }},
-      {"city", [] { return std::string(pick_word(kCities)); }},
-      {"state", [] { return std::string(pick_word(kStates)); }},
-      {"country", [] { return std::string(pick_word(kCountries).name); }},
-      {"countryCode", [] { return std::string(pick_word(kCountries).code); }},
-      {"zipCode", [] { return fmt::format("{}-{}", random_digits(5), random_digits(3)); }},
-      {"address",
-       [] {
-         return fmt::format("{}, {} - {}", pick_word(kStreets), between(1, 2999),
-                            pick_word(kCities));
-       }},
-      {"company",
-       [] { return fmt::format("{} {}", pick_word(kCompanyNames), pick_word(kCompanySuffixes)); }},
-      {"jobTitle", [] { return std::string(pick_word(kJobTitles)); }},
-      {"department", [] { return std::string(pick_word(kDepartments)); }},
-      {"product",
-       [] {
-         return fmt::format("{} {} {}", pick_word(kProductAdjectives), pick_word(kProductMaterials),
-                            pick_word(kProductNouns));
-       }},
-      {"price", [] { return fixed(random_below(1, 2000), 2); }},
-      {"number", [] { return std::to_string(between(0, 999)); }},
-      {"boolean", [] { return std::string(random_bool() ? "true" : "false"); }},
-      {"uuid", random_uuid},
-      {"pastDate", [] { return fake_date_offset(-365, -1); }},
-      {"date", [] { return fake_date_offset(-365, -1); }},
-      {"futureDate", [] { return fake_date_offset(1, 365); }},
-      {"latitude", [] { return fixed(random_below(-90, 90), 6); }},
-      {"longitude", [] { return fixed(random_below(-180, 180), 6); }},
-      {"ipv4",
-       [] {
-         return fmt::format("{}.{}.{}.{}", between(1, 254), between(0, 254), between(0, 254),
-                            between(1, 254));
-       }},
-      {"url",
-       [] {
-         return fmt::format("https://{}/{}", pick_word(kMailDomains), pick_word(kFillerWords));
-       }},
-      {"domain", [] { return std::string(pick_word(kMailDomains)); }},
-      {"color", [] { return fmt::format("#{:06x}", between(0, 0xFFFFFF)); }},
-      {"image",
-       [] { return fmt::format("{}/seed/{}/640/480", kImageServiceBase, between(1, 99999)); }},
-      {"avatar", [] { return fmt::format("{}/150?u={}", kAvatarServiceBase, random_uuid()); }},
-      {"password", fake_password},
-      {"creditCard",
-       [] {
-         return fmt::format("4{} {} {} {}", random_digits(3), random_digits(4), random_digits(4),
-                            random_digits(4));
-       }},
-      {"iban", [] { return fmt::format("BR{}{}", random_digits(2), random_digits(25)); }},
-      {"cpf", cpf},
-      {"cnpj", fake_cnpj},
-  };
-  return table;
+template <auto& table>
+void append_word_of(std::string& out) {
+  out += pick_word(table);
 }
 
 // The letter an accented Portuguese lower-case letter is written as in an address, or 0.
@@ -216,33 +143,194 @@ char unaccented(char32_t c) {
   }
 }
 
-}  // namespace
-
-std::string slugify_name(std::string_view name) {
-  const std::string lower = to_lower(name);
-  std::string out;
-  out.reserve(lower.size());
-  for (std::size_t offset = 0; offset < lower.size();) {
-    const CodePoint c = code_point_at(lower, offset);
+// Address form of a name, as slugify_name.
+void append_slug(std::string& out, std::string_view name) {
+  // Names are mostly ASCII: lower-cased as they are copied, without a lower-case copy first.
+  std::string lowered;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+    lowered = to_lower(name);
+    name = lowered;
+  }
+  for (std::size_t offset = 0; offset < name.size();) {
+    const CodePoint c = code_point_at(name, offset);
     offset += c.length;
+    const char32_t letter = c.value >= 'A' && c.value <= 'Z' ? c.value + 32 : c.value;
     const bool ascii_alphanumeric =
-        (c.value >= 'a' && c.value <= 'z') || (c.value >= '0' && c.value <= '9');
+        (letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9');
     if (ascii_alphanumeric) {
-      out.push_back(static_cast<char>(c.value));
-    } else if (char letter = unaccented(c.value)) {
-      out.push_back(letter);
+      out.push_back(static_cast<char>(letter));
+    } else if (char plain = unaccented(letter)) {
+      out.push_back(plain);
     } else {
       out.push_back('.');
     }
   }
+}
+
+using Generator = void (*)(std::string& out);
+
+struct Fake {
+  std::string_view kind;
+  Generator append;
+};
+
+constexpr Fake kFakes[] = {
+    {"firstName", append_word_of<kGivenNames>},
+    {"lastName", append_word_of<kSurnames>},
+    {"fullName", append_full_name},
+    {"name", append_full_name},
+    {"username",
+     [](std::string& out) {
+       append_slug(out, pick_word(kGivenNames));
+       append_formatted(out, "{}", between(10, 9998));
+     }},
+    {"email",
+     [](std::string& out) {
+       append_slug(out, pick_word(kGivenNames));
+       out.push_back('.');
+       append_slug(out, pick_word(kSurnames));
+       append_formatted(out, "{}@", between(1, 99));
+       out += pick_word(kMailDomains);
+     }},
+    {"phone",
+     [](std::string& out) {
+       append_formatted(out, "+55 {} 9", between(11, 98));
+       append_digits(out, 4);
+       out.push_back('-');
+       append_digits(out, 4);
+     }},
+    {"word", append_word_of<kFillerWords>},
+    {"words", [](std::string& out) { append_words(out, static_cast<int>(between(2, 5))); }},
+    {"sentence", append_sentence},
+    {"paragraph",
+     [](std::string& out) {
+       const auto count = between(3, 5);
+       for (std::int64_t i = 0; i < count; ++i) {
+         if (i > 0) out.push_back(' ');
+         append_sentence(out);
+       }
+     }},
+    {"street", append_word_of<kStreets>},
+    {"city", append_word_of<kCities>},
+    {"state", append_word_of<kStates>},
+    {"country", [](std::string& out) { out += pick_word(kCountries).name; }},
+    {"countryCode", [](std::string& out) { out += pick_word(kCountries).code; }},
+    {"zipCode",
+     [](std::string& out) {
+       append_digits(out, 5);
+       out.push_back('-');
+       append_digits(out, 3);
+     }},
+    {"address",
+     [](std::string& out) {
+       out += pick_word(kStreets);
+       append_formatted(out, ", {} - ", between(1, 2999));
+       out += pick_word(kCities);
+     }},
+    {"company",
+     [](std::string& out) {
+       out += pick_word(kCompanyNames);
+       out.push_back(' ');
+       out += pick_word(kCompanySuffixes);
+     }},
+    {"jobTitle", append_word_of<kJobTitles>},
+    {"department", append_word_of<kDepartments>},
+    {"product",
+     [](std::string& out) {
+       out += pick_word(kProductAdjectives);
+       out.push_back(' ');
+       out += pick_word(kProductMaterials);
+       out.push_back(' ');
+       out += pick_word(kProductNouns);
+     }},
+    {"price", [](std::string& out) { append_fixed(out, random_below(1, 2000), 2); }},
+    {"number", [](std::string& out) { append_formatted(out, "{}", between(0, 999)); }},
+    {"boolean", [](std::string& out) { out += random_bool() ? "true" : "false"; }},
+    {"uuid", [](std::string& out) { out += random_uuid(); }},
+    {"pastDate", [](std::string& out) { append_date_offset(out, -365, -1); }},
+    {"date", [](std::string& out) { append_date_offset(out, -365, -1); }},
+    {"futureDate", [](std::string& out) { append_date_offset(out, 1, 365); }},
+    {"latitude", [](std::string& out) { append_fixed(out, random_below(-90, 90), 6); }},
+    {"longitude", [](std::string& out) { append_fixed(out, random_below(-180, 180), 6); }},
+    {"ipv4",
+     [](std::string& out) {
+       const auto a = between(1, 254);
+       const auto b = between(0, 254);
+       const auto c = between(0, 254);
+       append_formatted(out, "{}.{}.{}.{}", a, b, c, between(1, 254));
+     }},
+    {"url",
+     [](std::string& out) {
+       out += "https://";
+       out += pick_word(kMailDomains);
+       out.push_back('/');
+       out += pick_word(kFillerWords);
+     }},
+    {"domain", append_word_of<kMailDomains>},
+    {"color", [](std::string& out) { append_formatted(out, "#{:06x}", between(0, 0xFFFFFF)); }},
+    {"image",
+     [](std::string& out) {
+       append_formatted(out, "{}/seed/{}/640/480", kImageServiceBase, between(1, 99999));
+     }},
+    {"avatar",
+     [](std::string& out) {
+       out += kAvatarServiceBase;
+       out += "/150?u=";
+       out += random_uuid();
+     }},
+    {"password", append_password},
+    {"creditCard",
+     [](std::string& out) {
+       out.push_back('4');
+       append_digits(out, 3);
+       for (int group = 0; group < 3; ++group) {
+         out.push_back(' ');
+         append_digits(out, 4);
+       }
+     }},
+    {"iban",
+     [](std::string& out) {
+       out += "BR";
+       append_digits(out, 27);
+     }},
+    {"cpf", append_cpf},
+    {"cnpj", append_cnpj},
+};
+
+const std::unordered_map<std::string_view, FakeKind>& fake_kinds() {
+  static const std::unordered_map<std::string_view, FakeKind> kinds = [] {
+    std::unordered_map<std::string_view, FakeKind> by_name;
+    for (std::size_t i = 0; i < std::size(kFakes); ++i)
+      by_name.emplace(kFakes[i].kind, static_cast<FakeKind>(i));
+    return by_name;
+  }();
+  return kinds;
+}
+
+}  // namespace
+
+std::string slugify_name(std::string_view name) {
+  std::string out;
+  append_slug(out, name);
   return out;
 }
 
+FakeKind find_fake_kind(std::string_view kind) {
+  const auto& kinds = fake_kinds();
+  const auto found = kinds.find(kind);
+  return found == kinds.end() ? kNoFakeKind : found->second;
+}
+
+void append_fake(std::string& out, FakeKind kind) {
+  kFakes[kind].append(out);
+}
+
 std::optional<std::string> generate_fake(std::string_view kind) {
-  const auto& table = generators();
-  const auto generator = table.find(kind);
-  if (generator == table.end()) return std::nullopt;
-  return generator->second();
+  const FakeKind found = find_fake_kind(kind);
+  if (found == kNoFakeKind) return std::nullopt;
+  std::string out;
+  append_fake(out, found);
+  return out;
 }
 
 }  // namespace quorvelin::templates

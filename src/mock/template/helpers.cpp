@@ -253,17 +253,36 @@ Value random_item(Arguments& args) {
   return args.take(static_cast<std::size_t>(random_unsigned(0, args.size() - 1)));
 }
 
-Value now(Arguments& args) {
+void write_now(Arguments& args, std::string& out) {
   const Clock::time_point time = Clock::now();
-  if (!args.has(0)) return text(rfc3339_millis(time));
+  if (!args.has(0)) {
+    append_rfc3339_millis(out, time);
+    return;
+  }
   // A format with an unknown conversion gives the empty text rather than a failure.
-  return text(format_time(time, args.text(0)).value_or(""));
+  if (std::optional<std::string> formatted = format_time(time, args.text(0))) out += *formatted;
+}
+
+void write_uuid(Arguments&, std::string& out) {
+  out += random_uuid();
+}
+
+FakeKind fake_kind_argument(const Arguments& args) {
+  std::string scratch;
+  return find_fake_kind(args.text_view(0, scratch));
 }
 
 Value fake(Arguments& args) {
-  if (std::optional<std::string> value = generate_fake(args.text(0)))
-    return text(std::move(*value));
-  return {};
+  const FakeKind kind = fake_kind_argument(args);
+  if (kind == kNoFakeKind) return {};
+  std::string out;
+  append_fake(out, kind);
+  return text(std::move(out));
+}
+
+// As fake, whose null for an unknown kind writes nothing.
+void write_fake(Arguments& args, std::string& out) {
+  if (const FakeKind kind = fake_kind_argument(args); kind != kNoFakeKind) append_fake(out, kind);
 }
 
 double sum(Arguments& args) {
@@ -344,14 +363,14 @@ constexpr HelperEntry kHelpers[] = {
     {"urlParam", [](Arguments& a) { return request_field(a, "params"); }},
     {"queryParam", [](Arguments& a) { return request_field(a, "query"); }},
     {"body", [](Arguments& a) { return request_field(a, "body"); }},
-    {"uuid", [](Arguments&) { return text(random_uuid()); }, true},
-    {"now", now, true},
+    {"uuid", written_text<write_uuid>, true, write_uuid},
+    {"now", written_text<write_now>, true, write_now},
     {"timestamp", [](Arguments&) { return Value(Json(unix_millis(Clock::now()))); }, true},
     {"randomInt", random_int_helper, true},
     {"randomFloat", random_float_helper, true},
     {"randomBool", [](Arguments&) { return boolean(random_bool()); }, true},
     {"randomItem", random_item},
-    {"faker", fake},
+    {"faker", fake, false, write_fake},
 };
 
 const std::unordered_map<std::string_view, HelperId>& helper_ids() {

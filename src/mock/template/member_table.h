@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -14,9 +15,24 @@ namespace quorvelin::templates {
 // How a member's key answers to a name: not at all, with ASCII letters folded, or byte for byte.
 enum class KeyMatch : std::uint8_t { None, Folded, Exact };
 
+// Names are short: comparing them in line costs less than calling out to memcmp. From 4 to 8
+// bytes, two 4-byte words that may overlap cover them.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 4 && size <= 8) {
+    auto word = [](const char* at) {
+      std::uint32_t w;
+      std::memcpy(&w, at, sizeof w);
+      return w;
+    };
+    return word(a) == word(b) && word(a + size - 4) == word(b + size - 4);
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 inline KeyMatch match_key(std::string_view key, std::string_view name) {
   if (key.size() != name.size()) return KeyMatch::None;
-  // Names are short: comparing in line costs less than calling out to compare them.
   KeyMatch match = KeyMatch::Exact;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char a = key[i];
@@ -47,7 +63,8 @@ class MemberTable {
   const Json* find(std::string_view name, std::uint8_t& position) const {
     if (position < size_) {
       const Entry& guess = entries_[position];
-      if (guess.name() == name) return guess.value;
+      if (guess.key_size == name.size() && same_bytes(guess.key, name.data(), name.size()))
+        return guess.value;
     }
     const Json* folded = nullptr;
     for (std::size_t i = 0; i < size_; ++i) {

@@ -16,7 +16,22 @@ constexpr std::uint64_t kMaxRepeat = 10000;
 // A rendering that once grew large need not make every later one reserve as much.
 constexpr std::size_t kMaxReservedOutput = 1u << 20;
 
+// A template this light is remembered by the thread that rendered it last.
+constexpr std::size_t kMaxRememberedWeight = 1u << 20;
+
 void render_nodes(RenderContext& context, const NodeList& nodes, std::string& out);
+
+// The compiled form of `text`. A mock server renders the same response again and again, so each
+// thread keeps the template it rendered last: comparing the text with it costs less than hashing
+// it and locking the shared cache. `held` keeps a template that is not remembered alive.
+const CompiledTemplate& compiled_for(std::string_view text,
+                                     std::shared_ptr<const CompiledTemplate>& held) {
+  thread_local std::shared_ptr<const CompiledTemplate> last;
+  if (last && last->text == text) return *last;
+  held = shared_template_cache().get(text);
+  if (held->weight <= kMaxRememberedWeight) last = held;
+  return *held;
+}
 
 // Renders `body` once per item, with the separator between items and a scope for each.
 template <class ItemAt>
@@ -175,13 +190,15 @@ RenderOutcome render_template_within(const Json* context, std::string_view text,
   // Nothing below is expected to throw but the limits; a failed allocation must still not take
   // the mock server's request down, so the template then comes back as written.
   try {
-    const std::shared_ptr<const CompiledTemplate> compiled = shared_template_cache().get(text);
-    RenderContext render_context(*context, compiled->path_count, limits);
+    std::shared_ptr<const CompiledTemplate> held;
+    const CompiledTemplate& compiled = compiled_for(text, held);
+    RenderContext render_context(*context, compiled.path_count, limits);
     std::string out;
-    const std::size_t hint = compiled->output_size_hint.load(std::memory_order_relaxed);
+    const std::size_t hint = compiled.output_size_hint.load(std::memory_order_relaxed);
     out.reserve(std::max(text.size(), std::min(hint, kMaxReservedOutput)));
-    render_nodes(render_context, compiled->nodes, out);
-    compiled->output_size_hint.store(out.size(), std::memory_order_relaxed);
+    render_nodes(render_context, compiled.nodes, out);
+    // Threads rendering the same template share the hint: it is written only when it changes.
+    if (out.size() != hint) compiled.output_size_hint.store(out.size(), std::memory_order_relaxed);
     return {std::move(out), {}};
   } catch (const RenderStopped& stopped) {
     return {std::string(), stopped.reason};

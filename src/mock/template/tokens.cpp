@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mock/template/faker.h"
 #include "mock/template/helpers.h"
 #include "mock/template/unicode.h"
 #include "mock/template/values.h"
@@ -176,6 +177,7 @@ PathWords read_path(std::string_view path) {
   words.scope_word = scope_word(path.substr(0, dot));
   words.has_rest = dot != std::string_view::npos && dot + 1 < path.size();
   words.fake = path.starts_with(kFakerPrefix);
+  if (words.fake) words.fake_kind = find_fake_kind(path.substr(kFakerPrefix.size()));
   words.helper = find_helper(path);
   if (path.empty()) return words;
   words.segments.reserve(static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')) + 1);

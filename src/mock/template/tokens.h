@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "mock/template/faker.h"
 
 namespace quorvelin::templates {
 
@@ -28,6 +29,7 @@ struct PathWords {
   ScopeWord scope_word = ScopeWord::None;  // what the first segment names
   bool has_rest = false;                   // something follows the first "."
   bool fake = false;                       // "faker.<kind>"
+  FakeKind fake_kind = kNoFakeKind;        // what follows "faker.", when it names a kind
   HelperId helper = kNoHelper;             // the helper the whole word names
   std::uint32_t slot = 0;  // its number among the paths of its template, for a render's memos
 };
