@@ -18,6 +18,10 @@ std::size_t utf8_sequence_length(std::string_view bytes);
 // subpart of a well-formed sequence, at least one byte (Unicode's recommended practice).
 std::size_t invalid_sequence_length(std::string_view bytes);
 
+// Length of the longest prefix of `bytes` that is well-formed UTF-8 (it ends between two
+// sequences). Runs of ASCII are passed over 16 bytes at a time.
+std::size_t valid_prefix_length(std::string_view bytes);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // `bytes` with every ill-formed sequence replaced by U+FFFD.
