@@ -3,6 +3,7 @@
 // new host's leaf certificate; and large bodies through the proxy: time beside a direct
 // download, and the memory the captured sessions hold beside the bodies they hold.
 //   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
+//               [--only large]   (the large bodies alone, for profiling)
 
 #include <unistd.h>
 
@@ -309,6 +310,18 @@ const char* verdict(bool met) {
   return met ? "met" : "MISSED";
 }
 
+void print_large_bodies(const LargeBodyFigures& large) {
+  std::printf("200 MB JSON body, best of 3\n");
+  std::printf("  direct                         %8.3f s\n", large.direct_s);
+  std::printf("  through the proxy              %8.3f s  (%.2fx direct)\n", large.proxy_s,
+              large.proxy_s / large.direct_s);
+  std::printf("  held by the 3 sessions         %8.2f x their bodies\n", large.held_per_body);
+}
+
+void print_large_body_goals(const LargeBodyFigures& large) {
+  print_large_body_goals(large);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,8 +330,10 @@ int main(int argc, char** argv) {
   double seconds = 3;
   int clients = 8;
   unsigned threads = 0;  // the proxy's own default
+  bool large_only = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
+    if (flag == "--only") large_only = std::string(argv[i + 1]) == "large";
     if (flag == "--mitm") mitm = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
     if (flag == "--mitm-ca") mitm_ca = argv[i + 1];
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
@@ -327,6 +342,17 @@ int main(int argc, char** argv) {
   }
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
+  if (large_only) {
+    asio::io_context blocking_io;
+    auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
+    LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
+    print_large_bodies(large);
+    std::printf("\ngoals\n");
+    print_large_body_goals(large);
+    std::filesystem::remove_all(folder);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
 
   // The upstream's certificate comes from the tests' authority, which SSL_CERT_FILE now names.
   const auto& upstream_pki = quorvelin::testing::pki();
@@ -410,11 +436,7 @@ int main(int argc, char** argv) {
   std::printf("leaf certificate for a new host: %.3f ms\n", per_host_ms);
 
   LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
-  std::printf("200 MB JSON body, best of 3\n");
-  std::printf("  direct                         %8.3f s\n", large.direct_s);
-  std::printf("  through the proxy              %8.3f s  (%.2fx direct)\n", large.proxy_s,
-              large.proxy_s / large.direct_s);
-  std::printf("  held by the 3 sessions         %8.2f x their bodies\n", large.held_per_body);
+  print_large_bodies(large);
 
   std::printf("\ngoals\n");
   std::printf("  plain HTTP at least 50%% of direct: %.2f, %s\n",
@@ -428,11 +450,7 @@ int main(int argc, char** argv) {
     std::printf("  %s at least 20x mitmproxy: %.1fx, %s\n", name, ratio, verdict(ratio >= 20));
   }
   std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", per_host_ms, verdict(per_host_ms < 2));
-  double large_ratio = large.proxy_s / large.direct_s;
-  std::printf("  200 MB through the proxy within 2x direct: %.2fx, %s\n", large_ratio,
-              verdict(large.proxy_s > 0 && large_ratio <= 2));
-  std::printf("  held memory per session at most 1.1x its bodies: %.2fx, %s\n", large.held_per_body,
-              verdict(large.held_per_body <= 1.1));
+  print_large_body_goals(large);
   std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();

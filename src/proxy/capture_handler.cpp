@@ -110,7 +110,9 @@ void CaptureHandler::capture_request(Request& request,
   events_->emit(kSessionStartEvent, summary);
 }
 
-void CaptureHandler::capture_response(Response& response) {
+SharedBody CaptureHandler::capture_response(Response& response) {
+  auto body = std::make_shared<const std::string>(std::move(response.body()));
+  response.body().clear();
   unsigned status = response.result_int();
   HeaderMap headers = captured_headers(response.base(), true);
   std::optional<std::string> content_type;
@@ -119,7 +121,7 @@ void CaptureHandler::capture_response(Response& response) {
         is_capturable_header_value(field.value()))
       content_type = std::string(field.value());
   }
-  if (!pending_) return;
+  if (!pending_) return body;
   Pending pending = std::move(*pending_);
   pending_.reset();
 
@@ -127,18 +129,24 @@ void CaptureHandler::capture_response(Response& response) {
   session.status = static_cast<std::uint16_t>(status);
   session.statusText = std::string(text::status_phrase(status, text::StatusPhrases::proxy_capture));
   session.responseHeaders = std::move(headers);
-  session.responseSize = response.body().size();
+  session.responseSize = body->size();
   session.isResponseJson =
       content_type && content_type->find("application/json") != std::string::npos;
-  session.responseBody = shown_response_body(content_type, response.body());
+  SharedBody shown_as_is;
+  if (is_shown_as_is(content_type, *body)) {
+    shown_as_is = body;
+  } else {
+    session.responseBody = shown_response_body(content_type, *body);
+  }
   session.contentType = std::move(content_type);
   session.time = elapsed_ms(pending.started);
-  finish(std::move(session));
+  finish(std::move(session), std::move(shown_as_is));
+  return body;
 }
 
-void CaptureHandler::finish(ProxySession session) {
+void CaptureHandler::finish(ProxySession session, SharedBody response_body) {
   std::string summary = session_summary_to_json(summary_of(session));
-  store_->push(std::move(session));
+  store_->push(std::move(session), std::move(response_body));
   events_->emit(kSessionEvent, summary);
 }
 

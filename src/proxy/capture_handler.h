@@ -30,8 +30,9 @@ class CaptureHandler {
   // Records the request and strips its compression and validator headers. `received_at` is the
   // moment its head arrived, before the body was read.
   void capture_request(Request& request, std::chrono::system_clock::time_point received_at);
-  // Records the response of the pending request.
-  void capture_response(Response& response);
+  // Records the response of the pending request. Its body moves into the body returned, which
+  // is what the client is sent; the stored session shares it when it shows the body as it is.
+  SharedBody capture_response(Response& response);
 
   bool pending() const { return pending_.has_value(); }
 
@@ -41,7 +42,7 @@ class CaptureHandler {
     std::chrono::steady_clock::time_point started;
   };
 
-  void finish(ProxySession session);
+  void finish(ProxySession session, SharedBody response_body = nullptr);
 
   std::shared_ptr<EventOutlet> events_;
   std::shared_ptr<SessionStore> store_;

@@ -72,11 +72,14 @@ bool is_image(std::string_view type) {
   return type.starts_with("image/") && type.find("svg") == std::string_view::npos;
 }
 
+bool is_shown_as_is(const std::optional<std::string>& content_type, std::string_view body) {
+  return !body.empty() && content_type && is_text_like(*content_type) && text::is_valid_utf8(body);
+}
+
 std::optional<std::string> shown_response_body(const std::optional<std::string>& content_type,
                                                std::string_view body) {
   if (body.empty() || !content_type) return std::nullopt;
-  if (is_text_like(*content_type))
-    return text::is_valid_utf8(body) ? std::string(body) : text::to_valid_utf8(body);
+  if (is_text_like(*content_type)) return text::to_valid_utf8(body);
   if (is_image(*content_type)) {
     std::string_view media_type =
         std::string_view(*content_type).substr(0, content_type->find(';'));

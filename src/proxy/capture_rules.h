@@ -31,6 +31,10 @@ void capture_header(HeaderMap& headers, std::string_view name, std::string_view 
 bool is_text_like(std::string_view content_type);
 bool is_image(std::string_view content_type);
 
+// Whether the detail form shows a response body byte for byte (a non-empty text-like body that
+// is valid UTF-8), so that a session may share the body's bytes instead of holding its own.
+bool is_shown_as_is(const std::optional<std::string>& content_type, std::string_view body);
+
 // What the detail form shows of a response body: text, a "data:" URL for images, or nothing.
 std::optional<std::string> shown_response_body(const std::optional<std::string>& content_type,
                                                std::string_view body);

@@ -95,8 +95,8 @@ std::optional<Refusal> refusal_of_framing(const http::request_header<>& head, bo
   return std::nullopt;
 }
 
-bool has_no_body(const Response& response, http::verb method) {
-  unsigned status = response.result_int();
+bool has_no_body(const http::response_header<>& head, http::verb method) {
+  unsigned status = head.result_int();
   return method == http::verb::head || status == 204 || status == 304 ||
          (status >= 100 && status < 200);
 }

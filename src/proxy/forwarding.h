@@ -40,7 +40,7 @@ std::optional<Refusal> refusal_of_unreadable_head(const beast::error_code& error
 // any Transfer-Encoding but a lone final "chunked", or one beside a Content-Length.
 std::optional<Refusal> refusal_of_framing(const beast::http::request_header<>& head, bool chunked);
 
-bool has_no_body(const Response& response, beast::http::verb method);
+bool has_no_body(const beast::http::response_header<>& head, beast::http::verb method);
 
 // Where a captured request goes, or why it cannot go anywhere. Rewrites the request for the
 // upstream hop (origin-form target, Host, hop headers).

@@ -5,6 +5,7 @@
 
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <limits>
@@ -19,9 +20,13 @@
 namespace quorvelin::proxy {
 namespace http = beast::http;
 
+// Sends the head with `body` (the head's own body is not sent): the body goes out from where it
+// is held, in as large writes as the connection takes, never copied into the message.
 template <class ClientStream>
-awaitable<bool> write_response_to_client(ClientStream& client, Response& response,
-                                         http::verb method, bool keep_alive) {
+awaitable<bool> write_response_to_client(ClientStream& client, http::response_header<>& head,
+                                         std::string_view body, http::verb method,
+                                         bool keep_alive) {
+  http::response<http::span_body<const char>> response(std::move(head));
   bool upgrade = response.result() == http::status::switching_protocols;
   response.version(11);
   remove_hop_headers(response.base(), upgrade);
@@ -31,11 +36,12 @@ awaitable<bool> write_response_to_client(ClientStream& client, Response& respons
     response.keep_alive(keep_alive);
   }
   if (has_no_body(response, method)) {
-    http::response_serializer<http::string_body> serializer(response);
+    http::response_serializer<http::span_body<const char>> serializer(response);
     auto [error, n] = co_await http::async_write_header(client, serializer, use_nothrow);
     co_return !error;
   }
-  response.content_length(response.body().size());
+  response.body() = {body.data(), body.size()};
+  response.content_length(body.size());
   auto [error, n] = co_await http::async_write(client, response, use_nothrow);
   co_return !error;
 }
@@ -44,7 +50,7 @@ awaitable<bool> write_response_to_client(ClientStream& client, Response& respons
 template <class ClientStream>
 awaitable<> refuse(ClientStream& client, const Refusal& refusal) {
   Response response = refusal_response(refusal);
-  co_await write_response_to_client(client, response, http::verb::unknown, false);
+  co_await write_response_to_client(client, response, response.body(), http::verb::unknown, false);
 }
 
 template <class ClientStream>
@@ -146,7 +152,7 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
 
     if (!answer) {
       Response response = bad_gateway(answer.error(), version);
-      co_await write_response_to_client(client, response, method,
+      co_await write_response_to_client(client, response, response.body(), method,
                                         keep_alive && !connection.stopping);
       if (!keep_alive) co_return;
       continue;
@@ -154,7 +160,7 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     Response& response = *answer;
     if (upgrade && response.result() == http::status::switching_protocols) {
       // The upgraded connection is relayed, not captured further; the request ends here.
-      if (!co_await write_response_to_client(client, response, method, false)) co_return;
+      if (!co_await write_response_to_client(client, response, {}, method, false)) co_return;
       if (upstream->tls) {
         co_await relay(client, buffer, *upstream->tls, upstream->buffer);
       } else {
@@ -163,9 +169,10 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       co_return;
     }
     if (!response.keep_alive()) upstream->reusable = false;
-    hooks.capture_response(response);
+    SharedBody body = hooks.capture_response(response);
     bool keep_open = keep_alive && !connection.stopping;
-    if (!co_await write_response_to_client(client, response, method, keep_open) || !keep_open)
+    if (!co_await write_response_to_client(client, response, *body, method, keep_open) ||
+        !keep_open)
       co_return;
   }
 }

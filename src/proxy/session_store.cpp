@@ -8,11 +8,11 @@
 
 namespace quorvelin::proxy {
 
-void SessionStore::push(ProxySession session) {
+void SessionStore::push(ProxySession session, SharedBody response_body) {
   std::unique_lock lock(mutex_);
   if (poisoned_) return;
   try {
-    sessions_.push_back(std::move(session));
+    sessions_.push_back({std::move(session), std::move(response_body)});
   } catch (...) {
     poisoned_ = true;
     return;
@@ -26,11 +26,21 @@ std::size_t SessionStore::count() const {
 }
 
 Expected<std::optional<ProxySession>> SessionStore::find(std::string_view id) const {
-  std::shared_lock lock(mutex_);
-  if (poisoned_) return fail(std::string(kPoisonedLock));
-  for (const ProxySession& session : sessions_)
-    if (session.id == id) return std::optional<ProxySession>(session);
-  return std::optional<ProxySession>();
+  std::optional<ProxySession> found;
+  SharedBody response_body;
+  {
+    std::shared_lock lock(mutex_);
+    if (poisoned_) return fail(std::string(kPoisonedLock));
+    for (const Stored& stored : sessions_) {
+      if (stored.session.id != id) continue;
+      found = stored.session;
+      response_body = stored.response_body;
+      break;
+    }
+  }
+  // A shared body may be hundreds of megabytes: it is copied after the lock is let go.
+  if (found && response_body) found->responseBody = *response_body;
+  return found;
 }
 
 Expected<void> SessionStore::clear() {

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <string_view>
 
 #include "core/expected.h"
@@ -17,10 +19,15 @@ namespace quorvelin::proxy {
 
 inline constexpr std::size_t kMaxStoredSessions = 2000;
 
+// A body that no one changes once it has been read: a stored session and the response sent on
+// to the client hold the same bytes, however large.
+using SharedBody = std::shared_ptr<const std::string>;
+
 class SessionStore {
  public:
   // Appends at the back, dropping the oldest beyond the limit; lost silently when poisoned.
-  void push(ProxySession session);
+  // `response_body`, when given, is the session's `responseBody`, held without a copy.
+  void push(ProxySession session, SharedBody response_body = nullptr);
   // 0 when poisoned.
   std::size_t count() const;
   // A copy of the first session from the oldest with this id.
@@ -31,8 +38,13 @@ class SessionStore {
   void poison();
 
  private:
+  struct Stored {
+    ProxySession session;
+    SharedBody response_body;
+  };
+
   mutable std::shared_mutex mutex_;
-  std::deque<ProxySession> sessions_;
+  std::deque<Stored> sessions_;
   bool poisoned_ = false;
 };
 

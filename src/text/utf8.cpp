@@ -1,5 +1,12 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvelin::text {
 namespace {
 
@@ -41,6 +48,29 @@ std::size_t matched_prefix(std::string_view bytes, const LeadInfo& info) {
   return matched;
 }
 
+// Length of the run of ASCII bytes at the start of `bytes`. Bodies of hundreds of megabytes are
+// mostly ASCII, so this is where a check spends its time: whole blocks are tested at once.
+std::size_t ascii_run_length(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (int high = _mm_movemask_epi8(block))
+      return i + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+#endif
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::size_t utf8_sequence_length(std::string_view bytes) {
@@ -66,37 +96,35 @@ char32_t decode_utf8_sequence(std::string_view sequence) {
   return value;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+std::size_t valid_prefix_length(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
+    i += ascii_run_length(bytes.substr(i));
+    // Text that is not ASCII tends to stay so for a while: its sequences are taken one by one
+    // until the next ASCII byte.
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      std::size_t n = utf8_sequence_length(bytes.substr(i));
+      if (n == 0) return i;
+      i += n;
     }
-    std::size_t n = utf8_sequence_length(bytes.substr(i));
-    if (n == 0) return false;
-    i += n;
   }
-  return true;
+  return i;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  return valid_prefix_length(bytes) == bytes.size();
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      out.push_back(bytes[i++]);
-      continue;
-    }
-    std::string_view rest = bytes.substr(i);
-    if (std::size_t n = utf8_sequence_length(rest)) {
-      out.append(rest.substr(0, n));
-      i += n;
-    } else {
-      out.append(kReplacementCharacter);
-      i += invalid_sequence_length(rest);
-    }
+  while (!bytes.empty()) {
+    std::size_t valid = valid_prefix_length(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    out.append(kReplacementCharacter);
+    bytes.remove_prefix(invalid_sequence_length(bytes));
   }
   return out;
 }

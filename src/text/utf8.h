@@ -21,6 +21,10 @@ std::size_t invalid_sequence_length(std::string_view bytes);
 // The code point of one well-formed sequence, such as utf8_sequence_length measured.
 char32_t decode_utf8_sequence(std::string_view sequence);
 
+// Length of the longest prefix of `bytes` that is well-formed UTF-8 (it ends between two
+// sequences). Runs of ASCII are passed over 16 bytes at a time.
+std::size_t valid_prefix_length(std::string_view bytes);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // `bytes` with every ill-formed sequence replaced by U+FFFD.

@@ -126,6 +126,36 @@ TEST_F(CaptureHandlerTest, RequestIsCapturedThenStrippedOfCodingsAndValidators) 
   EXPECT_EQ(session.responseSize, 11u);
 }
 
+// The client is sent the body as the upstream sent it, whatever the session shows of it.
+TEST_F(CaptureHandlerTest, ClientGetsTheBodyAsSentWhateverTheSessionShows) {
+  struct Case {
+    std::string type;
+    std::string body;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {"application/json", "{\"a\":\"\xc3\xa9\"}", "{\"a\":\"\xc3\xa9\"}"},
+      {"text/plain", "caf\xE9", "caf\xEF\xBF\xBD"},
+      {"image/png", "\x89PN", "data:image/png;base64,iVBO"},
+      {"application/octet-stream", std::string("\0\xFF", 2), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CaptureHandler copy(hooks_);
+    Request get = request(http::verb::get, "http://example.com/");
+    copy.capture_request(get, std::chrono::system_clock::now());
+    Response response(http::status::ok, 11);
+    response.set("Content-Type", c.type);
+    response.body() = c.body;
+    SharedBody sent = copy.capture_response(response);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent, c.body);
+    ProxySession session = stored(recorded().back().payload["id"]);
+    EXPECT_EQ(session.responseBody, c.shown);
+    EXPECT_EQ(session.responseSize, c.body.size());
+  }
+}
+
 TEST_F(CaptureHandlerTest, UnknownStatusHasEmptyPhraseAndEmptyBodyNone) {
   CaptureHandler copy(hooks_);
   Request get = request(http::verb::get, "http://example.com/");

@@ -21,6 +21,8 @@
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
 #include "support/test_pki.h"
+#include "text/base64.h"
+#include "text/utf8.h"
 #include "upstream_server.h"
 
 namespace quorvelin::testing {
@@ -259,6 +261,59 @@ TEST_F(ProxyTest, LargeBodiesWithContinueBothWays) {
   Json detail = finished(base + "/big");
   EXPECT_EQ(detail["responseSize"], 9 * 1024 * 1024);
   EXPECT_TRUE(detail["responseBody"].is_null());
+}
+
+// Bodies of several MiB in both directions, with a length and in chunks, text and binary: the
+// client gets every byte, and the stored session holds what the client got (an image as its
+// data URL, a request body as its UTF-8 repair).
+TEST_F(ProxyTest, LargeBodiesArriveWholeAndAreStoredAsSent) {
+  std::uint16_t port = start();
+  UpstreamServer upstream;
+  std::string base = "http://127.0.0.1:" + std::to_string(upstream.port());
+  for (bool text : {true, false})
+    for (bool chunked : {false, true}) {
+      SCOPED_TRACE(std::string(text ? "text" : "binary") + (chunked ? ", chunked" : ""));
+      const std::string& body = large_body(text);
+      std::string path = std::string("/large/") + (text ? "text" : "binary");
+      if (chunked) path += "/chunked";
+      Fetched got = fetch(base + path, through(port));
+      ASSERT_EQ(got.error, "");
+      EXPECT_TRUE(got.body == body) << "the body differs from the upstream's";
+      Json detail = finished(base + path);
+      EXPECT_EQ(detail["responseSize"], body.size());
+      std::string stored = detail["responseBody"].get<std::string>();
+      EXPECT_TRUE(stored == (text ? body : "data:image/png;base64," + text::base64_encode(body)))
+          << "the stored body differs";
+
+      FetchOptions post = through(port);
+      post.method = "POST";
+      post.body = body;
+      if (chunked) post.headers = {"Transfer-Encoding: chunked"};
+      std::string echo = base + "/echo/" + (text ? "text" : "binary") + (chunked ? "/chunked" : "");
+      Fetched echoed = fetch(echo, post);
+      ASSERT_EQ(echoed.error, "");
+      EXPECT_TRUE(echoed.body == body) << "the echoed body differs from the one sent";
+      Json sent = finished(echo);
+      EXPECT_EQ(sent["requestSize"], body.size());
+      EXPECT_TRUE(sent["requestBody"].get<std::string>() == text::to_valid_utf8(body))
+          << "the stored request body differs";
+    }
+}
+
+// A body that ends before its length, or whose length no memory could hold.
+TEST_F(ProxyTest, ResponseBodyThatCannotBeReadAnswers502AndIsAborted) {
+  std::uint16_t port = start();
+  UpstreamServer upstream;
+  for (std::string path : {"/truncated", "/beyond-memory"}) {
+    SCOPED_TRACE(path);
+    std::string url = "http://127.0.0.1:" + std::to_string(upstream.port()) + path;
+    Fetched got = fetch(url, through(port));
+    EXPECT_EQ(got.status, 502);
+    EXPECT_EQ(got.body.rfind("Bad Gateway: ", 0), 0u) << got.body;
+    Json detail = finished(url);
+    EXPECT_EQ(detail["statusText"], "Aborted");
+    EXPECT_EQ(detail["responseSize"], 0);
+  }
 }
 
 TEST_F(ProxyTest, UnreachableUpstreamAnswers502AndIsAborted) {

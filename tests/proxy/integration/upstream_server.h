@@ -7,13 +7,21 @@
 #include <boost/asio/ssl/context.hpp>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "support/loopback_server.h"
 
 namespace quorvelin::testing {
 
+// The body of /large/text... (JSON with multi-byte characters at every offset) or
+// /large/binary... (every byte value, much of it not UTF-8), a few MiB and an odd length.
+const std::string& large_body(bool text);
+
 // Routes: /hello, /echo (the body back, with what reached the server in X-Seen-* headers),
-// /chunked, /big (9 MiB), /slow (after 700 ms), /image (3 bytes of PNG), /status/N, /ws (echo).
+// /chunked, /big (9 MiB), /slow (after 700 ms), /image (3 bytes of PNG), /status/N, /ws (echo),
+// /large/text and /large/binary with a length, the same with /chunked after them in chunks of
+// many sizes, /truncated (a length of 4 MiB, 1 MiB sent, then the connection ends) and
+// /beyond-memory (the same with a length of 2^63).
 class UpstreamServer {
  public:
   explicit UpstreamServer(std::shared_ptr<boost::asio::ssl::context> tls = nullptr,
