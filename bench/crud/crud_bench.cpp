@@ -1,5 +1,7 @@
 // Times CRUD requests through a running mock server: a filtered, sorted, paged list over a large
-// collection and a create, beside a plain route's round trip as the baseline.
+// collection and a create, beside a plain route's round trip as the baseline. Then the memory
+// this process holds after each of ten resets and reseeds of the collection, and after the
+// server stopped: it should stay flat and be given back.
 //   crud_bench [items] [rounds]
 
 #include <curl/curl.h>
@@ -9,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/writer.h"
+#include "platform/memory.h"
 #include "support/headless_backend.h"
 
 namespace {
@@ -35,9 +39,14 @@ class Client {
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 30000L);
   }
-  ~Client() {
+  ~Client() { close(); }
+
+  // Ends the connection, so that the server holds nothing for it.
+  void close() {
+    if (!curl_) return;
     curl_slist_free_all(headers_);
     curl_easy_cleanup(curl_);
+    curl_ = nullptr;
   }
 
   // Milliseconds from sending to the whole answer; exits on a failed request.
@@ -91,14 +100,14 @@ std::string seed_text(int items) {
   return quorvelin::json::to_text(list);
 }
 
-}  // namespace
+double resident_mb() {
+  return static_cast<double>(quorvelin::platform::resident_memory_bytes()) / (1024.0 * 1024.0);
+}
 
-int main(int argc, char** argv) {
-  const int items = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+constexpr int kReseeds = 10;
 
-  quorvelin::testing::HeadlessBackend backend;
+// One server, "bench", with a CRUD route /users over `items` items and a plain route /ping.
+Json server_config(int items) {
   Json crud{{"id", "users"},
             {"enabled", true},
             {"path", "/users"},
@@ -109,9 +118,19 @@ int main(int argc, char** argv) {
              {"method", "GET"},
              {"path", "/ping"},
              {"responses", Json::array({Json{{"id", "a"}, {"status", 200}, {"body", "[]"}}})}};
-  auto started = backend.invoke(
-      "start_mock_server",
-      Json{{"config", {{"id", "bench"}, {"port", 0}, {"routes", Json::array({crud, plain})}}}});
+  return Json{{"config", {{"id", "bench"}, {"port", 0}, {"routes", Json::array({crud, plain})}}}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int items = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+
+  const double at_start = resident_mb();
+  quorvelin::testing::HeadlessBackend backend;
+  auto started = backend.invoke("start_mock_server", server_config(items));
   if (!started.ok) {
     std::fprintf(stderr, "could not start the server: %s\n", started.error().c_str());
     return 1;
@@ -120,6 +139,7 @@ int main(int argc, char** argv) {
 
   Client client;
   const double seed_ms = client.time("GET", base + "/users?_limit=1");
+  const double first_seed = resident_mb();
   const Figures ping = measure(rounds, [&] { return client.time("GET", base + "/ping"); });
   const Figures list = measure(rounds, [&] {
     return client.time("GET", base + "/users?city=Porto&_sort=age&_order=desc&_limit=20&_page=3");
@@ -140,7 +160,38 @@ int main(int argc, char** argv) {
       "create:                         %8.3f ms median, %8.3f ms best  (goal: < 1 ms)   %.1fx "
       "baseline\n",
       create.median, create.best, create.median / ping.median);
-  const bool met = list.median < 50 && create.median < 1;
+
+  // Each reset empties the store; the next request seeds the collection again from its data.
+  std::vector<double> reseeded;
+  for (int i = 0; i < kReseeds; ++i) {
+    auto reset = backend.invoke("reset_mock_server_state", Json{{"id", "bench"}});
+    if (!reset.ok) {
+      std::fprintf(stderr, "reset failed: %s\n", reset.error().c_str());
+      return 1;
+    }
+    client.time("GET", base + "/users?_limit=1");
+    reseeded.push_back(resident_mb());
+  }
+  client.close();
+  backend.invoke("stop_mock_server", Json{{"id", "bench"}});
+  // The server's state goes with its last connection; give that a moment.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double stopped = resident_mb();
+
+  std::printf("resident memory (MB): at start %.0f, first seed %.0f; after reseeds:", at_start,
+              first_seed);
+  for (double mb : reseeded) std::printf(" %.0f", mb);
+  std::printf("; after stop %.0f\n", stopped);
+  const double growth = reseeded.back() / first_seed;
+  const bool flat = growth <= 1.1;
+  // Given back: at most a tenth of what the collection took is still held.
+  const bool returned = stopped - at_start <= 0.1 * (first_seed - at_start);
+  std::printf(
+      "memory after %d reseeds: %.2fx the first seed (goal: <= 1.1x) %s; after stop %.0f MB "
+      "above the start (goal: <= %.0f MB) %s\n",
+      kReseeds, growth, flat ? "met" : "MISSED", stopped - at_start, 0.1 * (first_seed - at_start),
+      returned ? "met" : "MISSED");
+  const bool met = list.median < 50 && create.median < 1 && flat && returned;
   std::printf("goals %s\n", met ? "met" : "NOT met");
   curl_global_cleanup();
   return 0;
