@@ -10,7 +10,7 @@ seconds=${1:-60}
 mkdir -p "$out/corpus"
 
 sources=("$here/render_fuzz.cpp" "$root"/src/mock/template/*.cpp "$root"/src/json/*.cpp
-         "$root"/src/text/*.cpp)
+         "$root"/src/text/*.cpp "$root"/src/core/uuid.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "${sources[@]}" -o "$out/render_fuzz" $(pkg-config --libs icu-uc) -lfmt
 
