@@ -1,8 +1,10 @@
 // Starts the back end in this process and one mock server through "start_mock_server", with
 //   GET /static          the bytes of <static-file>, as they are
 //   GET /templated/:id   a body of about the same size rendered from request data and fake data
-// then prints "port N" and serves until SIGINT or SIGTERM. Log events are counted, not kept.
-//   mock_bench_server <static-file>
+// then prints "port N" and serves until SIGINT or SIGTERM. Log events are counted, not kept; with
+// --page they go instead to the browser carrier, which serves a page socket beside the mock
+// server and prints its serving line, for page_reader to connect to.
+//   mock_bench_server <static-file> [--page]
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/browser_carrier.h"
 #include "support/headless_backend.h"
 
 namespace {
@@ -70,8 +73,9 @@ Json route(const std::string& id, const std::string& path, const std::string& bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <static-file>\n", argv[0]);
+  const bool page = argc == 3 && std::string_view(argv[2]) == "--page";
+  if (argc != 2 && !page) {
+    std::fprintf(stderr, "usage: %s <static-file> [--page]\n", argv[0]);
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
@@ -106,9 +110,18 @@ int main(int argc, char** argv) {
   std::printf("port %d\n", started.value()["port"].get<int>());
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&stop, &signal);
+  if (page) {
+    // Serves until a stop signal, with the live page as the events' sink.
+    if (auto served = quorvelin::run_browser_carrier(backend.shell(), std::nullopt); !served) {
+      std::fprintf(stderr, "%s\n", served.error().c_str());
+      return 1;
+    }
+  } else {
+    int signal = 0;
+    sigwait(&stop, &signal);
+  }
   backend.invoke("stop_mock_server", Json{{"id", "bench"}});
-  std::fprintf(stderr, "log events: %llu\n", static_cast<unsigned long long>(sink->count()));
+  if (!page)
+    std::fprintf(stderr, "log events: %llu\n", static_cast<unsigned long long>(sink->count()));
   return 0;
 }

@@ -2,7 +2,10 @@
 # Mock server throughput and latency, all on 127.0.0.1 in one run: a static 1 KB JSON route and a
 # templated route of the back end's mock server, beside nginx serving the same file (the
 # near-limit baseline) and json-server serving an equivalent route. wrk drives HTTP/1.1 and
-# h2load HTTP/2 (cleartext, prior knowledge), 64 connections for 10 s each. Not part of the tests.
+# h2load HTTP/2 (cleartext, prior knowledge), 64 connections for 10 s each. The static route runs
+# once more with a page on the browser carrier's socket that listens to "mock://log" and reads
+# every frame, beside the same page listening to nothing, each in a fresh server whose peak
+# memory is read after the load. Not part of the tests.
 #   bench/mock/run.sh [seconds]   (default 10)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +28,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j3 mock_bench_server >/dev/null
+ninja -C "$build" -j3 mock_bench_server page_reader >/dev/null
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"  # nginx's workers run as an unprivileged user
@@ -116,7 +119,7 @@ results="$tmp/results.tsv"
 
 # run_wrk NAME URL: one line "NAME<TAB>h1<TAB>rate<TAB>p99 ms<TAB>failed" in the results.
 run_wrk() {
-  wrk -t1 -c8 -d1s "$2" >/dev/null  # warm-up
+  wrk -t1 -c8 -d1s "$2" >"$tmp/warm-up.out"
   wrk -t"$threads" -c"$connections" -d"${duration}s" --latency "$2" >"$tmp/wrk.out"
   python3 - "$1" "$tmp/wrk.out" >>"$results" <<'EOF'
 import re, sys
@@ -153,16 +156,52 @@ print("%s\th2\t%.0f\t%.3f\t%d" % (sys.argv[1], rate, p99, failed))
 EOF
 }
 
+# run_page_case NAME EVENT: run_wrk on the static route of a fresh server whose events go to a
+# page that listens to EVENT ("-": to nothing) and reads every frame; adds "NAME, peak RSS in
+# KiB, requests, the reader's line" to pages.tsv.
+run_page_case() {
+  XDG_DATA_HOME="$tmp/data-page" "$build/mock_bench_server" "$tmp/static.json" \
+    --page >"$tmp/page.out" 2>"$tmp/page.err" &
+  local server=$!
+  started+=($server)
+  local serving=""
+  for _ in $(seq 600); do
+    serving=$(grep -o 'http://127.0.0.1:[0-9]*/#token=[0-9a-f]*' "$tmp/page.out" || true)
+    [[ -n $serving ]] && break
+    sleep 0.1
+  done
+  [[ -n $serving ]] || { echo "no page socket" >&2; cat "$tmp/page.err" >&2; exit 1; }
+  local port page_port token
+  port=$(awk '/^port /{print $2}' "$tmp/page.out")
+  page_port=${serving#http://127.0.0.1:}
+  page_port=${page_port%%/*}
+  token=${serving##*token=}
+  "$build/page_reader" "$page_port" "$token" "$2" $((duration + 4)) >"$tmp/reader.out" &
+  local reader=$!
+  sleep 0.5
+  run_wrk "$1" "http://127.0.0.1:$port/static"
+  local rss requests
+  rss=$(awk '/^VmHWM/{print $2}' "/proc/$server/status")
+  requests=$(cat "$tmp/warm-up.out" "$tmp/wrk.out" | awk '/requests in/{n += $1} END {print n}')
+  wait "$reader"
+  kill "$server"
+  wait "$server" 2>/dev/null || true
+  printf '%s\t%s\t%s\t%s\n' "$1" "$rss" "$requests" "$(cat "$tmp/reader.out")" >>"$tmp/pages.tsv"
+}
+
 echo "Measuring: $connections connections, ${duration} s per case, on $(nproc) cores" >&2
 run_wrk "nginx static" "http://127.0.0.1:$nginx_h1/static"
 run_wrk "mock static" "$mock/static"
 run_wrk "mock templated" "$mock/templated/42?page=3"
+: >"$tmp/pages.tsv"
+run_page_case "mock static, no listener" -
+run_page_case "mock static, page listening" mock://log
 run_wrk "json-server" "http://127.0.0.1:$json_port/static"
 run_h2load "nginx static" "http://127.0.0.1:$nginx_h2/static"
 run_h2load "mock static" "$mock/static"
 run_h2load "mock templated" "$mock/templated/42?page=3"
 
-python3 - "$results" <<'EOF'
+python3 - "$results" "$tmp/pages.tsv" <<'EOF'
 import sys
 rows = {}
 for line in open(sys.argv[1]):
@@ -190,7 +229,28 @@ for protocol, label in (("h1", "HTTP/1.1"), ("h2", "HTTP/2")):
 for case in ("mock static", "mock templated"):
     goal(case + " / json-server, HTTP/1.1", rows[(case, "h1")][0] / json_rate, 10)
 for (name, protocol), (rate, p99, failed) in rows.items():
-    if name.startswith("mock"):
+    if name.startswith("mock") and "," not in name:
         goal("p99 ms, %s, %s" % (name, protocol), p99, 5, at_least=False)
+
+# The page cases: the reader kept up when it read an event for every request and was not busy
+# all the time.
+print()
+pages = {}
+for line in open(sys.argv[2]):
+    name, rss, requests, reader = line.rstrip("\n").split("\t")
+    fields = reader.split()
+    pages[name] = (int(rss), int(requests), dict(zip(fields[0::2], fields[1::2])))
+print("%-28s %12s %14s %16s %12s" % ("page case", "requests/s", "peak RSS MiB", "events/requests",
+                                     "reader busy"))
+for name, (rss, requests, reader) in pages.items():
+    print("%-28s %12.0f %14.1f %16.3f %12s" % (name, rows[(name, "h1")][0], rss / 1024,
+                                               int(reader["events"]) / max(requests, 1),
+                                               reader["busy"]))
+quiet, listening = pages["mock static, no listener"], pages["mock static, page listening"]
+goal("page listening / no listener, HTTP/1.1",
+     rows[("mock static, page listening", "h1")][0] / rows[("mock static, no listener", "h1")][0],
+     0.8)
+goal("peak RSS MiB, page listening - no listener", (listening[0] - quiet[0]) / 1024, 32,
+     at_least=False)
 print("all goals met" if met else "some goals missed")
 EOF

@@ -19,6 +19,8 @@ namespace asio = boost::asio;
 
 namespace {
 
+constexpr std::string_view kLogEvent = "mock://log";
+
 // How long a restart on the same port waits for the old listener to let the port go.
 constexpr auto kPortReleaseWait = std::chrono::seconds(2);
 constexpr auto kPortReleasePoll = std::chrono::milliseconds(5);
@@ -51,9 +53,9 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     if (same_port) co_await wait_for_listener_close(closed);
   }
 
-  mock::LogSink sink = [&app](const MockLogEntry& entry) {
-    app.emit("mock://log", mock_log_entry_to_json(entry));
-  };
+  mock::LogSink sink{
+      [&app] { return app.listens(kLogEvent); },
+      [&app](const MockLogEntry& entry) { app.emit(kLogEvent, mock_log_entry_to_json(entry)); }};
   auto started = co_await mock::start_server(std::move(config), std::move(sink), app.runtime());
   if (!started) {
     reply.reject(started.error());

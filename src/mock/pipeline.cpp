@@ -321,7 +321,8 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     if (!co_await control.sleep(wait)) co_return abandoned();
   }
 
-  state->logSink(build_log_entry(config.id, context, body, reply, start, remote_addr));
+  if (const LogSink& log = state->logSink; log.deliver && (!log.listened || log.listened()))
+    log.deliver(build_log_entry(config.id, context, body, reply, start, remote_addr));
 
   if (reply.fault == "hang") {
     co_await control.sleep(std::chrono::milliseconds(hang_duration_ms.load()));

@@ -27,7 +27,12 @@ struct ServerSnapshot {
 
 std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config);
 
-using LogSink = std::function<void(const MockLogEntry&)>;
+// Where the log entries of answered requests go. An entry is built only when `listened` says
+// someone takes it now (empty: always).
+struct LogSink {
+  std::function<bool()> listened;
+  std::function<void(const MockLogEntry&)> deliver;
+};
 
 struct MockServerState {
   MockServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,

@@ -6,21 +6,17 @@
 namespace quorvelin {
 
 void AppHandle::emit(std::string_view event, const std::string& payload_json) {
-  std::shared_ptr<EventSink> sink;
-  {
-    std::lock_guard lock(sink_mutex_);
-    sink = sink_;
-  }
-  if (sink) sink->deliver(event, payload_json);
+  if (auto sink = sink_.load()) sink->deliver(event, payload_json);
+}
+
+bool AppHandle::listens(std::string_view event) const {
+  auto sink = sink_.load();
+  return sink && sink->listens(event);
 }
 
 void AppHandle::send_channel(std::int64_t channel, std::uint64_t index,
                              std::optional<std::string> message_json) {
-  std::shared_ptr<EventSink> sink;
-  {
-    std::lock_guard lock(sink_mutex_);
-    sink = sink_;
-  }
+  auto sink = sink_.load();
   if (!sink) return;
   sink->deliver_frame(message_json ? frames::channel_message(channel, index, *message_json)
                                    : frames::channel_end(channel, index));
@@ -31,8 +27,7 @@ Expected<std::filesystem::path> AppHandle::app_data_dir() const {
 }
 
 void AppHandle::set_event_sink(std::shared_ptr<EventSink> sink) {
-  std::lock_guard lock(sink_mutex_);
-  sink_ = std::move(sink);
+  sink_.store(std::move(sink));
 }
 
 void AppHandle::set_launch(AppContext context, std::vector<std::string> arguments) {

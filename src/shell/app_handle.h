@@ -2,10 +2,10 @@
 // What commands get from the shell: the state store, event emission to the pages, the
 // application data folder and the runtime. Lives as long as the process.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +27,8 @@ class EventSink {
   // A ready-made frame for the live page (an ordered channel's message); dropped when no page
   // can take it.
   virtual void deliver_frame(std::string /*frame*/) {}
+  // Whether an event named `event` would reach anyone now: when not, it need not be built.
+  virtual bool listens(std::string_view /*event*/) const { return true; }
 };
 
 class AppHandle {
@@ -50,6 +52,9 @@ class AppHandle {
   EmitEvent event_emitter() {
     return [this](std::string_view event, const std::string& payload) { emit(event, payload); };
   }
+  // Whether an event named `event` would reach a listener now, so that one nobody hears need
+  // not be built. Safe from any thread; takes no lock.
+  bool listens(std::string_view event) const;
 
   // The per-user data folder named by the application identifier; it need not exist yet.
   Expected<std::filesystem::path> app_data_dir() const;
@@ -70,8 +75,7 @@ class AppHandle {
  private:
   Runtime& runtime_;
   StateStore& state_;
-  mutable std::mutex sink_mutex_;
-  std::shared_ptr<EventSink> sink_;
+  std::atomic<std::shared_ptr<EventSink>> sink_;
   std::optional<AppContext> context_;
   std::vector<std::string> arguments_;
 };

@@ -6,10 +6,9 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "json/writer.h"
 #include "platform/stop_signals.h"
@@ -157,14 +156,11 @@ class DesktopWindow {
   void run() { gtk_main(); }
 
   ~DesktopWindow() {
+    alive_.reset();
     shell_.app().set_event_sink(nullptr);
     if (live_) live_->set(nullptr);
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-      if (drain_source_) g_source_remove(drain_source_);
-      drain_source_ = 0;
-    }
+    g_cancellable_cancel(evaluations_);
+    g_object_unref(evaluations_);
     if (signal_watch_) g_source_remove(signal_watch_);
     if (window_) {
       g_signal_handlers_disconnect_by_data(window_, this);
@@ -175,50 +171,88 @@ class DesktopWindow {
   }
 
  private:
-  // Scripts for the page, evaluated on the main thread in the order queued.
+  // A script for the page, evaluated on the main thread after those queued before it.
   void queue_script(std::string script) {
-    std::lock_guard lock(mutex_);
-    if (closed_) return;
-    scripts_.push_back(std::move(script));
-    if (!drain_source_) drain_source_ = g_idle_add(&DesktopWindow::drain, this);
+    later([script = std::move(script)](DesktopWindow& self) {
+      self.evaluate(script, nullptr, nullptr);
+    });
   }
 
-  static gboolean drain(gpointer self_pointer) {
-    auto* self = static_cast<DesktopWindow*>(self_pointer);
-    std::deque<std::string> scripts;
-    {
-      std::lock_guard lock(self->mutex_);
-      scripts.swap(self->scripts_);
-      self->drain_source_ = 0;
-    }
-    for (std::string& script : scripts)
-      webkit_web_view_evaluate_javascript(self->view_, script.data(),
-                                          static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
-    return G_SOURCE_REMOVE;
+  // Runs `task` on the main thread after the tasks handed over before it, unless the window is
+  // gone by then. Any thread.
+  void later(std::function<void(DesktopWindow&)> task) {
+    run_on_main([alive = alive_watch_, task = std::move(task)] {
+      if (auto self = alive.lock()) task(**self);
+    });
   }
 
-  void send_frame(std::string frame) {
-    if (observer_.frame_sent) {
-      run_on_main([this, frame] { observer_.frame_sent(frame); });
+  void evaluate(const std::string& script, GAsyncReadyCallback done, gpointer data) {
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, evaluations_, done, data);
+  }
+
+  // The page's writer, on the main thread: one script delivers a whole batch, and the next
+  // batch is taken once the page has run it, so what the page has not read yet waits in the
+  // bridge's bounded queue. A batch ends after an answer: the page's code awaiting it runs
+  // before the frames that follow, as it would between two messages.
+  void write_batch(std::weak_ptr<PageBridge> weak) {
+    auto bridge = weak.lock();
+    if (!bridge) return;
+    std::vector<std::string> frames =
+        bridge->take_frames(OutgoingFrames::Take::through_first_answer);
+    if (frames.empty()) return;
+    std::string script = "(receive => { if (receive) for (const frame of [";
+    for (const std::string& frame : frames) {
+      if (observer_.frame_sent) observer_.frame_sent(frame);
+      script += script_string(frame);
+      script += ',';
     }
-    queue_script("window.__quorvelinReceive && window.__quorvelinReceive(" + script_string(frame) +
-                 ")");
+    script += "]) receive(frame); })(window.__quorvelinReceive)";
+    struct Next {
+      DesktopWindow* window;
+      std::weak_ptr<PageBridge> bridge;
+    };
+    evaluate(
+        script,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Next> next(static_cast<Next*>(data));
+          GError* error = nullptr;
+          if (JSCValue* value =
+                  webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+          // Cancelled: the window is gone. Any other failure leaves the page to the next batch.
+          bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          if (error) g_error_free(error);
+          if (!cancelled) next->window->write_batch(std::move(next->bridge));
+        },
+        new Next{this, std::move(weak)});
   }
 
   // A fresh page: its listeners start empty and answers meant for the old one are dropped.
   void start_page() {
-    auto bridge = std::make_shared<PageBridge>(
-        shell_, [this](std::string frame) { send_frame(std::move(frame)); },
-        [this](const std::string& command, const Json&, Reply reply) {
-          auto shared = std::make_shared<Reply>(std::move(reply));
-          run_on_main([this, command, shared] { window_command(command, std::move(*shared)); });
-        },
+    PageBridge::Connection connection{
+        .wake =
+            [this](std::weak_ptr<PageBridge> bridge) {
+              later(
+                  [bridge = std::move(bridge)](DesktopWindow& self) { self.write_batch(bridge); });
+            },
+        // A page that stopped taking what it asked for starts over, as a browser tab's does.
+        .fell_behind =
+            [this] { later([](DesktopWindow& self) { webkit_web_view_reload(self.view_); }); },
+        .window =
+            [this](const std::string& command, const Json&, Reply reply) {
+              auto shared = std::make_shared<Reply>(std::move(reply));
+              later([command, shared](DesktopWindow& self) {
+                self.window_command(command, std::move(*shared));
+              });
+            },
         // The window's page has no connection to end: what it sent is noted instead.
-        [](std::uint16_t, std::string reason) {
-          std::fprintf(stderr, "Unreadable frame from the page: %s\n", reason.c_str());
-        });
-    live_->set(bridge);
+        .close =
+            [](std::uint16_t, std::string reason) {
+              std::fprintf(stderr, "Unreadable frame from the page: %s\n", reason.c_str());
+            },
+    };
+    live_->set(std::make_shared<PageBridge>(shell_, std::move(connection)));
   }
 
   void window_command(const std::string& command, Reply reply) {
@@ -337,10 +371,10 @@ class DesktopWindow {
   const std::string secret_ = fresh_page_secret();
   guint signal_watch_ = 0;
 
-  std::mutex mutex_;
-  std::deque<std::string> scripts_;
-  guint drain_source_ = 0;
-  bool closed_ = false;
+  GCancellable* evaluations_ = g_cancellable_new();  // cancelled when the window goes
+  // Let go when the window goes, on the main thread; tasks handed to it watch it.
+  std::shared_ptr<DesktopWindow*> alive_ = std::make_shared<DesktopWindow*>(this);
+  const std::weak_ptr<DesktopWindow*> alive_watch_ = alive_;
 
   std::optional<MousePress> pressed_;
 };

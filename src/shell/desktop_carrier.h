@@ -1,8 +1,8 @@
 #pragma once
 // The default carrier: one GTK window with a WebKitGTK web view. The interface is served through
 // the "quorvelin" URI scheme (origin quorvelin://app), frames arrive through the script message
-// handler "quorvelin" and leave through window.__quorvelinReceive(text), evaluated on the main
-// thread in the order they were sent.
+// handler "quorvelin" and leave through window.__quorvelinReceive(text), called in the order they
+// were sent by scripts evaluated on the main thread, a batch of frames in each.
 
 #include <functional>
 #include <string>
@@ -16,7 +16,7 @@ namespace quorvelin {
 // What a caller may watch while the window runs (the desktop tests use it).
 struct DesktopObserver {
   // The page finished loading; `uri` is the web view's address and `evaluate` runs a script in
-  // the page (any thread, after the frames already sent). Main thread.
+  // the page (any thread, in the order given). Main thread.
   std::function<void(const std::string& uri, std::function<void(std::string script)> evaluate)>
       page_loaded;
   // A frame handed to the page. Main thread.

@@ -1,5 +1,7 @@
 #include "shell/page_bridge.h"
 
+#include <algorithm>
+
 #include "config/permissions.h"
 #include "json/writer.h"
 #include "shell/frames.h"
@@ -31,19 +33,23 @@ Expected<std::string> event_name_arg(const Json& args) {
 
 }  // namespace
 
-PageBridge::PageBridge(Shell& shell, Send send, WindowHandler window, Close close)
-    : shell_(shell), window_(std::move(window)), close_(std::move(close)), send_(std::move(send)) {}
+PageBridge::PageBridge(Shell& shell, Connection connection)
+    : shell_(shell), connection_(std::move(connection)) {}
 
-void PageBridge::send(std::string frame) {
-  std::lock_guard lock(mutex_);
-  if (send_) send_(std::move(frame));
+void PageBridge::after_push(OutgoingFrames::Pushed pushed) {
+  if (pushed == OutgoingFrames::Pushed::wake_writer && connection_.wake)
+    connection_.wake(weak_from_this());
+  if (pushed == OutgoingFrames::Pushed::fell_behind && connection_.fell_behind)
+    connection_.fell_behind();
 }
 
 Reply PageBridge::reply_for(const std::optional<Json>& id) {
   if (!id) return Reply([](bool, std::string) {});
   std::weak_ptr<PageBridge> weak = weak_from_this();
   return Reply([weak, id = *id](bool ok, std::string value) {
-    if (auto page = weak.lock()) page->send(frames::answer(id, ok, value));
+    if (auto page = weak.lock())
+      page->after_push(
+          page->frames_.push(frames::answer(id, ok, value), OutgoingFrames::Kind::answer));
   });
 }
 
@@ -53,7 +59,8 @@ void PageBridge::receive(std::string_view frame_text) {
     if (auto id = frames::readable_id(frame_text)) return reply_for(*id).reject(call.error());
     // A readable frame without an id asked for no answer. An unreadable one may have, and its
     // caller would wait for ever: the connection goes, and with it every call the page waits on.
-    if (!json::parse(frame_text) && close_) close_(kUnreadableFrame, call.error());
+    if (!json::parse(frame_text) && connection_.close)
+      connection_.close(kUnreadableFrame, call.error());
     return;
   }
   Reply reply = reply_for(call->id);
@@ -69,7 +76,7 @@ void PageBridge::receive(std::string_view frame_text) {
     std::string command(name.substr(bar + 1));
     if (feature == "event") return handle_event_feature(command, call->args, std::move(reply));
     if (feature == "window") {
-      if (window_) return window_(command, call->args, std::move(reply));
+      if (connection_.window) return connection_.window(command, call->args, std::move(reply));
       return reject_unanswered(reply, call->command);
     }
   }
@@ -82,9 +89,11 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
     if (!name) return reply.reject(name.error());
     std::uint64_t id;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(listeners_mutex_);
       id = next_listener_++;
-      listeners_.emplace(id, *name);
+      auto changed = std::make_shared<Listeners>(*listeners_.load());
+      changed->emplace_back(id, *name);
+      listeners_.store(std::move(changed));
     }
     return reply.resolve(std::to_string(id));
   }
@@ -93,8 +102,12 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
     if (id == args.end() || !id->is_number_unsigned())
       return reply.reject("invalid args `eventId` for command `unlisten`: expected a listener id");
     {
-      std::lock_guard lock(mutex_);
-      listeners_.erase(id->get<std::uint64_t>());
+      std::lock_guard lock(listeners_mutex_);
+      auto changed = std::make_shared<Listeners>(*listeners_.load());
+      std::erase_if(*changed, [listener = id->get<std::uint64_t>()](const auto& entry) {
+        return entry.first == listener;
+      });
+      listeners_.store(std::move(changed));
     }
     return reply.resolve_null();
   }
@@ -113,39 +126,44 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
 }
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
-  std::lock_guard lock(mutex_);
-  if (!send_) return;
-  for (const auto& [id, listened] : listeners_)
-    if (listened == name) send_(frames::event(name, id, payload_json));
+  std::shared_ptr<const Listeners> listeners = listeners_.load();
+  std::vector<std::string> event_frames;
+  for (const auto& [id, listened] : *listeners)
+    if (listened == name) event_frames.push_back(frames::event(name, id, payload_json));
+  if (!event_frames.empty()) after_push(frames_.push_event(std::move(event_frames)));
 }
 
 void PageBridge::deliver_frame(std::string frame) {
-  send(std::move(frame));
+  after_push(frames_.push(std::move(frame), OutgoingFrames::Kind::message));
+}
+
+bool PageBridge::listens(std::string_view name) const {
+  std::shared_ptr<const Listeners> listeners = listeners_.load();
+  return std::ranges::any_of(*listeners,
+                             [name](const auto& entry) { return entry.second == name; });
+}
+
+std::vector<std::string> PageBridge::take_frames(OutgoingFrames::Take take) {
+  for (;;) {
+    OutgoingFrames::Batch batch = frames_.take(take);
+    if (!batch.dropped_events) return std::move(batch.frames);
+    deliver_event(kEventsDropped, "{\"count\":" + std::to_string(batch.dropped_events) + "}");
+  }
 }
 
 void PageBridge::detach() {
-  std::lock_guard lock(mutex_);
-  send_ = nullptr;
-  listeners_.clear();
+  frames_.close();
+  std::lock_guard lock(listeners_mutex_);
+  listeners_.store(std::make_shared<const Listeners>());
 }
 
 void LivePage::set(std::shared_ptr<PageBridge> page) {
-  std::shared_ptr<PageBridge> previous;
-  {
-    std::lock_guard lock(mutex_);
-    previous = std::exchange(page_, std::move(page));
-  }
-  if (previous) previous->detach();
+  if (auto previous = page_.exchange(std::move(page))) previous->detach();
 }
 
 void LivePage::clear(const PageBridge* page) {
-  std::lock_guard lock(mutex_);
-  if (page_.get() == page) page_.reset();
-}
-
-std::shared_ptr<PageBridge> LivePage::get() {
-  std::lock_guard lock(mutex_);
-  return page_;
+  std::shared_ptr<PageBridge> current = page_.load();
+  if (current.get() == page) page_.compare_exchange_strong(current, nullptr);
 }
 
 void LivePage::deliver(std::string_view event, const std::string& payload_json) {
@@ -154,6 +172,11 @@ void LivePage::deliver(std::string_view event, const std::string& payload_json) 
 
 void LivePage::deliver_frame(std::string frame) {
   if (auto page = get()) page->deliver_frame(std::move(frame));
+}
+
+bool LivePage::listens(std::string_view event) const {
+  auto page = get();
+  return page && page->listens(event);
 }
 
 }  // namespace quorvelin

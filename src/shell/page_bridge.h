@@ -1,59 +1,84 @@
 #pragma once
 // One page's end of the bridge, the same for both carriers: it reads the page's call frames,
 // checks shell features against the permission table, keeps the page's event listeners and
-// writes answers, events and channel messages to the page in one order, so no event overtakes
-// the answer it follows.
+// queues answers, events and channel messages for the page in one order, so no event overtakes
+// the answer it follows. Events are built outside any lock the callers share; the carrier's
+// writer takes what waits in batches (see outgoing_frames.h for what a slow page loses).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/json.h"
 #include "records/reply.h"
+#include "shell/outgoing_frames.h"
 #include "shell/shell.h"
 
 namespace quorvelin {
 
 class PageBridge : public std::enable_shared_from_this<PageBridge> {
  public:
-  // Takes frames for the page in the order given; called under the bridge's lock.
-  using Send = std::function<void(std::string frame)>;
   // The carrier's window: "minimize", "toggle_maximize", "close", "start_dragging" and the like.
   using WindowHandler = std::function<void(const std::string& command, const Json& args, Reply)>;
   // Ends the page's connection with a WebSocket close code and reason. Any thread.
   using Close = std::function<void(std::uint16_t code, std::string reason)>;
 
+  // What the carrier does for its page. Called from any thread, never under the bridge's locks.
+  struct Connection {
+    // Frames wait for `bridge`, and no writer takes them: start one, which calls take_frames()
+    // until it gives none. Not called again before that.
+    std::function<void(std::weak_ptr<PageBridge> bridge)> wake;
+    // The page fell too far behind in reading answers to catch up; what waited for it is gone.
+    std::function<void()> fell_behind;
+    WindowHandler window;
+    Close close;
+  };
+
+  // The event a page's listeners of it hear once its queue has drained after events were
+  // dropped, with {"count":N}, the events dropped since the last such notice.
+  static constexpr std::string_view kEventsDropped = "events-dropped";
+
   // The code a connection ends with after a frame that cannot be read.
   static constexpr std::uint16_t kUnreadableFrame = 1007;
 
-  PageBridge(Shell& shell, Send send, WindowHandler window, Close close);
+  PageBridge(Shell& shell, Connection connection);
 
   // One frame from the page. Any thread.
   void receive(std::string_view frame_text);
 
   // An event for this page's listeners of `name`.
   void deliver_event(std::string_view name, std::string_view payload_json);
+  // A channel message, or any other frame that is never dropped.
   void deliver_frame(std::string frame);
+  // Whether the page has a listener of `name` now. Takes no lock.
+  bool listens(std::string_view name) const;
+
+  // The carrier's writer: the next frames for the page, in order; none ends the writer.
+  std::vector<std::string> take_frames(OutgoingFrames::Take take = OutgoingFrames::Take::all);
 
   // The page is gone: later answers and events are dropped.
   void detach();
 
  private:
+  // Listener id → event name; replaced whole on every change, read without a lock.
+  using Listeners = std::vector<std::pair<std::uint64_t, std::string>>;
+
   void handle_event_feature(const std::string& command, const Json& args, Reply reply);
   Reply reply_for(const std::optional<Json>& id);
-  void send(std::string frame);
+  void after_push(OutgoingFrames::Pushed pushed);
 
   Shell& shell_;
-  WindowHandler window_;
-  Close close_;
-  std::mutex mutex_;
-  Send send_;  // empty once detached
+  Connection connection_;
+  OutgoingFrames frames_;
+  std::mutex listeners_mutex_;  // for changes; readers load listeners_
   std::uint64_t next_listener_ = 1;
-  std::map<std::uint64_t, std::string> listeners_;  // listener id → event name
+  std::atomic<std::shared_ptr<const Listeners>> listeners_{std::make_shared<const Listeners>()};
 };
 
 // Routes the back end's events and channel frames to whichever page is live.
@@ -62,14 +87,14 @@ class LivePage : public EventSink {
   void set(std::shared_ptr<PageBridge> page);
   // Clears only when `page` is still the live one.
   void clear(const PageBridge* page);
-  std::shared_ptr<PageBridge> get();
+  std::shared_ptr<PageBridge> get() const { return page_.load(); }
 
   void deliver(std::string_view event, const std::string& payload_json) override;
   void deliver_frame(std::string frame) override;
+  bool listens(std::string_view event) const override;
 
  private:
-  std::mutex mutex_;
-  std::shared_ptr<PageBridge> page_;
+  std::atomic<std::shared_ptr<PageBridge>> page_;
 };
 
 }  // namespace quorvelin

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include <algorithm>
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -11,7 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <deque>
+#include <vector>
 
 #include "json/json.h"
 
@@ -31,9 +31,6 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 // Until a socket has shown the secret it may send no more than this: nothing it says is held.
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
-// A page this far behind in reading does not catch up: past it its socket goes (the page
-// reconnects or says the back end is gone), and the program keeps its memory.
-constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -50,47 +47,31 @@ websocket::close_reason close_reason(std::uint16_t code, std::string_view reason
 
 }  // namespace
 
-// The page's side of one socket: frames are queued in the order the bridge hands them over and
-// written one at a time on the socket's strand, at most kMaxQueuedBytes of them.
+// The page's side of one socket: its writer takes the bridge's frames a batch at a time and
+// writes them as successive messages on the socket's strand.
 class SocketPage : public std::enable_shared_from_this<SocketPage> {
  public:
   explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
 
-  void send(std::string frame) {
-    {
-      std::lock_guard lock(mutex_);
-      if (closing_) return;
-      if (queued_bytes_ > kMaxQueuedBytes) return drop_stuck_page();
-      queued_bytes_ += frame.size();
-      queue_.push_back(std::move(frame));
-      if (writing_) return;
-      writing_ = true;
-    }
-    // Posted, never run inline: the writer takes the lock this caller may still be under.
-    asio::post(ws_->get_executor(), [self = shared_from_this()] {
-      asio::co_spawn(self->ws_->get_executor(), write_all(self), asio::detached);
+  // Posted, never run inline: the caller may be inside the bridge.
+  void start_writing(std::weak_ptr<PageBridge> bridge) {
+    asio::post(ws_->get_executor(), [self = shared_from_this(), bridge = std::move(bridge)] {
+      asio::co_spawn(self->ws_->get_executor(), write_all(self, bridge), asio::detached);
     });
   }
 
-  // Ends the socket with a close frame; frames still queued are dropped.
+  // Ends the socket with a close frame; frames not yet written are dropped.
   void close(std::uint16_t code, std::string_view reason) {
-    {
-      std::lock_guard lock(mutex_);
-      if (closing_) return;
-      closing_ = true;
-    }
+    if (closing_.exchange(true)) return;
     asio::post(ws_->get_executor(), [ws = ws_, why = close_reason(code, reason)] {
       ws->async_close(why, [ws](beast::error_code) {});
     });
   }
 
- private:
-  // Under the lock. A page that does not read would never take a close frame either: the
-  // connection itself goes, and the write it blocks ends with it.
+  // A page that does not read would never take a close frame either: the connection itself
+  // goes, and the write it blocks ends with it.
   void drop_stuck_page() {
     closing_ = true;
-    queue_.clear();
-    queued_bytes_ = 0;
     asio::post(ws_->get_executor(), [ws = ws_] {
       beast::error_code ignored;
       beast::get_lowest_layer(*ws).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -98,40 +79,32 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     });
   }
 
-  static awaitable<void> write_all(std::shared_ptr<SocketPage> self) {
-    std::size_t written = 0;
+ private:
+  static awaitable<void> write_all(std::shared_ptr<SocketPage> self,
+                                   std::weak_ptr<PageBridge> weak) {
+    auto bridge = weak.lock();
+    if (!bridge) co_return;
+    self->ws_->text(true);
     for (;;) {
-      std::string frame;
-      {
-        std::lock_guard lock(self->mutex_);
-        self->queued_bytes_ -= std::min(written, self->queued_bytes_);
-        if (self->queue_.empty() || self->closing_) {
-          self->writing_ = false;
+      std::vector<std::string> frames = bridge->take_frames();
+      if (frames.empty()) co_return;
+      for (const std::string& frame : frames) {
+        beast::error_code error;
+        if (!self->closing_)
+          co_await self->ws_->async_write(asio::buffer(frame),
+                                          asio::redirect_error(use_awaitable, error));
+        if (error || self->closing_) {
+          // Nothing more reaches this socket: what waits and what comes is dropped.
+          self->closing_ = true;
+          bridge->detach();
           co_return;
         }
-        frame = std::move(self->queue_.front());
-        self->queue_.pop_front();
-      }
-      written = frame.size();
-      beast::error_code error;
-      self->ws_->text(true);
-      co_await self->ws_->async_write(asio::buffer(frame),
-                                      asio::redirect_error(use_awaitable, error));
-      if (error) {
-        std::lock_guard lock(self->mutex_);
-        self->closing_ = true;
-        self->writing_ = false;
-        co_return;
       }
     }
   }
 
   std::shared_ptr<WsStream> ws_;
-  std::mutex mutex_;
-  std::deque<std::string> queue_;
-  std::size_t queued_bytes_ = 0;  // queued and being written
-  bool writing_ = false;
-  bool closing_ = false;
+  std::atomic<bool> closing_ = false;
 };
 
 PageSockets::PageSockets(Shell& shell, std::string secret, WindowCommand window_command)
@@ -170,15 +143,25 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
   // The page hears it is ready only once it is the live one: a page admitted right after it
   // then always takes over from it, never the other way round.
   auto socket_page = std::make_shared<SocketPage>(ws);
-  socket_page->send(R"({"ready":true})");
-  auto bridge = std::make_shared<PageBridge>(
-      shell_, [socket_page](std::string frame) { socket_page->send(std::move(frame)); },
-      [this](const std::string& command, const Json&, Reply reply) {
-        window_command_(command, std::move(reply));
-      },
-      [weak = std::weak_ptr(socket_page)](std::uint16_t code, std::string reason) {
-        if (auto page = weak.lock()) page->close(code, reason);
-      });
+  std::weak_ptr<SocketPage> weak_page = socket_page;
+  PageBridge::Connection connection{
+      .wake =
+          [weak_page](std::weak_ptr<PageBridge> bridge) {
+            if (auto page = weak_page.lock()) page->start_writing(std::move(bridge));
+          },
+      .fell_behind =
+          [weak_page] {
+            if (auto page = weak_page.lock()) page->drop_stuck_page();
+          },
+      .window = [this](const std::string& command, const Json&,
+                       Reply reply) { window_command_(command, std::move(reply)); },
+      .close =
+          [weak_page](std::uint16_t code, std::string reason) {
+            if (auto page = weak_page.lock()) page->close(code, reason);
+          },
+  };
+  auto bridge = std::make_shared<PageBridge>(shell_, std::move(connection));
+  bridge->deliver_frame(R"({"ready":true})");
   // One live page at a time: the newest takes over.
   std::shared_ptr<SocketPage> previous;
   {
