@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
-  const double at_start = resident_mb();
   quorvelin::testing::HeadlessBackend backend;
+  const double at_start = resident_mb();  // the back end up, no server yet
   auto started = backend.invoke("start_mock_server", server_config(items));
   if (!started.ok) {
     std::fprintf(stderr, "could not start the server: %s\n", started.error().c_str());

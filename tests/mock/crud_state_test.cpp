@@ -1,12 +1,16 @@
-// CRUD collections over a server's life: re-seeding, reset, a poisoned store and parallel writes.
+// CRUD collections over a server's life: re-seeding, reset, a poisoned store, parallel writes and
+// the memory of a large collection once it goes.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "crud_test_support.h"
 #include "mock/registry.h"
+#include "platform/memory.h"
 
 namespace quorvelin::testing {
 namespace {
@@ -117,6 +121,67 @@ TEST(CrudState, ParallelCreatesGetDistinctIds) {
   EXPECT_EQ(*distinct.begin(), 3);
   EXPECT_EQ(*distinct.rbegin(), 2 + kThreads * kPerThread);
   EXPECT_EQ(count(server, "/r"), static_cast<std::size_t>(2 + kThreads * kPerThread));
+}
+
+// About 4 MB of seed text; its items take some 80 MB once parsed.
+std::string large_seed() {
+  std::string text = "[";
+  for (int i = 1; i <= 60000; ++i) {
+    if (i > 1) text += ',';
+    text += R"({"id":)" + std::to_string(i) + R"(,"name":"user )" + std::to_string(i) +
+            R"(","city":"Porto","active":true})";
+  }
+  return text + "]";
+}
+
+double resident_mb() {
+  return static_cast<double>(platform::resident_memory_bytes()) / (1024.0 * 1024.0);
+}
+
+// The allocator would keep the pages of the freed items in the arena of the worker that seeded
+// them; a reseed on another worker then holds them twice.
+TEST(CrudState, ALargeCollectionGivesItsMemoryBackWhenItGoes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+  const std::string seed = large_seed();
+  const auto invoke = [](HeadlessBackend& backend, const char* command) {
+    auto answer = backend.invoke(command, Json{{"id", CrudServer::kId}});
+    ASSERT_TRUE(answer.ok) << answer.error();
+  };
+  struct Case {
+    const char* how;
+    std::function<void(HeadlessBackend&, const CrudServer&)> let_go;
+  };
+  const Case cases[] = {
+      {"reset", [&](HeadlessBackend& backend,
+                    const CrudServer&) { invoke(backend, "reset_mock_server_state"); }},
+      {"seeded again from small data",
+       [](HeadlessBackend& backend, const CrudServer& server) {
+         update(backend, Json::array({crud_route("r", "/r", kSeed)}));
+         EXPECT_EQ(count(server, "/r"), 2u);
+       }},
+      {"server stopped",
+       [&](HeadlessBackend& backend, const CrudServer&) { invoke(backend, "stop_mock_server"); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.how);
+    HeadlessBackend backend;
+    CrudServer server(backend, Json::array({crud_route("r", "/r", seed)}));
+    const double before = resident_mb();
+    ASSERT_EQ(count(server, "/r?_limit=1"), 1u);
+    const double grown = resident_mb() - before;
+    ASSERT_GT(grown, 30) << "the fixture should take tens of megabytes";
+
+    test.let_go(backend, server);
+    // A stopped server's state goes with its last task, a moment after the answer.
+    double held = resident_mb() - before;
+    for (int i = 0; i < 100 && held > grown / 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      held = resident_mb() - before;
+    }
+    EXPECT_LE(held, grown / 4) << "MB held of the " << grown << " MB the items took";
+  }
 }
 
 }  // namespace

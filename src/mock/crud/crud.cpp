@@ -6,6 +6,7 @@
 #include "mock/crud/list.h"
 #include "mock/crud/writes.h"
 #include "mock/server_state.h"
+#include "platform/memory.h"
 #include "mock/template/unicode.h"
 #include "text/white_space.h"
 
@@ -13,12 +14,21 @@ namespace quorvelin::mock {
 
 namespace {
 
+// Items seeded from this much text take tens of megabytes, kept by the allocator once freed.
+constexpr std::size_t kLargeSeedText = 1 << 20;
+
+bool large(const CrudCollection& collection) {
+  return collection.seedText.size() >= kLargeSeedText;
+}
+
 void seed(CrudCollection& collection, const std::string& seed_text) {
+  const bool replaces_large = large(collection);
   collection.seedText = seed_text;
   collection.items.clear();
   auto parsed = json::parse(seed_text);
   if (parsed && parsed->is_array()) collection.items = std::move(parsed->get_ref<Json::array_t&>());
   collection.ids = CrudIdIndex{};
+  if (replaces_large) platform::release_free_memory();
 }
 
 CrudResult method_not_allowed(const std::string& method) {
@@ -26,6 +36,13 @@ CrudResult method_not_allowed(const std::string& method) {
 }
 
 }  // namespace
+
+CrudCollection::~CrudCollection() {
+  if (!large(*this)) return;
+  items = {};
+  ids = CrudIdIndex{};
+  platform::release_free_memory();
+}
 
 CrudCollection& collection_for(std::unordered_map<std::string, CrudCollection>& collections,
                                const MockRoute& route) {

@@ -22,6 +22,12 @@ struct ServerSnapshot;
 
 // The items of one CRUD route, as changed by requests since they were seeded.
 struct CrudCollection {
+  CrudCollection() = default;
+  CrudCollection(const CrudCollection&) = delete;
+  CrudCollection& operator=(const CrudCollection&) = delete;
+  // A large collection hands its memory back to the system when it goes (reset, server stop).
+  ~CrudCollection();
+
   std::string seedText;  // the route's crudData the items were seeded from
   std::vector<Json> items;
   CrudIdIndex ids;
