@@ -6,8 +6,8 @@
 #include "mock/crud/list.h"
 #include "mock/crud/writes.h"
 #include "mock/server_state.h"
-#include "platform/memory.h"
 #include "mock/template/unicode.h"
+#include "platform/memory.h"
 #include "text/white_space.h"
 
 namespace quorvelin::mock {
