@@ -343,6 +343,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
   if (large_only) {
+    if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
     asio::io_context blocking_io;
     auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
     LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
