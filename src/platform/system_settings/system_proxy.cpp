@@ -4,6 +4,7 @@
 
 #include "platform/powershell.h"
 #include "platform/script_output.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::system_settings {
@@ -11,17 +12,6 @@ namespace {
 
 constexpr std::string_view kLineJoint = "\n             ";  // LF and 13 spaces
 constexpr std::string_view kBypassList = "localhost;127.*;*.local;<local>";
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -67,7 +57,8 @@ std::optional<std::uint16_t> parse_local_proxy_port(std::string_view address) {
   const auto colon = text.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view host = text.substr(0, colon);
-  if (!equals_ignoring_ascii_case(host, "localhost") && host != "127.0.0.1") return std::nullopt;
+  if (!text::equals_ignoring_ascii_case(host, "localhost") && host != "127.0.0.1")
+    return std::nullopt;
   const auto port = platform::parse_unsigned_decimal(text.substr(colon + 1), 65535);
   if (!port) return std::nullopt;
   return static_cast<std::uint16_t>(*port);
