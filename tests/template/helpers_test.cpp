@@ -239,7 +239,7 @@ TEST(Helpers, RandomHelpersStayInTheirRanges) {
 TEST(Helpers, TextHelpersGiveTheSameValueWrittenOrPassedOn) {
   // Some helpers write their text straight into the output; as arguments they still give a
   // value of the same kind: a text, or null for an unknown fake-data kind.
-  expect_renders(request_context(),
+  expect_helpers(helpers_context(),
                  {
                      {"{{json (faker 'nope')}}", "null"},
                      {"{{default (faker 'nope') 'fallback'}}", "fallback"},

@@ -163,4 +163,17 @@ describe.skipIf(env === null)("the gallery of primitives in Chromium", () => {
     expect(after).toBeGreaterThan(before);
     expect(problems).toEqual([]);
   });
+
+  it("notices: the dropped-events bar shows the count, Dismiss hides it and later drops bring it back", async () => {
+    await page.goto(env!.entry("/dev/gallery?section=notices"));
+    const notices = page.locator('[data-gallery-section="notices"]');
+    const bar = notices.getByRole("status");
+    await bar.getByText("The page fell behind and 1,834 live events were dropped.").waitFor();
+    await notices.screenshot({ path: "/tmp/gallery-notices.png" });
+    await bar.getByRole("button", { name: "Dismiss" }).click();
+    await bar.waitFor({ state: "detached" });
+    await notices.getByRole("button", { name: "Drop 250 more" }).click();
+    await bar.getByText("The page fell behind and 250 live events were dropped.").waitFor();
+    expect(problems).toEqual([]);
+  });
 });
