@@ -18,10 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/memory.h"
 #include "support/client_calls.h"
 #include "support/loopback_server.h"
 
@@ -143,11 +143,7 @@ double cpu_ms() {
 }
 
 double resident_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
+  return static_cast<double>(quorvelin::platform::resident_memory_bytes()) / (1024.0 * 1024.0);
 }
 
 double peak_mb() {
