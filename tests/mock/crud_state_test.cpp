@@ -168,6 +168,8 @@ TEST(CrudState, ALargeCollectionGivesItsMemoryBackWhenItGoes) {
     SCOPED_TRACE(test.how);
     HeadlessBackend backend;
     CrudServer server(backend, Json::array({crud_route("r", "/r", seed)}));
+    // Memory earlier tests freed would otherwise be reused by the items and hide their size.
+    platform::release_free_memory();
     const double before = resident_mb();
     ASSERT_EQ(count(server, "/r?_limit=1"), 1u);
     const double grown = resident_mb() - before;
