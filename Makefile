@@ -21,9 +21,10 @@ build: ui
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Line tables (-g1) are all a sanitizer report needs to name file and line.
+# Line tables (-g1) are all a sanitizer report needs to name file and line. Unoptimised: the
+# sanitized tests run in seconds either way, and -O1 nearly doubled their build.
 build-asan: ui
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O0 -g1" \
 	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVELIN_SANITIZE=ON -DQUORVELIN_TESTS_ONLY=ON >/dev/null
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 

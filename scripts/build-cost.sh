@@ -34,7 +34,7 @@ slowest_files() {
 mkdir -p "$scratch_dir"
 read -r release_wall release_cpu < <(measure "$scratch_dir/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 read -r asan_wall asan_cpu < <(measure "$scratch_dir/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVELIN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS="-O0 -g1" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVELIN_SANITIZE=ON \
   -DQUORVELIN_TESTS_ONLY=ON)
 
 echo "Build cost of $source_dir on $jobs jobs, without ccache"

@@ -319,7 +319,11 @@ void print_large_bodies(const LargeBodyFigures& large) {
 }
 
 void print_large_body_goals(const LargeBodyFigures& large) {
-  print_large_body_goals(large);
+  double ratio = large.proxy_s / large.direct_s;
+  std::printf("  200 MB through the proxy within 2x direct: %.2fx, %s\n", ratio,
+              verdict(ratio <= 2));
+  std::printf("  held per session at most 1.1x its body: %.2fx, %s\n", large.held_per_body,
+              verdict(large.held_per_body <= 1.1));
 }
 
 }  // namespace
