@@ -3,20 +3,18 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
-namespace quorvelin {
+namespace quorvelin::mock {
 
-MockRegistry::MockRegistry() = default;
-MockRegistry::~MockRegistry() = default;
+Registry::Registry() = default;
+Registry::~Registry() = default;
 
-namespace mock {
-
-MockServerStatus build_mock_server_status(const std::string& id, const RunningMockServer& server) {
+MockServerStatus build_mock_server_status(const std::string& id, const RunningServer& server) {
   MockServerStatus status;
   status.id = id;
   status.running = true;
   status.port = server.port;
   status.url = "http://localhost:" + std::to_string(server.port);
-  if (server.exposeLan)
+  if (server.expose_lan)
     if (auto address = find_lan_address())
       status.lanUrl = "http://" + *address + ":" + std::to_string(server.port);
   return status;
@@ -37,5 +35,4 @@ std::optional<std::string> find_lan_address() {
   return local.address().to_string();
 }
 
-}  // namespace mock
-}  // namespace quorvelin
+}  // namespace quorvelin::mock

@@ -13,40 +13,37 @@
 #include "mock/stop_signal.h"
 #include "records/result_records.h"
 
-namespace quorvelin {
+namespace quorvelin::mock {
 
 // One started server. Letting it go stops its listener and every open connection.
-struct RunningMockServer {
-  RunningMockServer() = default;
-  RunningMockServer(const RunningMockServer&) = delete;
-  RunningMockServer& operator=(const RunningMockServer&) = delete;
-  ~RunningMockServer() {
-    if (stopSignal) stopSignal->stop();
+struct RunningServer {
+  RunningServer() = default;
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+  ~RunningServer() {
+    if (stop_signal) stop_signal->stop();
   }
 
-  std::shared_ptr<mock::MockServerState> state;
-  std::shared_ptr<mock::StopSignal> stopSignal;
+  std::shared_ptr<ServerState> state;
+  std::shared_ptr<StopSignal> stop_signal;
   std::uint16_t port = 0;  // as bound, not as configured
-  bool exposeLan = false;
+  bool expose_lan = false;
   // Set once the listening socket is closed and the port is free again.
-  std::shared_ptr<std::atomic<bool>> listenerClosed = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> listener_closed = std::make_shared<std::atomic<bool>>(false);
 };
 
-class MockRegistry {
+class Registry {
  public:
-  MockRegistry();
-  ~MockRegistry();
-  using Servers = std::unordered_map<std::string, std::unique_ptr<RunningMockServer>>;
+  Registry();
+  ~Registry();
+  using Servers = std::unordered_map<std::string, std::unique_ptr<RunningServer>>;
   PoisonableMutex<Servers> servers;
 };
 
-namespace mock {
-
-MockServerStatus build_mock_server_status(const std::string& id, const RunningMockServer& server);
+MockServerStatus build_mock_server_status(const std::string& id, const RunningServer& server);
 
 // The local IPv4 address of the route to the Internet, learned from a connected UDP socket
 // that sends nothing.
 std::optional<std::string> find_lan_address();
 
-}  // namespace mock
-}  // namespace quorvelin
+}  // namespace quorvelin::mock

@@ -36,7 +36,7 @@ struct Listener {
   StopSignal::Subscription stop_subscription;
 };
 
-void start_connection(tcp::socket socket, const std::shared_ptr<MockServerState>& state,
+void start_connection(tcp::socket socket, const std::shared_ptr<ServerState>& state,
                       StopSignal& stop) {
   boost::system::error_code error;
   auto remote = socket.remote_endpoint(error);
@@ -53,7 +53,7 @@ void start_connection(tcp::socket socket, const std::shared_ptr<MockServerState>
 }
 
 asio::awaitable<void> mock_accept_loop(std::shared_ptr<Listener> listener,
-                                       std::shared_ptr<MockServerState> state,
+                                       std::shared_ptr<ServerState> state,
                                        std::shared_ptr<StopSignal> stop) {
   auto& io = state->runtime.io();
   std::chrono::milliseconds backoff{0};
@@ -115,7 +115,7 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
   co_await serve_http1(connection, buffer);
 }
 
-asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockServerConfig config,
+asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(MockServerConfig config,
                                                                            LogSink sink,
                                                                            Runtime& runtime) {
   auto& io = runtime.io();
@@ -141,18 +141,18 @@ asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockS
   auto client = PassThroughClient::create(std::move(settings));
   if (!client) co_return client.failure();
 
-  auto server = std::make_unique<RunningMockServer>();
+  auto server = std::make_unique<RunningServer>();
   server->port = local.port();
-  server->exposeLan = config.exposeLan;
-  server->state = std::make_shared<MockServerState>(
+  server->expose_lan = config.exposeLan;
+  server->state = std::make_shared<ServerState>(
       make_snapshot(std::move(config)), std::move(*client), std::move(sink), runtime, server->port);
-  server->stopSignal = std::make_shared<StopSignal>();
+  server->stop_signal = std::make_shared<StopSignal>();
 
   auto listener = std::make_shared<Listener>(std::move(acceptor));
-  listener->closed = server->listenerClosed;
+  listener->closed = server->listener_closed;
   auto executor = listener->acceptor.get_executor();
   std::weak_ptr<Listener> weak = listener;
-  listener->stop_subscription = server->stopSignal->subscribe([weak, executor] {
+  listener->stop_subscription = server->stop_signal->subscribe([weak, executor] {
     asio::post(executor, [weak] {
       if (auto alive = weak.lock()) {
         boost::system::error_code ignored;
@@ -160,7 +160,7 @@ asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockS
       }
     });
   });
-  asio::co_spawn(executor, mock_accept_loop(listener, server->state, server->stopSignal),
+  asio::co_spawn(executor, mock_accept_loop(listener, server->state, server->stop_signal),
                  asio::detached);
   co_return server;
 }

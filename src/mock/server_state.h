@@ -34,32 +34,32 @@ struct LogSink {
   std::function<void(const MockLogEntry&)> deliver;
 };
 
-struct MockServerState {
-  MockServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
+struct ServerState {
+  ServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
                   LogSink sink, Runtime& runtime, std::uint16_t own_port)
       : config(std::move(snapshot)),
-        passThroughClient(std::move(client)),
-        logSink(std::move(sink)),
+        pass_through_client(std::move(client)),
+        log_sink(std::move(sink)),
         runtime(runtime),
         port(own_port) {}
 
   PoisonableMutex<std::shared_ptr<const ServerSnapshot>> config;
-  SequenceCounters sequenceCounters;
-  CrudCollections crudCollections;
-  const PassThroughClient passThroughClient;
-  const LogSink logSink;
+  SequenceCounters sequence_counters;
+  CrudCollections crud_collections;
+  const PassThroughClient pass_through_client;
+  const LogSink log_sink;
   Runtime& runtime;
   const std::uint16_t port;  // the bound port, so that pass-through never loops into itself
-  const std::shared_ptr<BodyBudget> bodyBudget = std::make_shared<BodyBudget>();
+  const std::shared_ptr<BodyBudget> body_budget = std::make_shared<BodyBudget>();
 };
 
 // The current snapshot; an all-default configuration when the lock is poisoned.
-std::shared_ptr<const ServerSnapshot> current_snapshot(MockServerState& state);
+std::shared_ptr<const ServerSnapshot> current_snapshot(ServerState& state);
 
 // Installs a new snapshot; a poisoned lock drops it silently.
-void replace_config(MockServerState& state, MockServerConfig config);
+void replace_config(ServerState& state, MockServerConfig config);
 
 // Empties the sequence counters and the CRUD collections (each unless poisoned).
-void reset_server_state(MockServerState& state);
+void reset_server_state(ServerState& state);
 
 }  // namespace quorvelin::mock

@@ -1,18 +1,18 @@
 #include "proxy/proxy_handle.h"
 
-namespace quorvelin {
+namespace quorvelin::proxy {
 
-ProxyHandle::ProxyHandle() = default;
+Handle::Handle() = default;
 
-ProxyHandle::~ProxyHandle() {
+Handle::~Handle() {
   std::lock_guard lock(events_mutex_);
   if (events_) events_->close();
 }
 
-std::shared_ptr<proxy::EventOutlet> ProxyHandle::events(const EmitEvent& emit) {
+std::shared_ptr<EventOutlet> Handle::events(const EmitEvent& emit) {
   std::lock_guard lock(events_mutex_);
-  if (!events_) events_ = std::make_shared<proxy::EventOutlet>(emit);
+  if (!events_) events_ = std::make_shared<EventOutlet>(emit);
   return events_;
 }
 
-}  // namespace quorvelin
+}  // namespace quorvelin::proxy

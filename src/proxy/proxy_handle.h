@@ -11,32 +11,32 @@
 #include "proxy/server.h"
 #include "proxy/session_store.h"
 
-namespace quorvelin {
+namespace quorvelin::proxy {
 
 // One run of the proxy. Destroying it stops the server (gracefully, in the background).
-struct RunningProxy {
-  std::shared_ptr<proxy::SessionStore> store;
-  std::shared_ptr<proxy::SequenceCounter> counter;
-  std::unique_ptr<proxy::ProxyServer> server;
+struct Run {
+  std::shared_ptr<SessionStore> store;
+  std::shared_ptr<SequenceCounter> counter;
+  std::unique_ptr<Server> server;
   std::uint16_t port = 0;
 };
 
-class ProxyHandle {
+class Handle {
  public:
-  ProxyHandle();
+  Handle();
   // Silences the events of every run, so connections torn down later reach no gone handle.
-  ~ProxyHandle();
+  ~Handle();
 
-  PoisonableMutex<std::unique_ptr<RunningProxy>> running;
+  PoisonableMutex<std::unique_ptr<Run>> running;
   // Held through a whole start, so that a second start waits and then finds the first running.
   std::mutex start_mutex;
 
   // The outlet every run's hooks emit through, made on first use.
-  std::shared_ptr<proxy::EventOutlet> events(const EmitEvent& emit);
+  std::shared_ptr<EventOutlet> events(const EmitEvent& emit);
 
  private:
   std::mutex events_mutex_;
-  std::shared_ptr<proxy::EventOutlet> events_;
+  std::shared_ptr<EventOutlet> events_;
 };
 
-}  // namespace quorvelin
+}  // namespace quorvelin::proxy

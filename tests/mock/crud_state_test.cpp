@@ -78,9 +78,9 @@ TEST(CrudState, PoisonedStoreAnswers500) {
       Json{{"headers",
             Json::array({Json{{"key", "X-Server"}, {"value", "1"}, {"enabled", true}}})}});
   {
-    auto servers = backend.app().state<MockRegistry>().servers.lock();
+    auto servers = backend.app().state<mock::Registry>().servers.lock();
     ASSERT_TRUE(servers);
-    (*servers)->at(CrudServer::kId)->state->crudCollections.poison();
+    (*servers)->at(CrudServer::kId)->state->crud_collections.poison();
   }
   for (const char* method : {"GET", "POST"}) {
     HttpResult result = server.send(method, "/r", std::string("{}"));
@@ -126,7 +126,7 @@ TEST(CrudState, ParallelCreatesGetDistinctIds) {
 // About 4 MB of seed text; its items take some 80 MB once parsed.
 std::string large_seed() {
   std::string text = "[";
-  for (int i = 1; i <= 60000; ++i) {
+  for (int i = 1; i <= 100000; ++i) {
     if (i > 1) text += ',';
     text += R"({"id":)" + std::to_string(i) + R"(,"name":"user )" + std::to_string(i) +
             R"(","city":"Porto","active":true})";

@@ -25,7 +25,7 @@ constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t kMaxConcurrentStreams = 256;
 
 struct Stream {
-  MockRequestHead head;
+  RequestHead head;
   std::vector<std::string> cookies;
   std::string body;
   BodyBudget::Reservation body_share;
@@ -159,7 +159,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   void refuse(std::int32_t id, Stream& stream, std::uint16_t status) {
     stream.refused = true;
-    MockHttpAnswer answer;
+    HttpAnswer answer;
     answer.status = status;
     answer.send_body = false;
     respond(id, answer);
@@ -182,10 +182,10 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
-                                      MockRequestHead head, std::string body,
+                                      RequestHead head, std::string body,
                                       BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
-    MockHttpAnswer answer = co_await handle_mock_request(
+    HttpAnswer answer = co_await handle_mock_request(
         head, body, connection.state, connection.remote_addr, connection.control);
     --self->handling_;
     if (self->connection_->control.closed()) co_return;
@@ -197,7 +197,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     self->respond(id, answer);
   }
 
-  void respond(std::int32_t id, const MockHttpAnswer& answer) {
+  void respond(std::int32_t id, const HttpAnswer& answer) {
     Stream* target = stream(id);
     if (!target) return;  // the client reset it meanwhile
     std::string status = std::to_string(answer.status);
@@ -246,7 +246,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto& self = *static_cast<Http2Session*>(user);
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
       auto stream = std::make_unique<Stream>();
-      stream->body_share = self.connection_->state->bodyBudget->reserve();
+      stream->body_share = self.connection_->state->body_budget->reserve();
       self.streams_.emplace(frame->hd.stream_id, std::move(stream));
     }
     return 0;

@@ -18,12 +18,12 @@ namespace {
 constexpr std::size_t kLargeSeedText = 1 << 20;
 
 bool large(const CrudCollection& collection) {
-  return collection.seedText.size() >= kLargeSeedText;
+  return collection.seed_text.size() >= kLargeSeedText;
 }
 
 void seed(CrudCollection& collection, const std::string& seed_text) {
   const bool replaces_large = large(collection);
-  collection.seedText = seed_text;
+  collection.seed_text = seed_text;
   collection.items.clear();
   auto parsed = json::parse(seed_text);
   if (parsed && parsed->is_array()) collection.items = std::move(parsed->get_ref<Json::array_t&>());
@@ -48,13 +48,13 @@ CrudCollection& collection_for(std::unordered_map<std::string, CrudCollection>& 
                                const MockRoute& route) {
   auto [entry, inserted] = collections.try_emplace(route.id);
   CrudCollection& collection = entry->second;
-  if (inserted || collection.seedText != route.crudData) seed(collection, route.crudData);
+  if (inserted || collection.seed_text != route.crudData) seed(collection, route.crudData);
   return collection;
 }
 
 CrudResult run_crud_operation(CrudCollection& collection, const std::string& configured_id_field,
                               const std::optional<std::string>& item_id,
-                              const MockRequestContext& context) {
+                              const RequestContext& context) {
   const std::string field = crud_id_field(configured_id_field);
   if (!collection.ids.built_for(field)) collection.ids.rebuild(field, collection.items);
   const std::string method = templates::to_upper(context.method);
@@ -73,18 +73,18 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
   return method_not_allowed(method);
 }
 
-MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snapshot,
+Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
                               const MockRoute& route, const std::optional<std::string>& item_id,
-                              const MockRequestContext& context) {
+                              const RequestContext& context) {
   CrudResult result;
   {
-    auto collections = state.crudCollections.lock();
+    auto collections = state.crud_collections.lock();
     if (!collections) return json_reply(500, Json{{"error", "CRUD store unavailable"}}, "error");
     CrudCollection& collection = collection_for(**collections, route);
     result = run_crud_operation(collection, route.crudIdField, item_id, context);
   }
 
-  MockReply reply;
+  Reply reply;
   for (const MockKeyValue& header : snapshot.config.headers) {
     std::string_view name = text::trim_white_space(header.key);
     if (header.enabled && !name.empty()) set_header(reply.headers, name, header.value);
@@ -96,7 +96,7 @@ MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snap
   }
   reply.status = result.status;
   reply.outcome = "crud";
-  reply.routeId = route.id;
+  reply.route_id = route.id;
   return reply;
 }
 

@@ -12,13 +12,13 @@
 
 namespace quorvelin::templates {
 
-struct TemplateNode;
-using NodeList = std::vector<TemplateNode>;
+struct Node;
+using NodeList = std::vector<Node>;
 
 // The blocks the renderer knows; any other name renders its body once.
 enum class BlockKind : std::uint8_t { If, Unless, Each, Repeat, Other };
 
-struct TemplateNode {
+struct Node {
   enum class Kind { Text, Expression, Block };
   Kind kind = Kind::Text;
   BlockKind block = BlockKind::Other;  // Block only

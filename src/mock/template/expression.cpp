@@ -123,14 +123,14 @@ std::optional<Value> resolve_path(RenderContext& context, const PathWords& path)
 }
 
 void append_expression_text(std::string& out, RenderContext& context,
-                            std::span<const TemplateToken> tokens) {
+                            std::span<const Token> tokens) {
   if (tokens.empty()) return;
-  const TemplateToken& first = tokens.front();
-  if (first.kind == TemplateToken::Kind::Path && first.path.fake) {
+  const Token& first = tokens.front();
+  if (first.kind == Token::Kind::Path && first.path.fake) {
     if (first.path.fake_kind != kNoFakeKind) append_fake(out, first.path.fake_kind);
     return;
   }
-  if (first.kind == TemplateToken::Kind::Path) {
+  if (first.kind == Token::Kind::Path) {
     if (std::optional<PathTarget> target = find_path_quickly(context, first.path))
       append_target_text(out, *target);
     else if (first.path.helper != kNoHelper)
@@ -140,10 +140,10 @@ void append_expression_text(std::string& out, RenderContext& context,
   append_value_text(out, evaluate_token(context, first).get());
 }
 
-Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens) {
+Value evaluate_expression(RenderContext& context, std::span<const Token> tokens) {
   if (tokens.empty()) return {};
-  const TemplateToken& first = tokens.front();
-  if (first.kind == TemplateToken::Kind::Path && !first.path.fake) {
+  const Token& first = tokens.front();
+  if (first.kind == Token::Kind::Path && !first.path.fake) {
     if (std::optional<Value> value = resolve_path(context, first.path)) return std::move(*value);
     if (first.path.helper != kNoHelper)
       return call_helper(first.path.helper, context, tokens.subspan(1));
@@ -152,15 +152,15 @@ Value evaluate_expression(RenderContext& context, std::span<const TemplateToken>
   return evaluate_token(context, first);
 }
 
-Value evaluate_token(RenderContext& context, const TemplateToken& token) {
+Value evaluate_token(RenderContext& context, const Token& token) {
   switch (token.kind) {
-    case TemplateToken::Kind::Named:
+    case Token::Kind::Named:
       return evaluate_token(context, token.children.front());
-    case TemplateToken::Kind::Literal:
+    case Token::Kind::Literal:
       return token.literal ? Value::borrow(*token.literal) : Value();
-    case TemplateToken::Kind::SubExpression:
+    case Token::Kind::SubExpression:
       return evaluate_expression(context, token.children);
-    case TemplateToken::Kind::Path:
+    case Token::Kind::Path:
       break;
   }
   if (token.path.fake) {

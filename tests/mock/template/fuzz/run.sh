@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the template renderer's fuzz target with clang (libFuzzer, ASan, UBSan) and runs it.
-#   tests/template/fuzz/run.sh [seconds]   (default 60)
+#   tests/mock/template/fuzz/run.sh [seconds]   (default 60)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+root=$(cd "$here/../../../.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/template-fuzz}
 seconds=${1:-60}
 mkdir -p "$out/corpus"
