@@ -35,6 +35,7 @@ for entry in "${benchmarks[@]}"; do
   script=${entry#*:}
   log="$report/${script//\//-}.log"
   echo "${entry%%:*}:"
-  grep -i 'goal' "$log" | grep -iv '^goals\? *$' | sed 's/^ */  /'
+  # Goal lines name their goal, or end in their verdict (the proxy's, under its "goals" heading).
+  grep -iE 'goal|, (met|MISSED)$' "$log" | grep -iv '^goals\? *$' | sed 's/^ */  /'
 done
 exit "$failed"

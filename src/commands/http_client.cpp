@@ -7,7 +7,7 @@ namespace quorvelin::commands {
 void execute_http_request(AppHandle& app, HttpRequest request,
                           std::shared_ptr<http::CancelMap> state, Reply reply) {
   http::start_http_request(app.event_emitter(), std::move(request), std::move(state),
-                           std::move(reply), app.runtime().io());
+                           std::move(reply));
 }
 
 void cancel_http_request(std::string request_id, std::shared_ptr<http::CancelMap> state,

@@ -81,9 +81,11 @@ class CancelMap {
   std::unique_ptr<TransferEngine> engine_;
 
  public:
-  // The engine that drives the requests on the runtime's event loop, made by the first request.
-  TransferEngine& engine_on(boost::asio::io_context& io) {
-    std::call_once(engine_made_, [&] { engine_ = std::make_unique<TransferEngine>(io); });
+  // The engine that drives the requests, made by the first request. It has a thread of its own:
+  // curl's multi handle serialises the transfers anyway, and on the runtime's shared pool each
+  // socket event woke another worker, which cost more than the transfer's own work.
+  TransferEngine& engine() {
+    std::call_once(engine_made_, [&] { engine_ = std::make_unique<TransferEngine>(); });
     return *engine_;
   }
 

@@ -18,12 +18,11 @@ constexpr unsigned kHopLimit = 20;
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
-  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map, Reply reply,
-             boost::asio::io_context& io)
+  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map, Reply reply)
       : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
-        engine_(map->engine_on(io)),
+        engine_(map->engine()),
         limits_(map->decoded_body_limits),
         reply_(std::move(reply)),
         signal_(std::make_shared<CancelSignal>()) {}
@@ -55,8 +54,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     own_cookie_ = own_cookie_header(request_.headers);
     hop_limit_ = request_.followRedirects ? kHopLimit : 0;
 
-    // At once on this thread when the engine's strand is free: no hand-off to another thread.
-    engine_.dispatch([self = shared_from_this()] { self->start_hop(); });
+    engine_.post([self = shared_from_this()] { self->start_hop(); });
   }
 
  private:
@@ -303,9 +301,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 }  // namespace
 
 void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map,
-                        Reply reply, boost::asio::io_context& io) {
+                        Reply reply) {
   std::make_shared<RequestRun>(std::move(emit), std::move(request), std::move(map),
-                               std::move(reply), io)
+                               std::move(reply))
       ->begin();
 }
 

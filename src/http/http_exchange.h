@@ -2,7 +2,6 @@
 // One execute_http_request from start to end: set-up, the hops with their redirects and
 // cookies, the final read (whole or as an event stream) and cancellation in any phase.
 
-#include <boost/asio/io_context.hpp>
 #include <memory>
 
 #include "core/emit_event.h"
@@ -12,11 +11,11 @@
 
 namespace quorvelin::http {
 
-// Registers the request under its id, runs it on the map's engine (on `io`'s event loop) and
+// Registers the request under its id, runs it on the map's engine and
 // resolves `reply` exactly once with the HttpResponse record: received, failed or cancelled.
 // Stream chunks go to `emit`.
 void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map,
-                        Reply reply, boost::asio::io_context& io);
+                        Reply reply);
 
 // Fires and removes the entry under `request_id`; an unknown id changes nothing.
 void cancel_http_request(CancelMap& map, const std::string& request_id);

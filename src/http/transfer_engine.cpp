@@ -1,7 +1,6 @@
 #include "http/transfer_engine.h"
 
 #include <boost/asio/defer.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
@@ -194,24 +193,13 @@ TransferEngine::TransferEngine() : own_io_(std::make_unique<asio::io_context>(1)
   own_thread_ = std::make_unique<OwnThread>(*own_io_);
 }
 
-TransferEngine::TransferEngine(asio::io_context& io) {
-  static GlobalInit init;
-  core_ = std::make_shared<Core>(io);
-}
-
 TransferEngine::~TransferEngine() {
-  own_thread_.reset();  // the own loop stops first; a shared one has stopped already
+  own_thread_.reset();  // the loop stops before the transfers go
   core_.reset();
 }
 
 void TransferEngine::post(std::function<void()> task) {
   asio::post(core_->strand(), [weak = std::weak_ptr(core_), task = std::move(task)] {
-    if (auto core = weak.lock(); core && !core->stopped()) task();
-  });
-}
-
-void TransferEngine::dispatch(std::function<void()> task) {
-  asio::dispatch(core_->strand(), [weak = std::weak_ptr(core_), task = std::move(task)] {
     if (auto core = weak.lock(); core && !core->stopped()) task();
   });
 }

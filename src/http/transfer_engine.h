@@ -19,18 +19,13 @@ class TransferEngine {
 
   // On a thread and event loop of its own.
   TransferEngine();
-  // On the threads that run `io`, serialised by a strand of its own. `io` must outlive the
-  // engine, and no longer run when the engine goes.
-  explicit TransferEngine(boost::asio::io_context& io);
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
   // Drops every transfer still running, without calling its OnDone.
   ~TransferEngine();
 
-  // Runs `task` on the engine's strand, later. Tasks posted after shutdown are dropped.
+  // Runs `task` on the engine's thread, later. Tasks posted after shutdown are dropped.
   void post(std::function<void()> task);
-  // The same, at once when the strand is free and the caller runs on the event loop.
-  void dispatch(std::function<void()> task);
 
   // Strand only. The easy handle stays the caller's; it must outlive the transfer.
   void add(CURL* easy, OnDone on_done);
