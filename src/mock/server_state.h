@@ -43,9 +43,11 @@ struct ServerState {
         runtime(runtime),
         port(own_port) {}
 
+  // First, so that it goes last: a large collection hands the freed memory back when it goes,
+  // and by then the configuration's copy of its seed text has gone too.
+  CrudCollections crud_collections;
   PoisonableMutex<std::shared_ptr<const ServerSnapshot>> config;
   SequenceCounters sequence_counters;
-  CrudCollections crud_collections;
   const PassThroughClient pass_through_client;
   const LogSink log_sink;
   Runtime& runtime;

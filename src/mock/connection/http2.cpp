@@ -183,7 +183,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
                                       RequestHead head, std::string body,
-                                      BodyBudget::Reservation body_share) {
+                                      [[maybe_unused]] BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
     HttpAnswer answer = co_await handle_mock_request(
         head, body, connection.state, connection.remote_addr, connection.control);

@@ -41,6 +41,8 @@ CrudCollection::~CrudCollection() {
   if (!large(*this)) return;
   items = {};
   ids = CrudIdIndex{};
+  seed_text.clear();
+  seed_text.shrink_to_fit();
   platform::release_free_memory();
 }
 
