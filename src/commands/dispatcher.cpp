@@ -81,8 +81,7 @@ void decode_execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
-        commands::execute_http_request(app, std::move(request),
-                                       app.shared_state<http::CancelMap>(),
+        commands::execute_http_request(app, std::move(request), app.shared_state<http::CancelMap>(),
                                        std::move(call.reply));
       },
       record_arg(call, "request", http_request_from_json));
@@ -92,8 +91,8 @@ void decode_cancel_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string request_id) {
-        commands::cancel_http_request(
-            std::move(request_id), app.shared_state<http::CancelMap>(), std::move(call.reply));
+        commands::cancel_http_request(std::move(request_id), app.shared_state<http::CancelMap>(),
+                                      std::move(call.reply));
       },
       text_arg(call, "requestId"));
 }
@@ -113,7 +112,8 @@ void decode_start_proxy_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](ProxyConfig config) {
-        commands::start_proxy_server(config, app, app.state<proxy::Handle>(), std::move(call.reply));
+        commands::start_proxy_server(config, app, app.state<proxy::Handle>(),
+                                     std::move(call.reply));
       },
       record_arg(call, "config", proxy_config_from_json));
 }
@@ -179,7 +179,8 @@ void decode_stop_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
-        commands::stop_mock_server(std::move(id), app.state<mock::Registry>(), std::move(call.reply));
+        commands::stop_mock_server(std::move(id), app.state<mock::Registry>(),
+                                   std::move(call.reply));
       },
       text_arg(call, "id"));
 }

@@ -39,7 +39,7 @@ void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::Handle& proxy
   if (!authority) return reply.reject(authority.error());
 
   auto server = proxy::Server::bind(app.runtime().io(),
-                                         {config.port, std::move(*authority), std::move(hooks)});
+                                    {config.port, std::move(*authority), std::move(hooks)});
   if (!server) return reply.reject("Failed to build proxy: " + server.error());
   std::uint16_t port = (*server)->port();
   (*server)->start();

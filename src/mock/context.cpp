@@ -102,7 +102,7 @@ std::string normalize_route_path(std::string_view path) {
 }
 
 RequestContext build_request_context(const RequestHead& head, std::string_view body,
-                                         std::string_view base_path) {
+                                     std::string_view base_path) {
   RequestContext context;
   context.method = head.method;
   std::string_view path = path_of_target(head.method, head.target);
@@ -165,7 +165,8 @@ Json build_template_context(const RequestContext& context) {
   request["method"] = context.method;
   request["path"] = context.path;
   request["route"] = context.route_path;
-  request["url"] = context.raw_query.empty() ? context.path : context.path + "?" + context.raw_query;
+  request["url"] =
+      context.raw_query.empty() ? context.path : context.path + "?" + context.raw_query;
   request["params"] = text_object(context.params);
   request["query"] = text_object(context.query);
   request["headers"] = text_object(context.headers);

@@ -24,7 +24,7 @@ struct RequestHead {
 class RequestContext {
  public:
   std::string method;
-  std::string path;       // as received, base path included, undecoded
+  std::string path;        // as received, base path included, undecoded
   std::string route_path;  // relative to the base path and normalised
   std::string raw_query;
   std::string body_text;  // the body as UTF-8 with replacement
@@ -40,14 +40,14 @@ class RequestContext {
 
  private:
   friend RequestContext build_request_context(const RequestHead&, std::string_view,
-                                                  std::string_view);
+                                              std::string_view);
   std::string_view raw_body_;  // the request's body bytes, which outlive the context
   mutable std::optional<std::optional<Json>> body_json_;
 };
 
 // `body` must outlive the context.
 RequestContext build_request_context(const RequestHead& head, std::string_view body,
-                                         std::string_view base_path);
+                                     std::string_view base_path);
 
 // The one normal form of base paths, request paths and route patterns: "/a/:id/b".
 std::string normalize_route_path(std::string_view path);

@@ -259,8 +259,7 @@ RegexCache compile_rule_regexes(const std::vector<MockRoute>& routes) {
   return cache;
 }
 
-bool rule_matches(const MockRule& rule, const RequestContext& context,
-                  const RegexCache* regexes) {
+bool rule_matches(const MockRule& rule, const RequestContext& context, const RegexCache* regexes) {
   std::string_view key = text::trim_white_space(rule.key);
   std::optional<std::string> actual = actual_value(rule, key, context);
   const std::string& op = rule.operator_;

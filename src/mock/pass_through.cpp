@@ -145,8 +145,7 @@ http::HeaderLines request_headers(const HeaderList& fields) {
 
 }  // namespace
 
-void PassThroughClient::send(PassThroughRequest request,
-                             std::function<void(Reply)> done) const {
+void PassThroughClient::send(PassThroughRequest request, std::function<void(Reply)> done) const {
   auto pending = std::make_shared<Pending>();
   pending->request = std::move(request);
   pending->handle.reset(curl_easy_init());

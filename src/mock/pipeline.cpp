@@ -132,10 +132,11 @@ struct ResponseRender {
 
 // A configured response made into a reply; a render past the inline limits, and a file body,
 // run on the blocking pool.
-boost::asio::awaitable<Reply> matched_reply(
-    ServerState& state, const std::shared_ptr<const ServerSnapshot>& snapshot,
-    const MockRoute& route, const MockResponse& response, const RequestContext& context,
-    ConnectionControl& control) {
+boost::asio::awaitable<Reply> matched_reply(ServerState& state,
+                                            const std::shared_ptr<const ServerSnapshot>& snapshot,
+                                            const MockRoute& route, const MockResponse& response,
+                                            const RequestContext& context,
+                                            ConnectionControl& control) {
   std::shared_ptr<const Json> template_context;
   if (response.templating)
     template_context = std::make_shared<const Json>(build_template_context(context));
@@ -201,8 +202,7 @@ struct PassThroughWait {
 };
 
 // `request` is moved from before the first wait.
-boost::asio::awaitable<Reply> send_through(ServerState& state,
-                                               PassThroughRequest& request) {
+boost::asio::awaitable<Reply> send_through(ServerState& state, PassThroughRequest& request) {
   auto wait = std::make_shared<PassThroughWait>(co_await boost::asio::this_coro::executor);
   std::weak_ptr<PassThroughWait> weak = wait;
   auto io = state.runtime.io().get_executor();
@@ -223,10 +223,9 @@ boost::asio::awaitable<Reply> send_through(ServerState& state,
 }
 
 boost::asio::awaitable<Reply> pass_through(const std::shared_ptr<ServerState>& state,
-                                               const ServerSnapshot& snapshot,
-                                               const RequestHead& head, const std::string& body,
-                                               const RequestContext& context,
-                                               ConnectionControl& control) {
+                                           const ServerSnapshot& snapshot, const RequestHead& head,
+                                           const std::string& body, const RequestContext& context,
+                                           ConnectionControl& control) {
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
   if (!target) co_return pass_through_failure(url, target.error());
@@ -263,10 +262,11 @@ void set_hang_duration(std::chrono::milliseconds duration) {
   hang_duration_ms.store(duration.count());
 }
 
-boost::asio::awaitable<HttpAnswer> handle_mock_request(
-    const RequestHead& head, const std::string& body,
-    const std::shared_ptr<ServerState>& state, const std::string& remote_addr,
-    ConnectionControl& control) {
+boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
+                                                       const std::string& body,
+                                                       const std::shared_ptr<ServerState>& state,
+                                                       const std::string& remote_addr,
+                                                       ConnectionControl& control) {
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(*state);
   const MockServerConfig& config = snapshot->config;

@@ -27,10 +27,11 @@ struct HttpAnswer {
 };
 
 // The caller keeps every argument alive until the answer is back.
-boost::asio::awaitable<HttpAnswer> handle_mock_request(
-    const RequestHead& head, const std::string& body,
-    const std::shared_ptr<ServerState>& state, const std::string& remote_addr,
-    ConnectionControl& control);
+boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
+                                                       const std::string& body,
+                                                       const std::shared_ptr<ServerState>& state,
+                                                       const std::string& remote_addr,
+                                                       ConnectionControl& control);
 
 // How long the fault "hang" holds a request (600 s; tests make it short).
 void set_hang_duration(std::chrono::milliseconds duration);

@@ -116,8 +116,8 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
 }
 
 asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(MockServerConfig config,
-                                                                           LogSink sink,
-                                                                           Runtime& runtime) {
+                                                                       LogSink sink,
+                                                                       Runtime& runtime) {
   auto& io = runtime.io();
   const std::uint16_t configured_port = config.port;
   tcp::endpoint endpoint(

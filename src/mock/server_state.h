@@ -36,7 +36,7 @@ struct LogSink {
 
 struct ServerState {
   ServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
-                  LogSink sink, Runtime& runtime, std::uint16_t own_port)
+              LogSink sink, Runtime& runtime, std::uint16_t own_port)
       : config(std::move(snapshot)),
         pass_through_client(std::move(client)),
         log_sink(std::move(sink)),

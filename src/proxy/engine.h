@@ -34,8 +34,8 @@ using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
 struct ClientConnection;
 
 struct Engine {
-  Engine(EventLoops& loops, std::shared_ptr<CertificateAuthority> authority,
-         CaptureHandler hooks, ConnectionLimits limits);
+  Engine(EventLoops& loops, std::shared_ptr<CertificateAuthority> authority, CaptureHandler hooks,
+         ConnectionLimits limits);
 
   EventLoops& loops;
   tcp::acceptor acceptor;  // on the first loop

@@ -43,8 +43,7 @@ awaitable<> accept_connections(std::shared_ptr<Engine> engine) {
 
 }  // namespace
 
-Expected<std::unique_ptr<Server>> Server::bind(asio::io_context& io,
-                                                         ServerSettings settings) {
+Expected<std::unique_ptr<Server>> Server::bind(asio::io_context& io, ServerSettings settings) {
   std::shared_ptr<EventLoops> loops;
   try {
     loops = std::make_shared<EventLoops>(settings.threads);

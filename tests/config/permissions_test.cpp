@@ -103,7 +103,8 @@ TEST(AppContext, LanguageModelProviderAddresses) {
     unsetenv(provider.setting);
     EXPECT_EQ((*build_app_context()).*provider.member, provider.fallback) << provider.setting;
     setenv(provider.setting, "http://127.0.0.1:9/llm", 1);
-    EXPECT_EQ((*build_app_context()).*provider.member, "http://127.0.0.1:9/llm") << provider.setting;
+    EXPECT_EQ((*build_app_context()).*provider.member, "http://127.0.0.1:9/llm")
+        << provider.setting;
     setenv(provider.setting, "", 1);
     EXPECT_EQ((*build_app_context()).*provider.member, provider.fallback) << provider.setting;
     unsetenv(provider.setting);

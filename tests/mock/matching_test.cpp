@@ -11,9 +11,9 @@ namespace quorvelin::mock {
 namespace {
 
 RequestContext context_for(std::string method, std::string target, HeaderList fields = {},
-                               std::string_view body = {}, std::string_view base = {}) {
-  return build_request_context(
-      RequestHead{std::move(method), std::move(target), std::move(fields)}, body, base);
+                           std::string_view body = {}, std::string_view base = {}) {
+  return build_request_context(RequestHead{std::move(method), std::move(target), std::move(fields)},
+                               body, base);
 }
 
 TEST(NormalizeRoutePath, Table) {

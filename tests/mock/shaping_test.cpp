@@ -34,8 +34,7 @@ TEST(ReplyHelpers, JsonReplyIsCompactAndSorted) {
 }
 
 RequestContext context_with(HeaderList fields, std::string target = "/") {
-  return build_request_context(RequestHead{"GET", std::move(target), std::move(fields)}, {},
-                               {});
+  return build_request_context(RequestHead{"GET", std::move(target), std::move(fields)}, {}, {});
 }
 
 TEST(Cors, WithAndWithoutOrigin) {

@@ -185,8 +185,8 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
                                       RequestHead head, std::string body,
                                       [[maybe_unused]] BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
-    HttpAnswer answer = co_await handle_mock_request(
-        head, body, connection.state, connection.remote_addr, connection.control);
+    HttpAnswer answer = co_await handle_mock_request(head, body, connection.state,
+                                                     connection.remote_addr, connection.control);
     --self->handling_;
     if (self->connection_->control.closed()) co_return;
     if (answer.abandon) {

@@ -76,8 +76,8 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
 }
 
 Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
-                              const MockRoute& route, const std::optional<std::string>& item_id,
-                              const RequestContext& context) {
+                          const MockRoute& route, const std::optional<std::string>& item_id,
+                          const RequestContext& context) {
   CrudResult result;
   {
     auto collections = state.crud_collections.lock();

@@ -44,7 +44,7 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
                               const RequestContext& context);
 
 Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
-                              const MockRoute& route, const std::optional<std::string>& item_id,
-                              const RequestContext& context);
+                          const MockRoute& route, const std::optional<std::string>& item_id,
+                          const RequestContext& context);
 
 }  // namespace quorvelin::mock

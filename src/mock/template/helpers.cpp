@@ -395,8 +395,7 @@ bool runs_as_bare_word(HelperId helper) {
   return kHelpers[helper].bare_word;
 }
 
-Value call_helper(HelperId helper, RenderContext& context,
-                  std::span<const Token> arguments) {
+Value call_helper(HelperId helper, RenderContext& context, std::span<const Token> arguments) {
   Arguments args(context, arguments);
   return kHelpers[helper].run(args);
 }

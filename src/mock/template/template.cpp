@@ -125,8 +125,7 @@ void render_repeat(RenderContext& context, const Node& block, const ValueList& p
 void render_block(RenderContext& context, const Node& block, std::string& out) {
   ValueList positional;
   for (const Token& token : block.tokens)
-    if (token.kind != Token::Kind::Named)
-      positional.push_back(evaluate_token(context, token));
+    if (token.kind != Token::Kind::Named) positional.push_back(evaluate_token(context, token));
 
   switch (block.block) {
     case BlockKind::If: {
