@@ -23,7 +23,7 @@ std::vector<std::string> decoded_segments(std::string_view path) {
 }
 
 bool method_matches(const CompiledRoute& route, std::string_view method, std::uint32_t& bonus) {
-  bool same = equals_ignoring_ascii_case(route.method, method);
+  bool same = text::equals_ignoring_ascii_case(route.method, method);
   if (route.any_method) {
     bonus = same ? 1 : 0;
     return true;
@@ -280,7 +280,7 @@ bool rule_matches(const MockRule& rule, const RequestContext& context, const Reg
     return regex->ok() && re2::RE2::PartialMatch(*actual, *regex);
   }
   if (!actual) return false;
-  if (rule.target == "method") return equals_ignoring_ascii_case(*actual, value);
+  if (rule.target == "method") return text::equals_ignoring_ascii_case(*actual, value);
   return *actual == value;
 }
 

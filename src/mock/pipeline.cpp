@@ -43,8 +43,8 @@ bool valid_header_value(std::string_view value) {
 }
 
 bool is_framing_header(std::string_view name) {
-  return equals_ignoring_ascii_case(name, "content-length") ||
-         equals_ignoring_ascii_case(name, "transfer-encoding");
+  return text::equals_ignoring_ascii_case(name, "content-length") ||
+         text::equals_ignoring_ascii_case(name, "transfer-encoding");
 }
 
 bool has_dot_dot_segment(std::string_view path) {
@@ -276,9 +276,10 @@ boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
   if (context.in_base_path) match = snapshot->routes.find(context.method, context.route_path);
 
   Reply reply;
-  const bool preflight = config.cors && context.method == "OPTIONS" &&
-                         context.headers.contains("access-control-request-method") &&
-                         !(match && equals_ignoring_ascii_case(match->route->method, "OPTIONS"));
+  const bool preflight =
+      config.cors && context.method == "OPTIONS" &&
+      context.headers.contains("access-control-request-method") &&
+      !(match && text::equals_ignoring_ascii_case(match->route->method, "OPTIONS"));
   if (preflight) {
     reply.status = 204;
     reply.outcome = "cors";

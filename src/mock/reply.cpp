@@ -3,31 +3,20 @@
 #include <algorithm>
 
 #include "json/writer.h"
+#include "text/ascii.h"
 
 namespace quorvelin::mock {
 
-namespace {
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 bool has_header(const HeaderList& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& pair) {
-    return equals_ignoring_ascii_case(pair.first, name);
+    return text::equals_ignoring_ascii_case(pair.first, name);
   });
 }
 
 void set_header(HeaderList& headers, std::string_view name, std::string value) {
-  std::erase_if(headers,
-                [&](const auto& pair) { return equals_ignoring_ascii_case(pair.first, name); });
+  std::erase_if(headers, [&](const auto& pair) {
+    return text::equals_ignoring_ascii_case(pair.first, name);
+  });
   headers.emplace_back(std::string(name), std::move(value));
 }
 

@@ -26,8 +26,6 @@ struct Reply {
   std::uint16_t status = 0;  // as configured; may lie outside 100-999
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 bool has_header(const HeaderList& headers, std::string_view name);
 
 // Removes every pair of that name (ignoring ASCII case) and appends the new pair last.

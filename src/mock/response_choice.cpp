@@ -17,7 +17,7 @@ namespace {
 bool rules_hold(const MockResponse& response, const RequestContext& context,
                 const RegexCache* regexes) {
   auto holds = [&](const MockRule& rule) { return rule_matches(rule, context, regexes); };
-  if (equals_ignoring_ascii_case(response.rulesOperator, "or"))
+  if (text::equals_ignoring_ascii_case(response.rulesOperator, "or"))
     return std::any_of(response.rules.begin(), response.rules.end(), holds);
   return std::all_of(response.rules.begin(), response.rules.end(), holds);
 }

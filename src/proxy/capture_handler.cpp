@@ -6,6 +6,7 @@
 
 #include "core/uuid.h"
 #include "proxy/capture_rules.h"
+#include "text/ascii.h"
 #include "text/status_phrase.h"
 #include "text/utf8.h"
 
@@ -13,18 +14,11 @@ namespace quorvelin::proxy {
 namespace http = boost::beast::http;
 namespace {
 
-std::string lower_name(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 template <class Fields>
 HeaderMap captured_headers(const Fields& fields, bool join_set_cookie) {
   HeaderMap headers;
   for (const auto& field : fields)
-    capture_header(headers, lower_name(field.name_string()), field.value(), join_set_cookie);
+    capture_header(headers, text::ascii_lower(field.name_string()), field.value(), join_set_cookie);
   return headers;
 }
 
@@ -117,7 +111,7 @@ SharedBody CaptureHandler::capture_response(Response& response) {
   HeaderMap headers = captured_headers(response.base(), true);
   std::optional<std::string> content_type;
   for (const auto& field : response.base()) {
-    if (lower_name(field.name_string()) == "content-type" &&
+    if (text::ascii_lower(field.name_string()) == "content-type" &&
         is_capturable_header_value(field.value()))
       content_type = std::string(field.value());
   }

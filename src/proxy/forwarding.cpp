@@ -3,22 +3,19 @@
 #include <boost/beast/http/error.hpp>
 
 #include "proxy/absolute_url.h"
+#include "text/ascii.h"
 
 namespace quorvelin::proxy {
 namespace http = beast::http;
 
 bool contains_token(std::string_view list, std::string_view token) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   std::size_t at = 0;
   while (at <= list.size()) {
     std::size_t comma = list.find(',', at);
     std::string_view item = list.substr(at, comma == list.npos ? list.npos : comma - at);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (item.size() == token.size() &&
-        std::equal(item.begin(), item.end(), token.begin(),
-                   [&](char a, char b) { return lower(a) == lower(b); }))
-      return true;
+    if (text::equals_ignoring_ascii_case(item, token)) return true;
     if (comma == list.npos) break;
     at = comma + 1;
   }

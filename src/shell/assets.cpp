@@ -6,33 +6,11 @@
 #include <utility>
 
 #include "config/embedded_assets.h"
+#include "text/ascii.h"
+#include "text/percent.h"
 
 namespace quorvelin {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 Expected<std::string> decompressed(const config::EmbeddedAsset& asset) {
   std::string body(asset.original_size, '\0');
@@ -69,9 +47,7 @@ std::string_view content_type_for(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot != std::string_view::npos) {
-    std::string extension(name.substr(dot));
-    for (char& c : extension)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string extension = text::ascii_lower(name.substr(dot));
     for (const auto& [suffix, type] : kTypes)
       if (extension == suffix) return type;
   }
@@ -83,7 +59,7 @@ Expected<ServedAsset> serve_asset(std::string_view request_path) {
 }
 
 Expected<ServedAsset> serve_asset(std::string_view request_path, const AssetFinder& find) {
-  std::string path = percent_decoded(request_path);
+  std::string path = text::percent_decode(request_path);
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
 

@@ -10,6 +10,7 @@
 #include "json/writer.h"
 #include "mock/template/template.h"
 #include "mock/template/unicode.h"
+#include "text/ascii.h"
 
 namespace quorvelin::mock {
 
@@ -103,7 +104,7 @@ bool sort_key_less(const SortKey& a, const SortKey& b) {
 }
 
 bool is_descending(const std::string* order) {
-  return order && order->size() == 4 && equals_ignoring_ascii_case(*order, "desc");
+  return order && order->size() == 4 && text::equals_ignoring_ascii_case(*order, "desc");
 }
 
 std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
