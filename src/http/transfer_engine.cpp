@@ -22,19 +22,20 @@ struct GlobalInit {
   GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-// One socket curl waits on. The descriptor only watches it: curl opens and closes the socket.
-struct Watch {
-  Watch(const Strand& strand, curl_socket_t socket) : descriptor(strand, socket), socket(socket) {}
-  asio::posix::stream_descriptor descriptor;
-  curl_socket_t socket;
-  int wanted = CURL_POLL_NONE;
-  bool reading = false, writing = false;
-  bool gone = false;  // curl let go of it; waits still pending end without effect
-};
-
 }  // namespace
 
 class TransferEngine::Core : public std::enable_shared_from_this<Core> {
+  // One socket curl waits on. The descriptor only watches it: curl opens and closes the socket.
+  struct Watch {
+    Watch(const Strand& strand, curl_socket_t socket)
+        : descriptor(strand, socket), socket(socket) {}
+    asio::posix::stream_descriptor descriptor;
+    curl_socket_t socket;
+    int wanted = CURL_POLL_NONE;
+    bool reading = false, writing = false;
+    bool gone = false;  // curl let go of it; waits still pending end without effect
+  };
+
  public:
   explicit Core(asio::io_context& io)
       : strand_(asio::make_strand(io)), timer_(strand_), multi_(curl_multi_init()) {

@@ -1,7 +1,6 @@
 #include "mock/server.h"
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +13,7 @@
 
 #include "mock/connection/connection.h"
 #include "mock/connection/control.h"
+#include "runtime/use_nothrow.h"
 
 namespace quorvelin::mock {
 
@@ -22,7 +22,6 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kHttp2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 
 std::string endpoint_text(const tcp::endpoint& endpoint) {
@@ -59,14 +58,14 @@ asio::awaitable<void> mock_accept_loop(std::shared_ptr<Listener> listener,
   std::chrono::milliseconds backoff{0};
   while (!stop->stopped()) {
     auto strand = asio::make_strand(io);
-    auto [error, socket] = co_await listener->acceptor.async_accept(strand, kNoThrow);
+    auto [error, socket] = co_await listener->acceptor.async_accept(strand, use_nothrow);
     if (stop->stopped() || error == asio::error::operation_aborted) break;
     if (error) {
       // A lasting failure (no free descriptors) must not turn into a busy loop.
       backoff =
           std::clamp(backoff * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
       asio::steady_timer pause(listener->acceptor.get_executor(), backoff);
-      co_await pause.async_wait(kNoThrow);
+      co_await pause.async_wait(use_nothrow);
       continue;
     }
     backoff = std::chrono::milliseconds(0);
@@ -108,7 +107,7 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
       co_return;
     }
     auto [error, read] =
-        co_await connection->socket.async_read_some(buffer.prepare(4096), kNoThrow);
+        co_await connection->socket.async_read_some(buffer.prepare(4096), use_nothrow);
     if (error) co_return;
     buffer.commit(read);
   }

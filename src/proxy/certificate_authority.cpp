@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using NameHandle = std::unique_ptr<X509_NAME, OpenSslFree<X509_NAME_free>>;
 using OctetsHandle = std::unique_ptr<ASN1_OCTET_STRING, OpenSslFree<ASN1_OCTET_STRING_free>>;
-using ExtensionHandle = std::unique_ptr<X509_EXTENSION, OpenSslFree<X509_EXTENSION_free>>;
 
 constexpr long kCaValidityDays = 3650;
 
@@ -111,14 +110,6 @@ Expected<std::array<unsigned char, SHA256_DIGEST_LENGTH>> public_key_digest(EVP_
   return digest;
 }
 
-bool add_extension(X509* certificate, int nid, const char* value) {
-  X509V3_CTX context;
-  X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-  ExtensionHandle extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
-  return extension && X509_add_ext(certificate, extension.get(), -1) == 1;
-}
-
 Expected<CertificateHandle> generate_ca_certificate(EVP_PKEY* key) {
   auto digest = public_key_digest(key);
   if (!digest) return digest.failure();
@@ -147,8 +138,8 @@ Expected<CertificateHandle> generate_ca_certificate(EVP_PKEY* key) {
       X509_gmtime_adj(X509_getm_notBefore(cert), 0) != nullptr &&
       X509_time_adj_ex(X509_getm_notAfter(cert), kCaValidityDays, 0, nullptr) != nullptr &&
       X509_set_pubkey(cert, key) == 1 &&
-      add_extension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign,cRLSign") &&
-      add_extension(cert, NID_basic_constraints, "critical,CA:TRUE") &&
+      add_extension(cert, cert, NID_key_usage, "critical,digitalSignature,keyCertSign,cRLSign") &&
+      add_extension(cert, cert, NID_basic_constraints, "critical,CA:TRUE") &&
       ASN1_OCTET_STRING_set(key_id.get(), digest->data(), 20) == 1 &&
       X509_add1_ext_i2d(cert, NID_subject_key_identifier, key_id.get(), 0, X509V3_ADD_DEFAULT) ==
           1 &&

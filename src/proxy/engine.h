@@ -1,7 +1,6 @@
 #pragma once
 // Inside the proxy engine: the state one run shares, and one client connection.
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -19,6 +18,7 @@
 #include "proxy/certificate_authority.h"
 #include "proxy/connection_limits.h"
 #include "proxy/event_loops.h"
+#include "runtime/use_nothrow.h"
 
 namespace quorvelin::proxy {
 
@@ -27,7 +27,6 @@ namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 template <class T = void>
 using awaitable = asio::awaitable<T>;
-inline constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
 
 using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
 

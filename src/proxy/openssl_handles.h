@@ -1,10 +1,12 @@
 #pragma once
-// Owning handles for the OpenSSL objects the proxy makes, and the text of OpenSSL's last error.
+// Owning handles for the OpenSSL objects the proxy makes, the text of OpenSSL's last error, and
+// adding an extension to a certificate being built.
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@ struct OpenSslFree {
 using KeyHandle = std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>>;
 using CertificateHandle = std::unique_ptr<X509, OpenSslFree<X509_free>>;
 using BioHandle = std::unique_ptr<BIO, OpenSslFree<BIO_free>>;
+using ExtensionHandle = std::unique_ptr<X509_EXTENSION, OpenSslFree<X509_EXTENSION_free>>;
 
 // The reason of the newest queued OpenSSL error (the queue is emptied), or `fallback`.
 inline std::string openssl_error(const char* fallback = "unknown error") {
@@ -32,6 +35,17 @@ inline std::string openssl_error(const char* fallback = "unknown error") {
   char text[256];
   ERR_error_string_n(newest, text, sizeof text);
   return text;
+}
+
+// Adds extension `nid` from its configuration text ("critical,CA:FALSE"). `issuer` is the
+// certificate that signs this one (itself when self-signed; null when the extension does not
+// refer to it).
+inline bool add_extension(X509* certificate, X509* issuer, int nid, const char* value) {
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+  ExtensionHandle extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+  return extension && X509_add_ext(certificate, extension.get(), -1) == 1;
 }
 
 }  // namespace quorvelin::proxy

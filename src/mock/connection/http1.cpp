@@ -1,5 +1,4 @@
 #include <array>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -13,6 +12,7 @@
 
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
+#include "runtime/use_nothrow.h"
 
 namespace quorvelin::mock {
 
@@ -20,8 +20,6 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
 namespace {
-
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 
 std::string status_line(std::uint16_t status) {
   std::string line = "HTTP/1.1 " + std::to_string(status) + " ";
@@ -47,7 +45,7 @@ asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status
   HttpAnswer answer;
   answer.status = status;
   std::string head = response_head(answer, false);
-  co_await asio::async_write(connection.socket, asio::buffer(head), kNoThrow);
+  co_await asio::async_write(connection.socket, asio::buffer(head), use_nothrow);
   boost::system::error_code ignored;
   connection.socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
 }
@@ -107,7 +105,7 @@ RequestHead head_of(const http::request<http::string_body>& request) {
 asio::awaitable<void> close_on_hangup(std::shared_ptr<Connection> connection) {
   char byte = 0;
   auto [error, peeked] = co_await connection->socket.async_receive(
-      asio::buffer(&byte, 1), asio::socket_base::message_peek, kNoThrow);
+      asio::buffer(&byte, 1), asio::socket_base::message_peek, use_nothrow);
   if (error && error != asio::error::operation_aborted) connection->close();
 }
 
@@ -131,7 +129,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     parser.header_limit(kMaxHeaderBytes);
     parser.body_limit(kMaxBodyBytes);
     auto [head_error, head_bytes] =
-        co_await http::async_read_header(socket, buffer, parser, kNoThrow);
+        co_await http::async_read_header(socket, buffer, parser, use_nothrow);
     if (head_error) {
       if (auto status = refusal_status(head_error)) co_await write_refusal(*connection, *status);
       co_return;
@@ -147,13 +145,14 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     }
     if (expects_continue(parser.get()) && !parser.is_done()) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      auto [error, written] = co_await asio::async_write(socket, asio::buffer(kContinue), kNoThrow);
+      auto [error, written] =
+          co_await asio::async_write(socket, asio::buffer(kContinue), use_nothrow);
       if (error) co_return;
     }
     while (!parser.is_done()) {
       connection->expire_after(timeouts.body);
       auto [body_error, body_bytes] =
-          co_await http::async_read_some(socket, buffer, parser, kNoThrow);
+          co_await http::async_read_some(socket, buffer, parser, use_nothrow);
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
         if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
@@ -181,7 +180,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     std::string head = response_head(answer, keep_alive);
     std::array<asio::const_buffer, 2> buffers{
         asio::buffer(head), answer.send_body ? asio::buffer(answer.body) : asio::const_buffer()};
-    auto [write_error, written] = co_await asio::async_write(socket, buffers, kNoThrow);
+    auto [write_error, written] = co_await asio::async_write(socket, buffers, use_nothrow);
     if (write_error || !keep_alive) {
       boost::system::error_code ignored;
       socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);

@@ -1,6 +1,5 @@
 #include <nghttp2/nghttp2.h>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
@@ -13,6 +12,7 @@
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 #include "mock/strings.h"
+#include "runtime/use_nothrow.h"
 #include "text/ascii.h"
 
 namespace quorvelin::mock {
@@ -21,7 +21,6 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t kMaxConcurrentStreams = 256;
 
 struct Stream {
@@ -60,7 +59,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     while (!connection_->control.closed()) {
       update_deadline();
       auto [error, read] =
-          co_await connection_->socket.async_read_some(asio::buffer(chunk), kNoThrow);
+          co_await connection_->socket.async_read_some(asio::buffer(chunk), use_nothrow);
       if (error) break;
       if (!receive(asio::const_buffer(chunk.data(), read))) break;
       if (!nghttp2_session_want_read(session_) && !nghttp2_session_want_write(session_)) break;
@@ -139,7 +138,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       }
       if (out.empty()) break;
       auto [error, written] =
-          co_await asio::async_write(self->connection_->socket, asio::buffer(out), kNoThrow);
+          co_await asio::async_write(self->connection_->socket, asio::buffer(out), use_nothrow);
       if (error) {
         self->finish();
         co_return;
