@@ -278,7 +278,7 @@ struct LargeBodyFigures {
 // Three downloads of a 200 MB JSON body, direct and then through a proxy of their own (whose
 // store keeps all three), each figure the best of three.
 LargeBodyFigures measure_large_bodies(asio::io_context& io,
-                                      std::shared_ptr<proxy::CertificateAuthority> authority,
+                                      std::shared_ptr<proxy::ProxyCertificateAuthority> authority,
                                       unsigned threads) {
   constexpr std::size_t kBody = 200'000'000;
   static const std::string body = "\"" + std::string(kBody - 2, 'j') + "\"";
@@ -291,7 +291,7 @@ LargeBodyFigures measure_large_bodies(asio::io_context& io,
   auto store = std::make_shared<proxy::SessionStore>();
   auto events = std::make_shared<proxy::EventOutlet>([](std::string_view, const std::string&) {});
   proxy::CaptureHandler hooks(events, store, std::make_shared<proxy::SequenceCounter>());
-  auto server = *proxy::Server::bind(proxy_io, {0, std::move(authority), hooks, threads});
+  auto server = *proxy::ProxyServer::bind(proxy_io, {0, std::move(authority), hooks, threads});
   server->start();
   std::string url = "http://127.0.0.1:" + std::to_string(upstream) + "/";
   std::size_t before = resident_bytes();
@@ -377,7 +377,7 @@ int main(int argc, char** argv) {
       [&](std::string_view, const std::string& payload) { event_bytes += payload.size(); });
   proxy::CaptureHandler hooks(events, std::make_shared<proxy::SessionStore>(),
                               std::make_shared<proxy::SequenceCounter>());
-  auto server = *proxy::Server::bind(proxy_io, {0, authority, hooks, threads});
+  auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks, threads});
   server->start();
   std::uint16_t proxy_port = server->port();
   if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());

@@ -29,7 +29,7 @@ void decode_ws_send(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string message) {
-        auto& map = app.state<websocket::ConnectionMap>();
+        auto& map = app.state<websocket::WsConnectionMap>();
         std::optional<std::string_view> error;
         {
           auto entries = map.entries.lock();
@@ -59,7 +59,7 @@ void decode_ws_disconnect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id) {
-        auto& map = app.state<websocket::ConnectionMap>();
+        auto& map = app.state<websocket::WsConnectionMap>();
         {
           // A poisoned map means there is nothing we can ask to close.
           if (auto entries = map.entries.lock()) {
@@ -81,7 +81,8 @@ void decode_execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
-        commands::execute_http_request(app, std::move(request), app.shared_state<http::CancelMap>(),
+        commands::execute_http_request(app, std::move(request),
+                                       app.shared_state<http::HttpCancelMap>(),
                                        std::move(call.reply));
       },
       record_arg(call, "request", http_request_from_json));
@@ -91,8 +92,8 @@ void decode_cancel_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string request_id) {
-        commands::cancel_http_request(std::move(request_id), app.shared_state<http::CancelMap>(),
-                                      std::move(call.reply));
+        commands::cancel_http_request(
+            std::move(request_id), app.shared_state<http::HttpCancelMap>(), std::move(call.reply));
       },
       text_arg(call, "requestId"));
 }
@@ -101,7 +102,7 @@ void decode_ws_connect(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string connection_id, std::string url, std::vector<WsHeader> headers) {
-        commands::ws_connect(app, app.shared_state<websocket::ConnectionMap>(),
+        commands::ws_connect(app, app.shared_state<websocket::WsConnectionMap>(),
                              std::move(connection_id), std::move(url), std::move(headers),
                              std::move(call.reply));
       },
@@ -112,32 +113,32 @@ void decode_start_proxy_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](ProxyConfig config) {
-        commands::start_proxy_server(config, app, app.state<proxy::Handle>(),
+        commands::start_proxy_server(config, app, app.state<proxy::ProxyHandle>(),
                                      std::move(call.reply));
       },
       record_arg(call, "config", proxy_config_from_json));
 }
 
 void decode_stop_proxy_server(AppHandle& app, CommandCall call) {
-  commands::stop_proxy_server(app.state<proxy::Handle>(), std::move(call.reply));
+  commands::stop_proxy_server(app.state<proxy::ProxyHandle>(), std::move(call.reply));
 }
 
 void decode_get_proxy_state(AppHandle& app, CommandCall call) {
-  commands::get_proxy_state(app, app.state<proxy::Handle>(), std::move(call.reply));
+  commands::get_proxy_state(app, app.state<proxy::ProxyHandle>(), std::move(call.reply));
 }
 
 void decode_get_session_detail(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string session_id) {
-        commands::get_session_detail(std::move(session_id), app.state<proxy::Handle>(),
+        commands::get_session_detail(std::move(session_id), app.state<proxy::ProxyHandle>(),
                                      std::move(call.reply));
       },
       text_arg(call, "sessionId"));
 }
 
 void decode_clear_proxy_sessions(AppHandle& app, CommandCall call) {
-  commands::clear_proxy_sessions(app.state<proxy::Handle>(), std::move(call.reply));
+  commands::clear_proxy_sessions(app.state<proxy::ProxyHandle>(), std::move(call.reply));
 }
 
 void decode_get_ca_cert_path(AppHandle& app, CommandCall call) {
@@ -169,7 +170,7 @@ void decode_start_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](MockServerConfig config) {
-        commands::start_mock_server(std::move(config), app, app.state<mock::Registry>(),
+        commands::start_mock_server(std::move(config), app, app.state<mock::MockRegistry>(),
                                     std::move(call.reply));
       },
       record_arg(call, "config", mock_server_config_from_json));
@@ -179,7 +180,7 @@ void decode_stop_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
-        commands::stop_mock_server(std::move(id), app.state<mock::Registry>(),
+        commands::stop_mock_server(std::move(id), app.state<mock::MockRegistry>(),
                                    std::move(call.reply));
       },
       text_arg(call, "id"));
@@ -189,7 +190,7 @@ void decode_update_mock_server(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](MockServerConfig config) {
-        commands::update_mock_server(std::move(config), app.state<mock::Registry>(),
+        commands::update_mock_server(std::move(config), app.state<mock::MockRegistry>(),
                                      std::move(call.reply));
       },
       record_arg(call, "config", mock_server_config_from_json));
@@ -199,14 +200,14 @@ void decode_reset_mock_server_state(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](std::string id) {
-        commands::reset_mock_server_state(std::move(id), app.state<mock::Registry>(),
+        commands::reset_mock_server_state(std::move(id), app.state<mock::MockRegistry>(),
                                           std::move(call.reply));
       },
       text_arg(call, "id"));
 }
 
 void decode_get_mock_servers_status(AppHandle& app, CommandCall call) {
-  commands::get_mock_servers_status(app.state<mock::Registry>(), std::move(call.reply));
+  commands::get_mock_servers_status(app.state<mock::MockRegistry>(), std::move(call.reply));
 }
 
 void decode_load_mock_store(AppHandle& app, CommandCall call) {

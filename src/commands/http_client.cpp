@@ -5,12 +5,12 @@
 namespace quorvelin::commands {
 
 void execute_http_request(AppHandle& app, HttpRequest request,
-                          std::shared_ptr<http::CancelMap> state, Reply reply) {
+                          std::shared_ptr<http::HttpCancelMap> state, Reply reply) {
   http::start_http_request(app.event_emitter(), std::move(request), std::move(state),
                            std::move(reply));
 }
 
-void cancel_http_request(std::string request_id, std::shared_ptr<http::CancelMap> state,
+void cancel_http_request(std::string request_id, std::shared_ptr<http::HttpCancelMap> state,
                          Reply reply) {
   http::cancel_http_request(*state, request_id);
   reply.resolve_null();

@@ -13,8 +13,8 @@ namespace quorvelin::commands {
 
 // Always resolves with an HttpResponse, also for failed and cancelled requests.
 void execute_http_request(AppHandle& app, HttpRequest request,
-                          std::shared_ptr<http::CancelMap> state, Reply reply);
-void cancel_http_request(std::string request_id, std::shared_ptr<http::CancelMap> state,
+                          std::shared_ptr<http::HttpCancelMap> state, Reply reply);
+void cancel_http_request(std::string request_id, std::shared_ptr<http::HttpCancelMap> state,
                          Reply reply);
 
 }  // namespace quorvelin::commands

@@ -35,9 +35,9 @@ asio::awaitable<void> wait_for_listener_close(const std::shared_ptr<std::atomic<
 }
 
 asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
-                                        mock::Registry& registry, Reply reply) {
+                                        mock::MockRegistry& registry, Reply reply) {
   const std::string id = config.id;
-  std::unique_ptr<mock::RunningServer> older;
+  std::unique_ptr<mock::RunningMockServer> older;
   {
     auto servers = registry.servers.lock();
     if (!servers) {
@@ -47,7 +47,7 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     if (auto entry = (*servers)->extract(id)) older = std::move(entry.mapped());
   }
   if (older) {
-    auto closed = older->listener_closed;
+    auto closed = older->listenerClosed;
     const bool same_port = config.port != 0 && config.port == older->port;
     older.reset();  // tells it to stop
     if (same_port) co_await wait_for_listener_close(closed);
@@ -61,10 +61,10 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     reply.reject(started.error());
     co_return;
   }
-  std::unique_ptr<mock::RunningServer> server = std::move(*started);
+  std::unique_ptr<mock::RunningMockServer> server = std::move(*started);
   MockServerStatus status = mock::build_mock_server_status(id, *server);
 
-  std::unique_ptr<mock::RunningServer> displaced;
+  std::unique_ptr<mock::RunningMockServer> displaced;
   {
     auto servers = registry.servers.lock();
     if (!servers) {
@@ -79,7 +79,7 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
 
 // Runs `action` on the entry under `id`, if any, while the registry is locked.
 template <class Action>
-void with_server(mock::Registry& registry, const std::string& id, Reply& reply, Action action) {
+void with_server(mock::MockRegistry& registry, const std::string& id, Reply& reply, Action action) {
   auto servers = registry.servers.lock();
   if (!servers) {
     reply.reject(kPoisonedLock);
@@ -103,15 +103,15 @@ void on_blocking_pool(AppHandle& app, Reply reply, Work work) {
 
 }  // namespace
 
-void start_mock_server(MockServerConfig config, AppHandle& app, mock::Registry& registry,
+void start_mock_server(MockServerConfig config, AppHandle& app, mock::MockRegistry& registry,
                        Reply reply) {
   asio::co_spawn(app.runtime().executor(),
                  start_server_task(std::move(config), app, registry, std::move(reply)),
                  asio::detached);
 }
 
-void stop_mock_server(std::string id, mock::Registry& registry, Reply reply) {
-  std::unique_ptr<mock::RunningServer> stopped;
+void stop_mock_server(std::string id, mock::MockRegistry& registry, Reply reply) {
+  std::unique_ptr<mock::RunningMockServer> stopped;
   {
     auto servers = registry.servers.lock();
     if (!servers) {
@@ -124,19 +124,19 @@ void stop_mock_server(std::string id, mock::Registry& registry, Reply reply) {
   reply.resolve_null();
 }
 
-void update_mock_server(MockServerConfig config, mock::Registry& registry, Reply reply) {
+void update_mock_server(MockServerConfig config, mock::MockRegistry& registry, Reply reply) {
   const std::string id = config.id;
-  with_server(registry, id, reply, [&](mock::RunningServer& server) {
+  with_server(registry, id, reply, [&](mock::RunningMockServer& server) {
     mock::replace_config(*server.state, std::move(config));
   });
 }
 
-void reset_mock_server_state(std::string id, mock::Registry& registry, Reply reply) {
+void reset_mock_server_state(std::string id, mock::MockRegistry& registry, Reply reply) {
   with_server(registry, id, reply,
-              [](mock::RunningServer& server) { mock::reset_server_state(*server.state); });
+              [](mock::RunningMockServer& server) { mock::reset_server_state(*server.state); });
 }
 
-void get_mock_servers_status(mock::Registry& registry, Reply reply) {
+void get_mock_servers_status(mock::MockRegistry& registry, Reply reply) {
   std::vector<MockServerStatus> statuses;
   {
     auto servers = registry.servers.lock();

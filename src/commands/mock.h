@@ -10,12 +10,12 @@
 
 namespace quorvelin::commands {
 
-void start_mock_server(MockServerConfig config, AppHandle& app, mock::Registry& registry,
+void start_mock_server(MockServerConfig config, AppHandle& app, mock::MockRegistry& registry,
                        Reply reply);
-void stop_mock_server(std::string id, mock::Registry& registry, Reply reply);
-void update_mock_server(MockServerConfig config, mock::Registry& registry, Reply reply);
-void reset_mock_server_state(std::string id, mock::Registry& registry, Reply reply);
-void get_mock_servers_status(mock::Registry& registry, Reply reply);
+void stop_mock_server(std::string id, mock::MockRegistry& registry, Reply reply);
+void update_mock_server(MockServerConfig config, mock::MockRegistry& registry, Reply reply);
+void reset_mock_server_state(std::string id, mock::MockRegistry& registry, Reply reply);
+void get_mock_servers_status(mock::MockRegistry& registry, Reply reply);
 void load_mock_store(AppHandle& app, Reply reply);
 void save_mock_store(std::string data, AppHandle& app, Reply reply);
 

@@ -21,7 +21,8 @@ bool ca_installed(AppHandle& app) {
 
 }  // namespace
 
-void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::Handle& proxy, Reply reply) {
+void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::ProxyHandle& proxy,
+                        Reply reply) {
   std::lock_guard starting(proxy.start_mutex);
   {
     auto running = proxy.running.lock();
@@ -38,14 +39,14 @@ void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::Handle& proxy
   auto authority = proxy::load_or_generate_ca(*data_dir);
   if (!authority) return reply.reject(authority.error());
 
-  auto server = proxy::Server::bind(app.runtime().io(),
-                                    {config.port, std::move(*authority), std::move(hooks)});
+  auto server = proxy::ProxyServer::bind(app.runtime().io(),
+                                         {config.port, std::move(*authority), std::move(hooks)});
   if (!server) return reply.reject("Failed to build proxy: " + server.error());
   std::uint16_t port = (*server)->port();
   (*server)->start();
 
-  auto run = std::make_unique<proxy::Run>(
-      proxy::Run{std::move(store), std::move(counter), std::move(*server), port});
+  auto run = std::make_unique<proxy::RunningProxy>(
+      proxy::RunningProxy{std::move(store), std::move(counter), std::move(*server), port});
   {
     auto running = proxy.running.lock();
     if (!running) return reply.reject(kPoisonedLock);
@@ -55,8 +56,8 @@ void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::Handle& proxy
   reply.resolve(proxy_state_to_json({true, port, 0, ca_installed(app)}));
 }
 
-void stop_proxy_server(proxy::Handle& proxy, Reply reply) {
-  std::unique_ptr<proxy::Run> stopped;
+void stop_proxy_server(proxy::ProxyHandle& proxy, Reply reply) {
+  std::unique_ptr<proxy::RunningProxy> stopped;
   {
     auto running = proxy.running.lock();
     if (!running) return reply.reject(kPoisonedLock);
@@ -67,7 +68,7 @@ void stop_proxy_server(proxy::Handle& proxy, Reply reply) {
   reply.resolve_null();
 }
 
-void get_proxy_state(AppHandle& app, proxy::Handle& proxy, Reply reply) {
+void get_proxy_state(AppHandle& app, proxy::ProxyHandle& proxy, Reply reply) {
   auto data_dir = app.app_data_dir();
   if (!data_dir) return reply.reject("Failed to get app data dir: " + data_dir.error());
   ProxyState state{false, 8888, 0, false};
@@ -80,7 +81,7 @@ void get_proxy_state(AppHandle& app, proxy::Handle& proxy, Reply reply) {
   reply.resolve(proxy_state_to_json(state));
 }
 
-void get_session_detail(std::string session_id, proxy::Handle& proxy, Reply reply) {
+void get_session_detail(std::string session_id, proxy::ProxyHandle& proxy, Reply reply) {
   std::optional<ProxySession> session;
   {
     auto running = proxy.running.lock();
@@ -94,7 +95,7 @@ void get_session_detail(std::string session_id, proxy::Handle& proxy, Reply repl
   reply.resolve(session_detail_to_json(*session));
 }
 
-void clear_proxy_sessions(proxy::Handle& proxy, Reply reply) {
+void clear_proxy_sessions(proxy::ProxyHandle& proxy, Reply reply) {
   {
     auto running = proxy.running.lock();
     if (!running) return reply.reject(kPoisonedLock);

@@ -11,11 +11,11 @@
 
 namespace quorvelin::commands {
 
-void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::Handle& proxy, Reply reply);
-void stop_proxy_server(proxy::Handle& proxy, Reply reply);
-void get_proxy_state(AppHandle& app, proxy::Handle& proxy, Reply reply);
-void get_session_detail(std::string session_id, proxy::Handle& proxy, Reply reply);
-void clear_proxy_sessions(proxy::Handle& proxy, Reply reply);
+void start_proxy_server(ProxyConfig config, AppHandle& app, proxy::ProxyHandle& proxy, Reply reply);
+void stop_proxy_server(proxy::ProxyHandle& proxy, Reply reply);
+void get_proxy_state(AppHandle& app, proxy::ProxyHandle& proxy, Reply reply);
+void get_session_detail(std::string session_id, proxy::ProxyHandle& proxy, Reply reply);
+void clear_proxy_sessions(proxy::ProxyHandle& proxy, Reply reply);
 void get_ca_cert_path(AppHandle& app, Reply reply);
 
 }  // namespace quorvelin::commands

@@ -16,7 +16,7 @@ using websocket::OpenConnection;
 
 // Registers `channel` under `id` while the connection is being opened, so that a disconnect or
 // a newer connect under the same id can cancel the opening. An older connection is told to close.
-Expected<void> register_opening(websocket::ConnectionMap& map, const std::string& id,
+Expected<void> register_opening(websocket::WsConnectionMap& map, const std::string& id,
                                 std::shared_ptr<websocket::CommandChannel> channel) {
   auto entries = map.entries.lock();
   if (!entries) return fail(std::string(kPoisonedLock));
@@ -28,7 +28,7 @@ Expected<void> register_opening(websocket::ConnectionMap& map, const std::string
 
 }  // namespace
 
-void ws_connect(AppHandle& app, std::shared_ptr<websocket::ConnectionMap> state,
+void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> state,
                 std::string connection_id, std::string url, std::vector<WsHeader> headers,
                 Reply reply) {
   auto channel = std::make_shared<websocket::CommandChannel>();

@@ -13,7 +13,7 @@
 
 namespace quorvelin::commands {
 
-void ws_connect(AppHandle& app, std::shared_ptr<websocket::ConnectionMap> state,
+void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> state,
                 std::string connection_id, std::string url, std::vector<WsHeader> headers,
                 Reply reply);
 

@@ -74,7 +74,7 @@ class CancelSender {
   std::shared_ptr<CancelSignal> signal_;
 };
 
-class CancelMap {
+class HttpCancelMap {
   // Declared first so that it outlives the entries, whose destruction cancels the requests
   // still running.
   std::once_flag engine_made_;

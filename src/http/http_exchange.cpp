@@ -18,7 +18,7 @@ constexpr unsigned kHopLimit = 20;
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
-  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map, Reply reply)
+  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply)
       : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
@@ -261,7 +261,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
   const EmitEvent emit_;
   const HttpRequest request_;
-  std::weak_ptr<CancelMap> map_;
+  std::weak_ptr<HttpCancelMap> map_;
   TransferEngine& engine_;
   const DecodedBodyLimits limits_;
   const Clock::time_point start_ = Clock::now();
@@ -300,14 +300,14 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
 }  // namespace
 
-void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<CancelMap> map,
+void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
                         Reply reply) {
   std::make_shared<RequestRun>(std::move(emit), std::move(request), std::move(map),
                                std::move(reply))
       ->begin();
 }
 
-void cancel_http_request(CancelMap& map, const std::string& request_id) {
+void cancel_http_request(HttpCancelMap& map, const std::string& request_id) {
   std::lock_guard lock(map.mutex);
   auto found = map.entries.find(request_id);
   if (found == map.entries.end()) return;

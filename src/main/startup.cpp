@@ -31,12 +31,12 @@ void reconcile_orphaned_proxy_thread() {
                  repaired.error().c_str());
 }
 
-void register_state(Shell& shell, std::shared_ptr<http::CancelMap> cancel_map,
-                    std::shared_ptr<websocket::ConnectionMap> connection_map) {
+void register_state(Shell& shell, std::shared_ptr<http::HttpCancelMap> cancel_map,
+                    std::shared_ptr<websocket::WsConnectionMap> connection_map) {
   shell.manage(std::move(cancel_map));
   shell.manage(std::move(connection_map));
-  shell.manage(std::make_shared<proxy::Handle>());
-  shell.manage(std::make_shared<mock::Registry>());
+  shell.manage(std::make_shared<proxy::ProxyHandle>());
+  shell.manage(std::make_shared<mock::MockRegistry>());
 }
 
 void install_features_and_dispatcher(Shell& shell) {
@@ -57,8 +57,8 @@ void block_stop_signals() {
 }  // namespace
 
 void assemble_shell(Shell& shell) {
-  register_state(shell, std::make_shared<http::CancelMap>(),
-                 std::make_shared<websocket::ConnectionMap>());
+  register_state(shell, std::make_shared<http::HttpCancelMap>(),
+                 std::make_shared<websocket::WsConnectionMap>());
   install_features_and_dispatcher(shell);
 }
 
@@ -67,8 +67,8 @@ int run_application(const std::vector<std::string>& arguments) {
   if (auto raised = platform::raise_open_file_limit(); !raised)
     std::fprintf(stderr, "could not raise the open file limit: %s\n", raised.error().c_str());
 
-  auto cancel_map = std::make_shared<http::CancelMap>();
-  auto connection_map = std::make_shared<websocket::ConnectionMap>();
+  auto cancel_map = std::make_shared<http::HttpCancelMap>();
+  auto connection_map = std::make_shared<websocket::WsConnectionMap>();
 
   try {
     if (fault_hooks::active(fault_hooks::Fault::RepairThread))

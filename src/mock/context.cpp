@@ -101,15 +101,15 @@ std::string normalize_route_path(std::string_view path) {
   return out;
 }
 
-RequestContext build_request_context(const RequestHead& head, std::string_view body,
-                                     std::string_view base_path) {
-  RequestContext context;
+MockRequestContext build_request_context(const MockRequestHead& head, std::string_view body,
+                                         std::string_view base_path) {
+  MockRequestContext context;
   context.method = head.method;
   std::string_view path = path_of_target(head.method, head.target);
   context.path = (path.empty() && head.method != "CONNECT") ? "/" : std::string(path);
   if (std::size_t question = head.target.find('?'); question != std::string::npos)
-    context.raw_query = head.target.substr(question + 1);
-  context.query = to_map(parse_form_urlencoded(context.raw_query));
+    context.rawQuery = head.target.substr(question + 1);
+  context.query = to_map(parse_form_urlencoded(context.rawQuery));
 
   for (const auto& [name, value] : head.fields) {
     auto [entry, inserted] =
@@ -123,26 +123,26 @@ RequestContext build_request_context(const RequestHead& head, std::string_view b
     context.cookies = parse_cookies(cookie->second);
 
   context.raw_body_ = body;
-  context.body_text = text::to_valid_utf8(body);
+  context.bodyText = text::to_valid_utf8(body);
 
   std::string base = normalize_route_path(base_path);
   if (base == "/") {
-    context.route_path = normalize_route_path(context.path);
-    context.in_base_path = true;
+    context.routePath = normalize_route_path(context.path);
+    context.inBasePath = true;
   } else if (context.path == base) {
-    context.route_path = "/";
-    context.in_base_path = true;
+    context.routePath = "/";
+    context.inBasePath = true;
   } else if (context.path.size() > base.size() && context.path.starts_with(base) &&
              context.path[base.size()] == '/') {
-    context.route_path = normalize_route_path(std::string_view(context.path).substr(base.size()));
-    context.in_base_path = true;
+    context.routePath = normalize_route_path(std::string_view(context.path).substr(base.size()));
+    context.inBasePath = true;
   } else {
-    context.route_path = context.path;
+    context.routePath = context.path;
   }
   return context;
 }
 
-const std::optional<Json>& RequestContext::bodyJson() const {
+const std::optional<Json>& MockRequestContext::bodyJson() const {
   if (body_json_) return *body_json_;
   auto type = headers.find("content-type");
   if (type != headers.end() &&
@@ -150,9 +150,9 @@ const std::optional<Json>& RequestContext::bodyJson() const {
     Json form = Json::object();
     for (auto& [name, value] : parse_form_urlencoded(raw_body_)) form[name] = value;
     body_json_.emplace(std::move(form));
-  } else if (only_white_space(body_text)) {
+  } else if (only_white_space(bodyText)) {
     body_json_.emplace(std::nullopt);
-  } else if (auto parsed = json::parse(body_text)) {
+  } else if (auto parsed = json::parse(bodyText)) {
     body_json_.emplace(std::move(*parsed));
   } else {
     body_json_.emplace(std::nullopt);
@@ -160,20 +160,19 @@ const std::optional<Json>& RequestContext::bodyJson() const {
   return *body_json_;
 }
 
-Json build_template_context(const RequestContext& context) {
+Json build_template_context(const MockRequestContext& context) {
   Json request = Json::object();
   request["method"] = context.method;
   request["path"] = context.path;
-  request["route"] = context.route_path;
-  request["url"] =
-      context.raw_query.empty() ? context.path : context.path + "?" + context.raw_query;
+  request["route"] = context.routePath;
+  request["url"] = context.rawQuery.empty() ? context.path : context.path + "?" + context.rawQuery;
   request["params"] = text_object(context.params);
   request["query"] = text_object(context.query);
   request["headers"] = text_object(context.headers);
   request["cookies"] = text_object(context.cookies);
   const auto& body = context.bodyJson();
-  request["body"] = body ? *body : Json(context.body_text);
-  request["rawBody"] = context.body_text;
+  request["body"] = body ? *body : Json(context.bodyText);
+  request["rawBody"] = context.bodyText;
   Json root = Json::object();
   root["request"] = std::move(request);
   return root;

@@ -34,8 +34,8 @@ std::string utc_timestamp_now() {
   return text;
 }
 
-MockLogEntry build_log_entry(const std::string& server_id, const RequestContext& context,
-                             std::string_view request_body, const Reply& reply,
+MockLogEntry build_log_entry(const std::string& server_id, const MockRequestContext& context,
+                             std::string_view request_body, const MockReply& reply,
                              std::chrono::steady_clock::time_point start,
                              const std::string& remote_addr) {
   MockLogEntry entry;
@@ -44,7 +44,7 @@ MockLogEntry build_log_entry(const std::string& server_id, const RequestContext&
   entry.timestamp = utc_timestamp_now();
   entry.method = context.method;
   entry.path = context.path;
-  entry.query = context.raw_query;
+  entry.query = context.rawQuery;
   entry.requestHeaders.insert(context.headers.begin(), context.headers.end());
   entry.requestBody = body_preview(request_body);
   entry.status = reply.fault ? 0 : reply.status;
@@ -54,8 +54,8 @@ MockLogEntry build_log_entry(const std::string& server_id, const RequestContext&
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count());
-  entry.routeId = reply.route_id;
-  entry.responseId = reply.response_id;
+  entry.routeId = reply.routeId;
+  entry.responseId = reply.responseId;
   entry.outcome = reply.fault ? "fault" : reply.outcome;
   entry.remoteAddr = remote_addr;
   return entry;

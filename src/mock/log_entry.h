@@ -21,8 +21,8 @@ std::optional<std::string> body_preview(std::string_view body);
 // Now, in UTC, as 2025-01-31T09:05:03.042Z.
 std::string utc_timestamp_now();
 
-MockLogEntry build_log_entry(const std::string& server_id, const RequestContext& context,
-                             std::string_view request_body, const Reply& reply,
+MockLogEntry build_log_entry(const std::string& server_id, const MockRequestContext& context,
+                             std::string_view request_body, const MockReply& reply,
                              std::chrono::steady_clock::time_point start,
                              const std::string& remote_addr);
 

@@ -39,7 +39,7 @@ std::unique_ptr<re2::RE2> compile_regex(const std::string& pattern) {
 }
 
 std::optional<std::string> actual_value(const MockRule& rule, std::string_view key,
-                                        const RequestContext& context) {
+                                        const MockRequestContext& context) {
   auto from = [](const TextMap& map, const std::string& name) -> std::optional<std::string> {
     auto it = map.find(name);
     if (it == map.end()) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<std::string> actual_value(const MockRule& rule, std::string_view k
   if (target == "method") return context.method;
   if (target == "path") return context.path;
   if (target != "body") return std::nullopt;
-  if (key.empty()) return context.body_text;
+  if (key.empty()) return context.bodyText;
   const auto& body = context.bodyJson();
   if (!body) return std::nullopt;
   while (key.starts_with("$.")) key.remove_prefix(2);
@@ -259,7 +259,8 @@ RegexCache compile_rule_regexes(const std::vector<MockRoute>& routes) {
   return cache;
 }
 
-bool rule_matches(const MockRule& rule, const RequestContext& context, const RegexCache* regexes) {
+bool rule_matches(const MockRule& rule, const MockRequestContext& context,
+                  const RegexCache* regexes) {
   std::string_view key = text::trim_white_space(rule.key);
   std::optional<std::string> actual = actual_value(rule, key, context);
   const std::string& op = rule.operator_;

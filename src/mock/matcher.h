@@ -56,7 +56,7 @@ std::vector<CompiledRoute> compile_routes(const std::vector<MockRoute>& routes);
 struct RouteMatch {
   const MockRoute* route = nullptr;
   TextMap params;
-  std::optional<std::string> crud_item_id;
+  std::optional<std::string> crudItemId;
 };
 
 // Scores every route; the first of the best-scored ones wins.
@@ -103,7 +103,7 @@ class RegexCache {
 RegexCache compile_rule_regexes(const std::vector<MockRoute>& routes);
 
 // `regexes` may be null; a pattern not in it is then compiled on the spot.
-bool rule_matches(const MockRule& rule, const RequestContext& context,
+bool rule_matches(const MockRule& rule, const MockRequestContext& context,
                   const RegexCache* regexes = nullptr);
 
 }  // namespace quorvelin::mock

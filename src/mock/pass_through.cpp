@@ -16,7 +16,7 @@ namespace {
 
 struct Transfer {
   const std::atomic<bool>* cancelled = nullptr;
-  Reply reply;
+  MockReply reply;
   bool head_seen = false;
 };
 
@@ -60,11 +60,11 @@ bool is_loopback_or_unspecified(const std::string& host) {
 
 }  // namespace
 
-std::string pass_through_url(std::string_view proxy_target, const RequestContext& context) {
+std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context) {
   std::string url(text::trim_white_space(proxy_target));
   while (url.ends_with('/')) url.pop_back();
   url += context.path;
-  if (!context.raw_query.empty()) url += "?" + context.raw_query;
+  if (!context.rawQuery.empty()) url += "?" + context.rawQuery;
   return url;
 }
 
@@ -97,7 +97,7 @@ Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySett
   return client;
 }
 
-Reply pass_through_failure(const std::string& url, std::string_view reason) {
+MockReply pass_through_failure(const std::string& url, std::string_view reason) {
   return json_reply(502, Json{{"error", "Proxy to " + url + " failed: " + std::string(reason)}},
                     "error");
 }
@@ -145,7 +145,8 @@ http::HeaderLines request_headers(const HeaderList& fields) {
 
 }  // namespace
 
-void PassThroughClient::send(PassThroughRequest request, std::function<void(Reply)> done) const {
+void PassThroughClient::send(PassThroughRequest request,
+                             std::function<void(MockReply)> done) const {
   auto pending = std::make_shared<Pending>();
   pending->request = std::move(request);
   pending->handle.reset(curl_easy_init());
@@ -195,7 +196,7 @@ void PassThroughClient::send(PassThroughRequest request, std::function<void(Repl
   });
 }
 
-Reply PassThroughClient::finish(Pending& pending, CURLcode result) {
+MockReply PassThroughClient::finish(Pending& pending, CURLcode result) {
   long status = 0;
   curl_easy_getinfo(pending.handle.get(), CURLINFO_RESPONSE_CODE, &status);
   Transfer& transfer = pending.transfer;

@@ -19,7 +19,7 @@
 namespace quorvelin::mock {
 
 // The target base (trimmed, trailing slashes removed), the request path and its query.
-std::string pass_through_url(std::string_view proxy_target, const RequestContext& context);
+std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context);
 
 // `url` (made by pass_through_url) parsed for sending. Refused, with the reason, when it is no
 // http or https URL, or when the request's path moved it off the target's scheme, host or port.
@@ -46,19 +46,19 @@ class PassThroughClient {
   // Sends the request and reads the whole answer on the client's own transfer thread, so that
   // a slow target holds no worker; `done` gets the reply there, once. A failure before the
   // answer's head is a 502 reply.
-  void send(PassThroughRequest request, std::function<void(Reply)> done) const;
+  void send(PassThroughRequest request, std::function<void(MockReply)> done) const;
 
   const system_settings::ProxySettings& settings() const { return settings_; }
 
  private:
   struct Pending;
-  static Reply finish(Pending& pending, CURLcode result);
+  static MockReply finish(Pending& pending, CURLcode result);
 
   system_settings::ProxySettings settings_;
   std::unique_ptr<http::TransferEngine> engine_;
 };
 
 // 502 {"error": "Proxy to {url} failed: {reason}"}.
-Reply pass_through_failure(const std::string& url, std::string_view reason);
+MockReply pass_through_failure(const std::string& url, std::string_view reason);
 
 }  // namespace quorvelin::mock

@@ -73,9 +73,9 @@ Expected<std::string> read_body_file(const std::string& path, bool rendered_chan
   return content;
 }
 
-Reply route_error(const MockRoute& route, const Json& body) {
-  Reply reply = json_reply(500, body, "error");
-  reply.route_id = route.id;
+MockReply route_error(const MockRoute& route, const Json& body) {
+  MockReply reply = json_reply(500, body, "error");
+  reply.routeId = route.id;
   return reply;
 }
 
@@ -132,11 +132,10 @@ struct ResponseRender {
 
 // A configured response made into a reply; a render past the inline limits, and a file body,
 // run on the blocking pool.
-boost::asio::awaitable<Reply> matched_reply(ServerState& state,
-                                            const std::shared_ptr<const ServerSnapshot>& snapshot,
-                                            const MockRoute& route, const MockResponse& response,
-                                            const RequestContext& context,
-                                            ConnectionControl& control) {
+boost::asio::awaitable<MockReply> matched_reply(
+    MockServerState& state, const std::shared_ptr<const ServerSnapshot>& snapshot,
+    const MockRoute& route, const MockResponse& response, const MockRequestContext& context,
+    ConnectionControl& control) {
   std::shared_ptr<const Json> template_context;
   if (response.templating)
     template_context = std::make_shared<const Json>(build_template_context(context));
@@ -148,17 +147,17 @@ boost::asio::awaitable<Reply> matched_reply(ServerState& state,
     render.cancelled = control.closed_flag();
     control.watch_for_hangup();
     rendered = co_await run_blocking(state.runtime, render);
-    if (control.closed()) co_return Reply{};
+    if (control.closed()) co_return MockReply{};
   }
   if (rendered.stop) {
-    Reply failed = route_error(
+    MockReply failed = route_error(
         route, Json{{"error", "Could not render the template: " +
                                   templates::describe(*rendered.stop, templates::RenderLimits{})}});
-    failed.response_id = response.id;
+    failed.responseId = response.id;
     co_return failed;
   }
 
-  Reply reply;
+  MockReply reply;
   reply.headers = std::move(rendered.headers);
   if (rendered.file_path) {
     const std::string& file_path = *rendered.file_path;
@@ -166,9 +165,9 @@ boost::asio::awaitable<Reply> matched_reply(ServerState& state,
     FileJob read{file_path, changed};
     Expected<std::string> content = co_await run_blocking(state.runtime, read);
     if (!content) {
-      Reply failed = route_error(
+      MockReply failed = route_error(
           route, Json{{"error", "Could not read file '" + file_path + "': " + content.error()}});
-      failed.response_id = response.id;
+      failed.responseId = response.id;
       co_return failed;
     }
     reply.body = std::move(*content);
@@ -183,10 +182,10 @@ boost::asio::awaitable<Reply> matched_reply(ServerState& state,
                                            ? std::optional<std::string_view>(*rendered.file_path)
                                            : std::nullopt));
   reply.status = response.status == 0 ? 200 : response.status;
-  reply.latency_ms = response.latencyMs;
+  reply.latencyMs = response.latencyMs;
   if (response.fault == "drop" || response.fault == "hang") reply.fault = response.fault;
-  reply.route_id = route.id;
-  reply.response_id = response.id;
+  reply.routeId = route.id;
+  reply.responseId = response.id;
   reply.outcome = "matched";
   co_return reply;
 }
@@ -198,15 +197,16 @@ struct PassThroughWait {
   explicit PassThroughWait(const boost::asio::any_io_executor& executor)
       : arrived(executor, boost::asio::steady_timer::time_point::max()) {}
   boost::asio::steady_timer arrived;  // cancelled when the reply is in
-  std::optional<Reply> reply;
+  std::optional<MockReply> reply;
 };
 
 // `request` is moved from before the first wait.
-boost::asio::awaitable<Reply> send_through(ServerState& state, PassThroughRequest& request) {
+boost::asio::awaitable<MockReply> send_through(MockServerState& state,
+                                               PassThroughRequest& request) {
   auto wait = std::make_shared<PassThroughWait>(co_await boost::asio::this_coro::executor);
   std::weak_ptr<PassThroughWait> weak = wait;
   auto io = state.runtime.io().get_executor();
-  state.pass_through_client.send(std::move(request), [weak, io](Reply reply) {
+  state.passThroughClient.send(std::move(request), [weak, io](MockReply reply) {
     boost::asio::post(io, [weak, reply = std::move(reply)]() mutable {
       auto alive = weak.lock();
       if (!alive) return;
@@ -222,10 +222,11 @@ boost::asio::awaitable<Reply> send_through(ServerState& state, PassThroughReques
   co_return std::move(*wait->reply);
 }
 
-boost::asio::awaitable<Reply> pass_through(const std::shared_ptr<ServerState>& state,
-                                           const ServerSnapshot& snapshot, const RequestHead& head,
-                                           const std::string& body, const RequestContext& context,
-                                           ConnectionControl& control) {
+boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerState>& state,
+                                               const ServerSnapshot& snapshot,
+                                               const MockRequestHead& head, const std::string& body,
+                                               const MockRequestContext& context,
+                                               ConnectionControl& control) {
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
   if (!target) co_return pass_through_failure(url, target.error());
@@ -234,12 +235,12 @@ boost::asio::awaitable<Reply> pass_through(const std::shared_ptr<ServerState>& s
   // The request owns copies: it may outlive this exchange when the server stops meanwhile.
   PassThroughRequest request{std::move(*target), url,  head.method,
                              head.fields,        body, control.closed_flag()};
-  Reply reply = co_await send_through(*state, request);
+  MockReply reply = co_await send_through(*state, request);
   co_return reply;
 }
 
-HttpAnswer wire_answer(const Reply& reply, std::string_view method) {
-  HttpAnswer answer;
+MockHttpAnswer wire_answer(const MockReply& reply, std::string_view method) {
+  MockHttpAnswer answer;
   answer.status = (reply.status >= 100 && reply.status <= 999) ? reply.status : 200;
   if (answer.status < 200) answer.status = 200;  // an interim status cannot end an exchange
   for (const auto& [name, value] : reply.headers)
@@ -250,8 +251,8 @@ HttpAnswer wire_answer(const Reply& reply, std::string_view method) {
   return answer;
 }
 
-HttpAnswer abandoned() {
-  HttpAnswer answer;
+MockHttpAnswer abandoned() {
+  MockHttpAnswer answer;
   answer.abandon = true;
   return answer;
 }
@@ -262,20 +263,19 @@ void set_hang_duration(std::chrono::milliseconds duration) {
   hang_duration_ms.store(duration.count());
 }
 
-boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
-                                                       const std::string& body,
-                                                       const std::shared_ptr<ServerState>& state,
-                                                       const std::string& remote_addr,
-                                                       ConnectionControl& control) {
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
+    const MockRequestHead& head, const std::string& body,
+    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
+    ConnectionControl& control) {
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(*state);
   const MockServerConfig& config = snapshot->config;
-  RequestContext context = build_request_context(head, body, config.basePath);
+  MockRequestContext context = build_request_context(head, body, config.basePath);
 
   std::optional<RouteMatch> match;
-  if (context.in_base_path) match = snapshot->routes.find(context.method, context.route_path);
+  if (context.inBasePath) match = snapshot->routes.find(context.method, context.routePath);
 
-  Reply reply;
+  MockReply reply;
   const bool preflight =
       config.cors && context.method == "OPTIONS" &&
       context.headers.contains("access-control-request-method") &&
@@ -302,9 +302,9 @@ boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
     context.params = match->params;
     const MockRoute& route = *match->route;
     if (route.kind == "crud") {
-      reply = handle_crud_request(*state, *snapshot, route, match->crud_item_id, context);
+      reply = handle_crud_request(*state, *snapshot, route, match->crudItemId, context);
     } else if (const MockResponse* response =
-                   choose_response(state->sequence_counters, route, context, &snapshot->regexes)) {
+                   choose_response(state->sequenceCounters, route, context, &snapshot->regexes)) {
       reply = co_await matched_reply(*state, snapshot, route, *response, context, control);
       if (control.closed()) co_return abandoned();
     } else {
@@ -314,7 +314,7 @@ boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
 
   if (config.cors) add_cors_headers(context, reply.headers);
 
-  std::uint64_t delay = saturating_add(reply.latency_ms, config.latencyMs);
+  std::uint64_t delay = saturating_add(reply.latencyMs, config.latencyMs);
   if (config.chaos.enabled && config.chaos.jitterMs > 0)
     delay = saturating_add(delay, draw_integer(0, config.chaos.jitterMs));
   if (delay > 0 && reply.outcome != "cors") {
@@ -322,7 +322,7 @@ boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
     if (!co_await control.sleep(wait)) co_return abandoned();
   }
 
-  if (const LogSink& log = state->log_sink; log.deliver && (!log.listened || log.listened()))
+  if (const LogSink& log = state->logSink; log.deliver && (!log.listened || log.listened()))
     log.deliver(build_log_entry(config.id, context, body, reply, start, remote_addr));
 
   if (reply.fault == "hang") {

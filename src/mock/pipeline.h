@@ -18,7 +18,7 @@ namespace quorvelin::mock {
 
 // What the connection sends. The pipeline has already left out headers the wire cannot carry
 // and the framing headers, which the connection writes itself.
-struct HttpAnswer {
+struct MockHttpAnswer {
   bool abandon = false;  // a fault, or the server stopped: no answer at all
   std::uint16_t status = 200;
   HeaderList headers;
@@ -27,11 +27,10 @@ struct HttpAnswer {
 };
 
 // The caller keeps every argument alive until the answer is back.
-boost::asio::awaitable<HttpAnswer> handle_mock_request(const RequestHead& head,
-                                                       const std::string& body,
-                                                       const std::shared_ptr<ServerState>& state,
-                                                       const std::string& remote_addr,
-                                                       ConnectionControl& control);
+boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
+    const MockRequestHead& head, const std::string& body,
+    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
+    ConnectionControl& control);
 
 // How long the fault "hang" holds a request (600 s; tests make it short).
 void set_hang_duration(std::chrono::milliseconds duration);

@@ -5,16 +5,16 @@
 
 namespace quorvelin::mock {
 
-Registry::Registry() = default;
-Registry::~Registry() = default;
+MockRegistry::MockRegistry() = default;
+MockRegistry::~MockRegistry() = default;
 
-MockServerStatus build_mock_server_status(const std::string& id, const RunningServer& server) {
+MockServerStatus build_mock_server_status(const std::string& id, const RunningMockServer& server) {
   MockServerStatus status;
   status.id = id;
   status.running = true;
   status.port = server.port;
   status.url = "http://localhost:" + std::to_string(server.port);
-  if (server.expose_lan)
+  if (server.exposeLan)
     if (auto address = find_lan_address())
       status.lanUrl = "http://" + *address + ":" + std::to_string(server.port);
   return status;

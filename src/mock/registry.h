@@ -16,31 +16,31 @@
 namespace quorvelin::mock {
 
 // One started server. Letting it go stops its listener and every open connection.
-struct RunningServer {
-  RunningServer() = default;
-  RunningServer(const RunningServer&) = delete;
-  RunningServer& operator=(const RunningServer&) = delete;
-  ~RunningServer() {
-    if (stop_signal) stop_signal->stop();
+struct RunningMockServer {
+  RunningMockServer() = default;
+  RunningMockServer(const RunningMockServer&) = delete;
+  RunningMockServer& operator=(const RunningMockServer&) = delete;
+  ~RunningMockServer() {
+    if (stopSignal) stopSignal->stop();
   }
 
-  std::shared_ptr<ServerState> state;
-  std::shared_ptr<StopSignal> stop_signal;
+  std::shared_ptr<MockServerState> state;
+  std::shared_ptr<StopSignal> stopSignal;
   std::uint16_t port = 0;  // as bound, not as configured
-  bool expose_lan = false;
+  bool exposeLan = false;
   // Set once the listening socket is closed and the port is free again.
-  std::shared_ptr<std::atomic<bool>> listener_closed = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> listenerClosed = std::make_shared<std::atomic<bool>>(false);
 };
 
-class Registry {
+class MockRegistry {
  public:
-  Registry();
-  ~Registry();
-  using Servers = std::unordered_map<std::string, std::unique_ptr<RunningServer>>;
+  MockRegistry();
+  ~MockRegistry();
+  using Servers = std::unordered_map<std::string, std::unique_ptr<RunningMockServer>>;
   PoisonableMutex<Servers> servers;
 };
 
-MockServerStatus build_mock_server_status(const std::string& id, const RunningServer& server);
+MockServerStatus build_mock_server_status(const std::string& id, const RunningMockServer& server);
 
 // The local IPv4 address of the route to the Internet, learned from a connected UDP socket
 // that sends nothing.

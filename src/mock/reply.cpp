@@ -20,8 +20,8 @@ void set_header(HeaderList& headers, std::string_view name, std::string value) {
   headers.emplace_back(std::string(name), std::move(value));
 }
 
-Reply json_reply(std::uint16_t status, const Json& object, std::string outcome) {
-  Reply reply;
+MockReply json_reply(std::uint16_t status, const Json& object, std::string outcome) {
+  MockReply reply;
   reply.headers.emplace_back("Content-Type", "application/json");
   reply.body = json::to_text(object);
   reply.status = status;

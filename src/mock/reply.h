@@ -15,14 +15,14 @@ namespace quorvelin::mock {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-struct Reply {
+struct MockReply {
   HeaderList headers;  // names in the letter case they were given
-  std::optional<std::string> route_id;
-  std::optional<std::string> response_id;
+  std::optional<std::string> routeId;
+  std::optional<std::string> responseId;
   std::optional<std::string> fault;  // "drop" or "hang"
   std::string body;                  // bytes
   std::string outcome;               // MockOutcome
-  std::uint64_t latency_ms = 0;
+  std::uint64_t latencyMs = 0;
   std::uint16_t status = 0;  // as configured; may lie outside 100-999
 };
 
@@ -32,6 +32,6 @@ bool has_header(const HeaderList& headers, std::string_view name);
 void set_header(HeaderList& headers, std::string_view name, std::string value);
 
 // A reply with the one header Content-Type: application/json and `object` as compact JSON.
-Reply json_reply(std::uint16_t status, const Json& object, std::string outcome);
+MockReply json_reply(std::uint16_t status, const Json& object, std::string outcome);
 
 }  // namespace quorvelin::mock

@@ -14,7 +14,7 @@ namespace quorvelin::mock {
 
 namespace {
 
-bool rules_hold(const MockResponse& response, const RequestContext& context,
+bool rules_hold(const MockResponse& response, const MockRequestContext& context,
                 const RegexCache* regexes) {
   auto holds = [&](const MockRule& rule) { return rule_matches(rule, context, regexes); };
   if (text::equals_ignoring_ascii_case(response.rulesOperator, "or"))
@@ -27,7 +27,7 @@ constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 }  // namespace
 
 const MockResponse* choose_response(SequenceCounters& counters, const MockRoute& route,
-                                    const RequestContext& context, const RegexCache* regexes) {
+                                    const MockRequestContext& context, const RegexCache* regexes) {
   if (route.responses.empty()) return nullptr;
   for (const MockResponse& response : route.responses)
     if (!response.rules.empty() && rules_hold(response, context, regexes)) return &response;
@@ -52,7 +52,7 @@ const MockResponse* choose_response(SequenceCounters& counters, const MockRoute&
   return candidates.front();
 }
 
-void add_cors_headers(const RequestContext& context, HeaderList& headers) {
+void add_cors_headers(const MockRequestContext& context, HeaderList& headers) {
   auto origin = context.headers.find("origin");
   auto requested = context.headers.find("access-control-request-headers");
   const std::array<std::pair<std::string_view, std::string>, 4> pairs{{

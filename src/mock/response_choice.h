@@ -21,11 +21,11 @@ using SequenceCounters = PoisonableMutex<std::unordered_map<std::string, std::ui
 
 // Responses whose rules hold come first; then the route's mode picks among the others.
 const MockResponse* choose_response(SequenceCounters& counters, const MockRoute& route,
-                                    const RequestContext& context,
+                                    const MockRequestContext& context,
                                     const RegexCache* regexes = nullptr);
 
 // Appends the CORS headers the list does not have yet.
-void add_cors_headers(const RequestContext& context, HeaderList& headers);
+void add_cors_headers(const MockRequestContext& context, HeaderList& headers);
 
 // By the file's extension when there is a file, else by the body's first bytes.
 std::string infer_content_type(std::string_view body,

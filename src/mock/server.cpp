@@ -35,7 +35,7 @@ struct Listener {
   StopSignal::Subscription stop_subscription;
 };
 
-void start_connection(tcp::socket socket, const std::shared_ptr<ServerState>& state,
+void start_connection(tcp::socket socket, const std::shared_ptr<MockServerState>& state,
                       StopSignal& stop) {
   boost::system::error_code error;
   auto remote = socket.remote_endpoint(error);
@@ -52,7 +52,7 @@ void start_connection(tcp::socket socket, const std::shared_ptr<ServerState>& st
 }
 
 asio::awaitable<void> mock_accept_loop(std::shared_ptr<Listener> listener,
-                                       std::shared_ptr<ServerState> state,
+                                       std::shared_ptr<MockServerState> state,
                                        std::shared_ptr<StopSignal> stop) {
   auto& io = state->runtime.io();
   std::chrono::milliseconds backoff{0};
@@ -114,9 +114,9 @@ asio::awaitable<void> serve_mock_connection(std::shared_ptr<Connection> connecti
   co_await serve_http1(connection, buffer);
 }
 
-asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(MockServerConfig config,
-                                                                       LogSink sink,
-                                                                       Runtime& runtime) {
+asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockServerConfig config,
+                                                                           LogSink sink,
+                                                                           Runtime& runtime) {
   auto& io = runtime.io();
   const std::uint16_t configured_port = config.port;
   tcp::endpoint endpoint(
@@ -140,18 +140,18 @@ asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(MockServe
   auto client = PassThroughClient::create(std::move(settings));
   if (!client) co_return client.failure();
 
-  auto server = std::make_unique<RunningServer>();
+  auto server = std::make_unique<RunningMockServer>();
   server->port = local.port();
-  server->expose_lan = config.exposeLan;
-  server->state = std::make_shared<ServerState>(
+  server->exposeLan = config.exposeLan;
+  server->state = std::make_shared<MockServerState>(
       make_snapshot(std::move(config)), std::move(*client), std::move(sink), runtime, server->port);
-  server->stop_signal = std::make_shared<StopSignal>();
+  server->stopSignal = std::make_shared<StopSignal>();
 
   auto listener = std::make_shared<Listener>(std::move(acceptor));
-  listener->closed = server->listener_closed;
+  listener->closed = server->listenerClosed;
   auto executor = listener->acceptor.get_executor();
   std::weak_ptr<Listener> weak = listener;
-  listener->stop_subscription = server->stop_signal->subscribe([weak, executor] {
+  listener->stop_subscription = server->stopSignal->subscribe([weak, executor] {
     asio::post(executor, [weak] {
       if (auto alive = weak.lock()) {
         boost::system::error_code ignored;
@@ -159,7 +159,7 @@ asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(MockServe
       }
     });
   });
-  asio::co_spawn(executor, mock_accept_loop(listener, server->state, server->stop_signal),
+  asio::co_spawn(executor, mock_accept_loop(listener, server->state, server->stopSignal),
                  asio::detached);
   co_return server;
 }

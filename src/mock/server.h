@@ -13,7 +13,7 @@
 namespace quorvelin::mock {
 
 // Binds at once; the proxy settings of the pass-through client are read on the blocking pool.
-boost::asio::awaitable<Expected<std::unique_ptr<RunningServer>>> start_server(
+boost::asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(
     MockServerConfig config, LogSink sink, Runtime& runtime);
 
 }  // namespace quorvelin::mock

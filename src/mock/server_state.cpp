@@ -10,13 +10,13 @@ std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config) {
   return snapshot;
 }
 
-std::shared_ptr<const ServerSnapshot> current_snapshot(ServerState& state) {
+std::shared_ptr<const ServerSnapshot> current_snapshot(MockServerState& state) {
   if (auto guard = state.config.lock()) return **guard;
   static const std::shared_ptr<const ServerSnapshot> defaults = make_snapshot({});
   return defaults;
 }
 
-void replace_config(ServerState& state, MockServerConfig config) {
+void replace_config(MockServerState& state, MockServerConfig config) {
   auto snapshot = make_snapshot(std::move(config));
   std::shared_ptr<const ServerSnapshot> old;
   if (auto guard = state.config.lock()) {
@@ -25,9 +25,9 @@ void replace_config(ServerState& state, MockServerConfig config) {
   // `old` goes here, outside the lock; requests that still hold it keep it alive.
 }
 
-void reset_server_state(ServerState& state) {
-  if (auto counters = state.sequence_counters.lock()) (*counters)->clear();
-  if (auto collections = state.crud_collections.lock()) (*collections)->clear();
+void reset_server_state(MockServerState& state) {
+  if (auto counters = state.sequenceCounters.lock()) (*counters)->clear();
+  if (auto collections = state.crudCollections.lock()) (*collections)->clear();
 }
 
 }  // namespace quorvelin::mock

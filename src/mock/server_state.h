@@ -34,34 +34,34 @@ struct LogSink {
   std::function<void(const MockLogEntry&)> deliver;
 };
 
-struct ServerState {
-  ServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
-              LogSink sink, Runtime& runtime, std::uint16_t own_port)
+struct MockServerState {
+  MockServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
+                  LogSink sink, Runtime& runtime, std::uint16_t own_port)
       : config(std::move(snapshot)),
-        pass_through_client(std::move(client)),
-        log_sink(std::move(sink)),
+        passThroughClient(std::move(client)),
+        logSink(std::move(sink)),
         runtime(runtime),
         port(own_port) {}
 
   // First, so that it goes last: a large collection hands the freed memory back when it goes,
   // and by then the configuration's copy of its seed text has gone too.
-  CrudCollections crud_collections;
+  CrudCollections crudCollections;
   PoisonableMutex<std::shared_ptr<const ServerSnapshot>> config;
-  SequenceCounters sequence_counters;
-  const PassThroughClient pass_through_client;
-  const LogSink log_sink;
+  SequenceCounters sequenceCounters;
+  const PassThroughClient passThroughClient;
+  const LogSink logSink;
   Runtime& runtime;
   const std::uint16_t port;  // the bound port, so that pass-through never loops into itself
-  const std::shared_ptr<BodyBudget> body_budget = std::make_shared<BodyBudget>();
+  const std::shared_ptr<BodyBudget> bodyBudget = std::make_shared<BodyBudget>();
 };
 
 // The current snapshot; an all-default configuration when the lock is poisoned.
-std::shared_ptr<const ServerSnapshot> current_snapshot(ServerState& state);
+std::shared_ptr<const ServerSnapshot> current_snapshot(MockServerState& state);
 
 // Installs a new snapshot; a poisoned lock drops it silently.
-void replace_config(ServerState& state, MockServerConfig config);
+void replace_config(MockServerState& state, MockServerConfig config);
 
 // Empties the sequence counters and the CRUD collections (each unless poisoned).
-void reset_server_state(ServerState& state);
+void reset_server_state(MockServerState& state);
 
 }  // namespace quorvelin::mock

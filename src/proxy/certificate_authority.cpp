@@ -193,7 +193,8 @@ CaPaths ca_paths(const fs::path& app_data_dir) {
   return {folder, folder / "ca.pem", folder / "ca.key"};
 }
 
-Expected<std::shared_ptr<CertificateAuthority>> load_or_generate_ca(const fs::path& app_data_dir) {
+Expected<std::shared_ptr<ProxyCertificateAuthority>> load_or_generate_ca(
+    const fs::path& app_data_dir) {
   CaPaths paths = ca_paths(app_data_dir);
   PemPair pems;
   {
@@ -230,8 +231,8 @@ Expected<std::shared_ptr<CertificateAuthority>> load_or_generate_ca(const fs::pa
 
   auto leaf_key = generate_p256_key();
   if (!leaf_key) return fail("Failed to generate key pair: " + leaf_key.error());
-  return std::make_shared<CertificateAuthority>(std::move(certificate), std::move(key),
-                                                std::move(*leaf_key));
+  return std::make_shared<ProxyCertificateAuthority>(std::move(certificate), std::move(key),
+                                                     std::move(*leaf_key));
 }
 
 }  // namespace quorvelin::proxy

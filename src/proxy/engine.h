@@ -33,13 +33,13 @@ using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
 struct ClientConnection;
 
 struct Engine {
-  Engine(EventLoops& loops, std::shared_ptr<CertificateAuthority> authority, CaptureHandler hooks,
-         ConnectionLimits limits);
+  Engine(EventLoops& loops, std::shared_ptr<ProxyCertificateAuthority> authority,
+         CaptureHandler hooks, ConnectionLimits limits);
 
   EventLoops& loops;
   tcp::acceptor acceptor;  // on the first loop
   tcp::endpoint own_endpoint;
-  std::shared_ptr<CertificateAuthority> authority;
+  std::shared_ptr<ProxyCertificateAuthority> authority;
   CaptureHandler hooks;
   ConnectionLimits limits;
   asio::ssl::context upstream_tls;

@@ -2,14 +2,14 @@
 
 namespace quorvelin::proxy {
 
-Handle::Handle() = default;
+ProxyHandle::ProxyHandle() = default;
 
-Handle::~Handle() {
+ProxyHandle::~ProxyHandle() {
   std::lock_guard lock(events_mutex_);
   if (events_) events_->close();
 }
 
-std::shared_ptr<EventOutlet> Handle::events(const EmitEvent& emit) {
+std::shared_ptr<EventOutlet> ProxyHandle::events(const EmitEvent& emit) {
   std::lock_guard lock(events_mutex_);
   if (!events_) events_ = std::make_shared<EventOutlet>(emit);
   return events_;

@@ -14,20 +14,20 @@
 namespace quorvelin::proxy {
 
 // One run of the proxy. Destroying it stops the server (gracefully, in the background).
-struct Run {
+struct RunningProxy {
   std::shared_ptr<SessionStore> store;
   std::shared_ptr<SequenceCounter> counter;
-  std::unique_ptr<Server> server;
+  std::unique_ptr<ProxyServer> server;
   std::uint16_t port = 0;
 };
 
-class Handle {
+class ProxyHandle {
  public:
-  Handle();
+  ProxyHandle();
   // Silences the events of every run, so connections torn down later reach no gone handle.
-  ~Handle();
+  ~ProxyHandle();
 
-  PoisonableMutex<std::unique_ptr<Run>> running;
+  PoisonableMutex<std::unique_ptr<RunningProxy>> running;
   // Held through a whole start, so that a second start waits and then finds the first running.
   std::mutex start_mutex;
 

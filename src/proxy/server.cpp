@@ -43,7 +43,8 @@ awaitable<> accept_connections(std::shared_ptr<Engine> engine) {
 
 }  // namespace
 
-Expected<std::unique_ptr<Server>> Server::bind(asio::io_context& io, ServerSettings settings) {
+Expected<std::unique_ptr<ProxyServer>> ProxyServer::bind(asio::io_context& io,
+                                                         ProxyServerSettings settings) {
   std::shared_ptr<EventLoops> loops;
   try {
     loops = std::make_shared<EventLoops>(settings.threads);
@@ -64,22 +65,22 @@ Expected<std::unique_ptr<Server>> Server::bind(asio::io_context& io, ServerSetti
     loops->release();
     return fail(error.message());
   }
-  return std::unique_ptr<Server>(new Server(std::move(loops), std::move(engine)));
+  return std::unique_ptr<ProxyServer>(new ProxyServer(std::move(loops), std::move(engine)));
 }
 
-Server::~Server() {
+ProxyServer::~ProxyServer() {
   stop();
 }
 
-std::uint16_t Server::port() const {
+std::uint16_t ProxyServer::port() const {
   return engine_->own_endpoint.port();
 }
 
-void Server::start() {
+void ProxyServer::start() {
   asio::co_spawn(engine_->loops.first(), accept_connections(engine_), asio::detached);
 }
 
-void Server::stop() {
+void ProxyServer::stop() {
   std::vector<std::weak_ptr<ClientConnection>> open;
   {
     std::lock_guard lock(engine_->mutex);

@@ -19,7 +19,7 @@ struct Send {
   std::string text;
 };
 struct Close {};
-using Command = std::variant<Send, Close>;
+using WsCommand = std::variant<Send, Close>;
 
 enum class Push {
   Queued,
@@ -32,7 +32,7 @@ enum class Push {
 class CommandChannel {
  public:
   // Never blocks. The receiver's notifier runs on the caller's thread, outside the lock.
-  Push try_send(Command command) {
+  Push try_send(WsCommand command) {
     std::function<void()> notify;
     Push result = Push::Queued;
     {
@@ -55,10 +55,10 @@ class CommandChannel {
     return result;
   }
 
-  std::optional<Command> try_receive() {
+  std::optional<WsCommand> try_receive() {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) return std::nullopt;
-    Command command = std::move(queue_.front());
+    WsCommand command = std::move(queue_.front());
     queue_.pop_front();
     return command;
   }
@@ -101,11 +101,11 @@ class CommandChannel {
   mutable std::mutex mutex_;
   State state_ = State::Opening;
   bool close_requested_ = false;
-  std::deque<Command> queue_;
+  std::deque<WsCommand> queue_;
   std::function<void()> notify_;
 };
 
-struct ConnectionMap {
+struct WsConnectionMap {
   using Entries = std::unordered_map<std::string, std::shared_ptr<CommandChannel>>;
   PoisonableMutex<Entries> entries;
 

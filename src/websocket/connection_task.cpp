@@ -60,7 +60,7 @@ template <class Stream>
 class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Stream>> {
  public:
   Task(std::unique_ptr<Stream> stream, std::shared_ptr<CommandChannel> channel,
-       std::string connection_id, std::shared_ptr<ConnectionMap> map, EmitEvent emit)
+       std::string connection_id, std::shared_ptr<WsConnectionMap> map, EmitEvent emit)
       : stream_(std::move(stream)),
         channel_(std::move(channel)),
         id_(std::move(connection_id)),
@@ -126,7 +126,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   }
 
   void take_command() {
-    Command command = *std::exchange(command_, std::nullopt);
+    WsCommand command = *std::exchange(command_, std::nullopt);
     if (std::holds_alternative<Close>(command)) return close_by_client();
     writing_ = true;
     outgoing_ = std::move(std::get<Send>(command).text);
@@ -170,12 +170,12 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   std::unique_ptr<Stream> stream_;
   std::shared_ptr<CommandChannel> channel_;
   std::string id_;
-  std::shared_ptr<ConnectionMap> map_;
+  std::shared_ptr<WsConnectionMap> map_;
   const EmitEvent emit_;
   asio::steady_timer closing_timer_;
   beast::flat_buffer buffer_;
   std::optional<Arrival> arrival_;
-  std::optional<Command> command_;
+  std::optional<WsCommand> command_;
   std::string outgoing_;
   bool writing_ = false;
   bool ended_ = false;
@@ -186,7 +186,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
-                                                     std::shared_ptr<ConnectionMap> map,
+                                                     std::shared_ptr<WsConnectionMap> map,
                                                      EmitEvent emit) {
   return std::visit(
       [&](auto& open) -> std::shared_ptr<ConnectionTask> {

@@ -24,7 +24,7 @@ class ConnectionTask {
 std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
-                                                     std::shared_ptr<ConnectionMap> map,
+                                                     std::shared_ptr<WsConnectionMap> map,
                                                      EmitEvent emit);
 
 }  // namespace quorvelin::websocket

@@ -150,7 +150,7 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
 
   auto channel = std::make_shared<websocket::CommandChannel>();
   {
-    auto entries = backend.app().state<websocket::ConnectionMap>().entries.lock();
+    auto entries = backend.app().state<websocket::WsConnectionMap>().entries.lock();
     (*entries)->emplace("c1", channel);
   }
   // While the connection is still being opened, nothing can be sent on it.
@@ -175,7 +175,7 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
   EXPECT_EQ(backend.invoke("ws_disconnect", Json{{"connectionId", "c1"}}).json, "null");
   EXPECT_FALSE(channel->try_receive());
   {
-    auto entries = backend.app().state<websocket::ConnectionMap>().entries.lock();
+    auto entries = backend.app().state<websocket::WsConnectionMap>().entries.lock();
     (*entries)->erase("c1");
   }
   EXPECT_EQ(send("c1").error(), "Not connected");
@@ -183,7 +183,7 @@ TEST(WsCommands, SendAndDisconnectThroughTheConnectionMap) {
 
 TEST(WsCommands, APoisonedMapStillAnswers) {
   HeadlessBackend backend;
-  backend.app().state<websocket::ConnectionMap>().entries.poison();
+  backend.app().state<websocket::WsConnectionMap>().entries.poison();
   EXPECT_EQ(backend.invoke("ws_send", Json{{"connectionId", "c"}, {"message", "m"}}).error(),
             "poisoned lock: another task failed inside");
   auto disconnect = backend.invoke("ws_disconnect", Json{{"connectionId", "c"}});

@@ -248,7 +248,7 @@ TEST(HttpCompressed, ADecodedBodyPastTheLimitEndsWithTheErrorRecord) {
         connection.write(http_response(200, {{"Content-Encoding", coding.name}}, compressed));
       });
       HeadlessBackend backend;
-      backend.app().shared_state<http::CancelMap>()->decoded_body_limits.largest = 100u << 10;
+      backend.app().shared_state<http::HttpCancelMap>()->decoded_body_limits.largest = 100u << 10;
       auto response = execute(backend, request_json(server.url()));
       if (text == &within) {
         EXPECT_EQ(response["body"], within) << coding.name;

@@ -78,9 +78,9 @@ TEST(CrudState, PoisonedStoreAnswers500) {
       Json{{"headers",
             Json::array({Json{{"key", "X-Server"}, {"value", "1"}, {"enabled", true}}})}});
   {
-    auto servers = backend.app().state<mock::Registry>().servers.lock();
+    auto servers = backend.app().state<mock::MockRegistry>().servers.lock();
     ASSERT_TRUE(servers);
-    (*servers)->at(CrudServer::kId)->state->crud_collections.poison();
+    (*servers)->at(CrudServer::kId)->state->crudCollections.poison();
   }
   for (const char* method : {"GET", "POST"}) {
     HttpResult result = server.send(method, "/r", std::string("{}"));

@@ -10,10 +10,10 @@
 namespace quorvelin::mock {
 namespace {
 
-RequestContext context_for(std::string method, std::string target, HeaderList fields = {},
-                           std::string_view body = {}, std::string_view base = {}) {
-  return build_request_context(RequestHead{std::move(method), std::move(target), std::move(fields)},
-                               body, base);
+MockRequestContext context_for(std::string method, std::string target, HeaderList fields = {},
+                               std::string_view body = {}, std::string_view base = {}) {
+  return build_request_context(
+      MockRequestHead{std::move(method), std::move(target), std::move(fields)}, body, base);
 }
 
 TEST(NormalizeRoutePath, Table) {
@@ -51,8 +51,8 @@ TEST(RequestContext, BasePathTable) {
   };
   for (const auto& c : cases) {
     auto context = context_for("GET", c.target, {}, {}, c.base);
-    EXPECT_EQ(context.in_base_path, c.inside) << c.base << " " << c.target;
-    EXPECT_EQ(context.route_path, c.route_path) << c.base << " " << c.target;
+    EXPECT_EQ(context.inBasePath, c.inside) << c.base << " " << c.target;
+    EXPECT_EQ(context.routePath, c.route_path) << c.base << " " << c.target;
   }
 }
 
@@ -60,7 +60,7 @@ TEST(RequestContext, QueryHeadersAndCookies) {
   auto context = context_for(
       "GET", "/p?a=1&a=2&flag&=empty&sp=a+b%20c&&",
       {{"X-One", "a"}, {"x-one", "b"}, {"Cookie", " s = 1 ; junk; t=2; s=3 "}, {"Bad", "\xff"}});
-  EXPECT_EQ(context.raw_query, "a=1&a=2&flag&=empty&sp=a+b%20c&&");
+  EXPECT_EQ(context.rawQuery, "a=1&a=2&flag&=empty&sp=a+b%20c&&");
   EXPECT_EQ(context.query.at("a"), "2");
   EXPECT_EQ(context.query.at("flag"), "");
   EXPECT_EQ(context.query.at(""), "empty");
@@ -72,7 +72,7 @@ TEST(RequestContext, QueryHeadersAndCookies) {
   EXPECT_EQ(context.cookies.at("t"), "2");
 
   auto lone = context_for("GET", "/p?");
-  EXPECT_EQ(lone.raw_query, "");
+  EXPECT_EQ(lone.rawQuery, "");
   EXPECT_EQ(build_template_context(lone)["request"]["url"], "/p");
 }
 
@@ -126,7 +126,7 @@ MockRoute crud(std::string id, std::string path) {
 
 bool same_match(const std::optional<RouteMatch>& a, const std::optional<RouteMatch>& b) {
   if (!a || !b) return !a && !b;
-  return a->route == b->route && a->params == b->params && a->crud_item_id == b->crud_item_id;
+  return a->route == b->route && a->params == b->params && a->crudItemId == b->crudItemId;
 }
 
 // The indexed choice, checked against the full scan's.
@@ -208,18 +208,18 @@ TEST(FindRoute, ScoresAndParameters) {
 
   auto item = find({crud("todos", "/todos")}, "PATCH", "/todos/7");
   ASSERT_TRUE(item);
-  EXPECT_EQ(item->crud_item_id, "7");
-  EXPECT_FALSE(find({crud("todos", "/todos")}, "GET", "/todos")->crud_item_id);
+  EXPECT_EQ(item->crudItemId, "7");
+  EXPECT_FALSE(find({crud("todos", "/todos")}, "GET", "/todos")->crudItemId);
 
   auto nested = find({crud("items", "/lists/:listId/items")}, "GET", "/lists/3/items/9");
   ASSERT_TRUE(nested);
   EXPECT_EQ(nested->params.at("listId"), "3");
   EXPECT_FALSE(nested->params.contains("__crud_id"));
-  EXPECT_EQ(nested->crud_item_id, "9");
+  EXPECT_EQ(nested->crudItemId, "9");
 
   auto root = find({crud("root", "/")}, "GET", "/5");
   ASSERT_TRUE(root);
-  EXPECT_EQ(root->crud_item_id, "5");
+  EXPECT_EQ(root->crudItemId, "5");
 }
 
 TEST(FindRoute, IndexChoosesAsTheFullScanOverManyRouteSets) {

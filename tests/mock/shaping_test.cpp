@@ -25,16 +25,17 @@ TEST(ReplyHelpers, SetAndHasHeader) {
 }
 
 TEST(ReplyHelpers, JsonReplyIsCompactAndSorted) {
-  Reply reply = json_reply(404, Json{{"path", "/x"}, {"error", "e"}}, "notFound");
+  MockReply reply = json_reply(404, Json{{"path", "/x"}, {"error", "e"}}, "notFound");
   EXPECT_EQ(reply.body, R"({"error":"e","path":"/x"})");
   EXPECT_EQ(reply.headers, (HeaderList{{"Content-Type", "application/json"}}));
   EXPECT_EQ(reply.status, 404);
-  EXPECT_EQ(reply.latency_ms, 0u);
-  EXPECT_FALSE(reply.route_id || reply.response_id || reply.fault);
+  EXPECT_EQ(reply.latencyMs, 0u);
+  EXPECT_FALSE(reply.routeId || reply.responseId || reply.fault);
 }
 
-RequestContext context_with(HeaderList fields, std::string target = "/") {
-  return build_request_context(RequestHead{"GET", std::move(target), std::move(fields)}, {}, {});
+MockRequestContext context_with(HeaderList fields, std::string target = "/") {
+  return build_request_context(MockRequestHead{"GET", std::move(target), std::move(fields)}, {},
+                               {});
 }
 
 TEST(Cors, WithAndWithoutOrigin) {

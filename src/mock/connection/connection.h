@@ -32,7 +32,7 @@ ConnectionTimeouts connection_timeouts();
 void set_connection_timeouts(const ConnectionTimeouts& timeouts);
 
 struct Connection : std::enable_shared_from_this<Connection> {
-  Connection(boost::asio::ip::tcp::socket accepted, std::shared_ptr<ServerState> server,
+  Connection(boost::asio::ip::tcp::socket accepted, std::shared_ptr<MockServerState> server,
              std::string remote)
       : socket(std::move(accepted)),
         control(socket.get_executor()),
@@ -60,7 +60,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
   boost::asio::ip::tcp::socket socket;
   ConnectionControl control;
-  std::shared_ptr<ServerState> state;
+  std::shared_ptr<MockServerState> state;
   std::string remote_addr;  // "127.0.0.1:54321"
   StopSignal::Subscription stop_subscription;
   bool watching_hangup = false;  // HTTP/1.1: a peek waits for the client to go away

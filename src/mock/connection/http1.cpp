@@ -29,7 +29,7 @@ std::string status_line(std::uint16_t status) {
   return line;
 }
 
-std::string response_head(const HttpAnswer& answer, bool keep_alive) {
+std::string response_head(const MockHttpAnswer& answer, bool keep_alive) {
   std::string head = status_line(answer.status);
   for (const auto& [name, value] : answer.headers) {
     head.append(name).append(": ").append(value).append("\r\n");
@@ -42,7 +42,7 @@ std::string response_head(const HttpAnswer& answer, bool keep_alive) {
 }
 
 asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status) {
-  HttpAnswer answer;
+  MockHttpAnswer answer;
   answer.status = status;
   std::string head = response_head(answer, false);
   co_await asio::async_write(connection.socket, asio::buffer(head), use_nothrow);
@@ -91,8 +91,8 @@ bool expects_continue(const http::request<http::string_body>& request) {
   return expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
 }
 
-RequestHead head_of(const http::request<http::string_body>& request) {
-  RequestHead head;
+MockRequestHead head_of(const http::request<http::string_body>& request) {
+  MockRequestHead head;
   head.method = std::string(request.method_string());
   head.target = std::string(request.target());
   head.fields.reserve(8);
@@ -138,7 +138,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       co_await write_refusal(*connection, 400);
       co_return;
     }
-    BodyBudget::Reservation body_share = connection->state->body_budget->reserve();
+    BodyBudget::Reservation body_share = connection->state->bodyBudget->reserve();
     if (!body_share.hold(parser.content_length().value_or(0))) {
       co_await write_refusal(*connection, 503);
       co_return;
@@ -166,8 +166,8 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     connection->lift_deadline();
     http::request<http::string_body> request = parser.release();
     const bool keep_alive = request.keep_alive();
-    const RequestHead request_head = head_of(request);
-    HttpAnswer answer =
+    const MockRequestHead request_head = head_of(request);
+    MockHttpAnswer answer =
         co_await handle_mock_request(request_head, request.body(), connection->state,
                                      connection->remote_addr, connection->control);
     if (connection->watching_hangup) {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint32_t kMaxConcurrentStreams = 256;
 
 struct Stream {
-  RequestHead head;
+  MockRequestHead head;
   std::vector<std::string> cookies;
   std::string body;
   BodyBudget::Reservation body_share;
@@ -158,7 +158,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
 
   void refuse(std::int32_t id, Stream& stream, std::uint16_t status) {
     stream.refused = true;
-    HttpAnswer answer;
+    MockHttpAnswer answer;
     answer.status = status;
     answer.send_body = false;
     respond(id, answer);
@@ -181,11 +181,11 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
-                                      RequestHead head, std::string body,
+                                      MockRequestHead head, std::string body,
                                       [[maybe_unused]] BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
-    HttpAnswer answer = co_await handle_mock_request(head, body, connection.state,
-                                                     connection.remote_addr, connection.control);
+    MockHttpAnswer answer = co_await handle_mock_request(
+        head, body, connection.state, connection.remote_addr, connection.control);
     --self->handling_;
     if (self->connection_->control.closed()) co_return;
     if (answer.abandon) {
@@ -196,7 +196,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     self->respond(id, answer);
   }
 
-  void respond(std::int32_t id, const HttpAnswer& answer) {
+  void respond(std::int32_t id, const MockHttpAnswer& answer) {
     Stream* target = stream(id);
     if (!target) return;  // the client reset it meanwhile
     std::string status = std::to_string(answer.status);
@@ -245,7 +245,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto& self = *static_cast<Http2Session*>(user);
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
       auto stream = std::make_unique<Stream>();
-      stream->body_share = self.connection_->state->body_budget->reserve();
+      stream->body_share = self.connection_->state->bodyBudget->reserve();
       self.streams_.emplace(frame->hd.stream_id, std::move(stream));
     }
     return 0;

@@ -18,12 +18,12 @@ namespace {
 constexpr std::size_t kLargeSeedText = 1 << 20;
 
 bool large(const CrudCollection& collection) {
-  return collection.seed_text.size() >= kLargeSeedText;
+  return collection.seedText.size() >= kLargeSeedText;
 }
 
 void seed(CrudCollection& collection, const std::string& seed_text) {
   const bool replaces_large = large(collection);
-  collection.seed_text = seed_text;
+  collection.seedText = seed_text;
   collection.items.clear();
   auto parsed = json::parse(seed_text);
   if (parsed && parsed->is_array()) collection.items = std::move(parsed->get_ref<Json::array_t&>());
@@ -41,8 +41,8 @@ CrudCollection::~CrudCollection() {
   if (!large(*this)) return;
   items = {};
   ids = CrudIdIndex{};
-  seed_text.clear();
-  seed_text.shrink_to_fit();
+  seedText.clear();
+  seedText.shrink_to_fit();
   platform::release_free_memory();
 }
 
@@ -50,13 +50,13 @@ CrudCollection& collection_for(std::unordered_map<std::string, CrudCollection>& 
                                const MockRoute& route) {
   auto [entry, inserted] = collections.try_emplace(route.id);
   CrudCollection& collection = entry->second;
-  if (inserted || collection.seed_text != route.crudData) seed(collection, route.crudData);
+  if (inserted || collection.seedText != route.crudData) seed(collection, route.crudData);
   return collection;
 }
 
 CrudResult run_crud_operation(CrudCollection& collection, const std::string& configured_id_field,
                               const std::optional<std::string>& item_id,
-                              const RequestContext& context) {
+                              const MockRequestContext& context) {
   const std::string field = crud_id_field(configured_id_field);
   if (!collection.ids.built_for(field)) collection.ids.rebuild(field, collection.items);
   const std::string method = templates::to_upper(context.method);
@@ -75,18 +75,18 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
   return method_not_allowed(method);
 }
 
-Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
-                          const MockRoute& route, const std::optional<std::string>& item_id,
-                          const RequestContext& context) {
+MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snapshot,
+                              const MockRoute& route, const std::optional<std::string>& item_id,
+                              const MockRequestContext& context) {
   CrudResult result;
   {
-    auto collections = state.crud_collections.lock();
+    auto collections = state.crudCollections.lock();
     if (!collections) return json_reply(500, Json{{"error", "CRUD store unavailable"}}, "error");
     CrudCollection& collection = collection_for(**collections, route);
     result = run_crud_operation(collection, route.crudIdField, item_id, context);
   }
 
-  Reply reply;
+  MockReply reply;
   for (const MockKeyValue& header : snapshot.config.headers) {
     std::string_view name = text::trim_white_space(header.key);
     if (header.enabled && !name.empty()) set_header(reply.headers, name, header.value);
@@ -98,7 +98,7 @@ Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
   }
   reply.status = result.status;
   reply.outcome = "crud";
-  reply.route_id = route.id;
+  reply.routeId = route.id;
   return reply;
 }
 

@@ -17,7 +17,7 @@
 
 namespace quorvelin::mock {
 
-struct ServerState;
+struct MockServerState;
 struct ServerSnapshot;
 
 // The items of one CRUD route, as changed by requests since they were seeded.
@@ -28,7 +28,7 @@ struct CrudCollection {
   // A large collection hands its memory back to the system when it goes (reset, server stop).
   ~CrudCollection();
 
-  std::string seed_text;  // the route's crudData the items were seeded from
+  std::string seedText;  // the route's crudData the items were seeded from
   std::vector<Json> items;
   CrudIdIndex ids;
 };
@@ -41,10 +41,10 @@ CrudCollection& collection_for(std::unordered_map<std::string, CrudCollection>& 
 
 CrudResult run_crud_operation(CrudCollection& collection, const std::string& configured_id_field,
                               const std::optional<std::string>& item_id,
-                              const RequestContext& context);
+                              const MockRequestContext& context);
 
-Reply handle_crud_request(ServerState& state, const ServerSnapshot& snapshot,
-                          const MockRoute& route, const std::optional<std::string>& item_id,
-                          const RequestContext& context);
+MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snapshot,
+                              const MockRoute& route, const std::optional<std::string>& item_id,
+                              const MockRequestContext& context);
 
 }  // namespace quorvelin::mock

@@ -24,8 +24,8 @@ BlockKind block_kind(std::string_view name) {
 
 std::size_t token_weight(const TokenList& tokens) {
   std::size_t weight = 0;
-  for (const Token& token : tokens)
-    weight += sizeof(Token) + token.path.segments.size() * sizeof(std::string_view) +
+  for (const TemplateToken& token : tokens)
+    weight += sizeof(TemplateToken) + token.path.segments.size() * sizeof(std::string_view) +
               token_weight(token.children);
   return weight;
 }
@@ -59,13 +59,13 @@ class Parser {
     return block.in_else ? block.otherwise : block.body;
   }
 
-  void add_node(Node node) {
-    weight_ += sizeof(Node) + token_weight(node.tokens);
+  void add_node(TemplateNode node) {
+    weight_ += sizeof(TemplateNode) + token_weight(node.tokens);
     current().push_back(std::move(node));
   }
 
   void add_text(std::string_view text) {
-    Node node;
+    TemplateNode node;
     node.text = text;
     add_node(std::move(node));
   }
@@ -93,15 +93,15 @@ class Parser {
       open_block(std::move(*tokens));
       return;
     }
-    Node node;
-    node.kind = Node::Kind::Expression;
+    TemplateNode node;
+    node.kind = TemplateNode::Kind::Expression;
     node.tokens = std::move(*tokens);
     add_node(std::move(node));
   }
 
   void number_paths(TokenList& tokens) {
-    for (Token& token : tokens) {
-      if (token.kind == Token::Kind::Path) token.path.slot = path_count_++;
+    for (TemplateToken& token : tokens) {
+      if (token.kind == TemplateToken::Kind::Path) token.path.slot = path_count_++;
       number_paths(token.children);
     }
   }
@@ -110,7 +110,7 @@ class Parser {
     OpenBlock block;
     block.body.reserve(8);
     if (!tokens.empty()) {
-      if (tokens.front().kind == Token::Kind::Path) block.name = tokens.front().text;
+      if (tokens.front().kind == TemplateToken::Kind::Path) block.name = tokens.front().text;
       tokens.erase(tokens.begin());
     }
     block.arguments = std::move(tokens);
@@ -120,8 +120,8 @@ class Parser {
   void close_block() {
     OpenBlock block = std::move(open_.back());
     open_.pop_back();
-    Node node;
-    node.kind = Node::Kind::Block;
+    TemplateNode node;
+    node.kind = TemplateNode::Kind::Block;
     node.block = block_kind(block.name);
     node.text = block.name;
     node.tokens = std::move(block.arguments);

@@ -12,13 +12,13 @@
 
 namespace quorvelin::templates {
 
-struct Node;
-using NodeList = std::vector<Node>;
+struct TemplateNode;
+using NodeList = std::vector<TemplateNode>;
 
 // The blocks the renderer knows; any other name renders its body once.
 enum class BlockKind : std::uint8_t { If, Unless, Each, Repeat, Other };
 
-struct Node {
+struct TemplateNode {
   enum class Kind { Text, Expression, Block };
   Kind kind = Kind::Text;
   BlockKind block = BlockKind::Other;  // Block only

@@ -123,14 +123,14 @@ std::optional<Value> resolve_path(RenderContext& context, const PathWords& path)
 }
 
 void append_expression_text(std::string& out, RenderContext& context,
-                            std::span<const Token> tokens) {
+                            std::span<const TemplateToken> tokens) {
   if (tokens.empty()) return;
-  const Token& first = tokens.front();
-  if (first.kind == Token::Kind::Path && first.path.fake) {
+  const TemplateToken& first = tokens.front();
+  if (first.kind == TemplateToken::Kind::Path && first.path.fake) {
     if (first.path.fake_kind != kNoFakeKind) append_fake(out, first.path.fake_kind);
     return;
   }
-  if (first.kind == Token::Kind::Path) {
+  if (first.kind == TemplateToken::Kind::Path) {
     if (std::optional<PathTarget> target = find_path_quickly(context, first.path))
       append_target_text(out, *target);
     else if (first.path.helper != kNoHelper)
@@ -140,10 +140,10 @@ void append_expression_text(std::string& out, RenderContext& context,
   append_value_text(out, evaluate_token(context, first).get());
 }
 
-Value evaluate_expression(RenderContext& context, std::span<const Token> tokens) {
+Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens) {
   if (tokens.empty()) return {};
-  const Token& first = tokens.front();
-  if (first.kind == Token::Kind::Path && !first.path.fake) {
+  const TemplateToken& first = tokens.front();
+  if (first.kind == TemplateToken::Kind::Path && !first.path.fake) {
     if (std::optional<Value> value = resolve_path(context, first.path)) return std::move(*value);
     if (first.path.helper != kNoHelper)
       return call_helper(first.path.helper, context, tokens.subspan(1));
@@ -152,15 +152,15 @@ Value evaluate_expression(RenderContext& context, std::span<const Token> tokens)
   return evaluate_token(context, first);
 }
 
-Value evaluate_token(RenderContext& context, const Token& token) {
+Value evaluate_token(RenderContext& context, const TemplateToken& token) {
   switch (token.kind) {
-    case Token::Kind::Named:
+    case TemplateToken::Kind::Named:
       return evaluate_token(context, token.children.front());
-    case Token::Kind::Literal:
+    case TemplateToken::Kind::Literal:
       return token.literal ? Value::borrow(*token.literal) : Value();
-    case Token::Kind::SubExpression:
+    case TemplateToken::Kind::SubExpression:
       return evaluate_expression(context, token.children);
-    case Token::Kind::Path:
+    case TemplateToken::Kind::Path:
       break;
   }
   if (token.path.fake) {

@@ -137,13 +137,13 @@ struct PathTarget {
   ScopeWord word = ScopeWord::None;
 };
 
-Value evaluate_expression(RenderContext& context, std::span<const Token> tokens);
-Value evaluate_token(RenderContext& context, const Token& token);
+Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens);
+Value evaluate_token(RenderContext& context, const TemplateToken& token);
 std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path);
 std::optional<Value> resolve_path(RenderContext& context, const PathWords& path);
 
 // Appends the text of the tag's value; a plain path is written without building a value.
 void append_expression_text(std::string& out, RenderContext& context,
-                            std::span<const Token> tokens);
+                            std::span<const TemplateToken> tokens);
 
 }  // namespace quorvelin::templates

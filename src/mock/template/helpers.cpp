@@ -24,8 +24,8 @@ const Json kNull;
 // The evaluated arguments of one call, with the shared coercions.
 class Arguments {
  public:
-  Arguments(RenderContext& context, std::span<const Token> tokens) : context_(context) {
-    for (const Token& token : tokens) values_.push_back(evaluate_token(context, token));
+  Arguments(RenderContext& context, std::span<const TemplateToken> tokens) : context_(context) {
+    for (const TemplateToken& token : tokens) values_.push_back(evaluate_token(context, token));
   }
 
   RenderContext& context() { return context_; }
@@ -395,13 +395,14 @@ bool runs_as_bare_word(HelperId helper) {
   return kHelpers[helper].bare_word;
 }
 
-Value call_helper(HelperId helper, RenderContext& context, std::span<const Token> arguments) {
+Value call_helper(HelperId helper, RenderContext& context,
+                  std::span<const TemplateToken> arguments) {
   Arguments args(context, arguments);
   return kHelpers[helper].run(args);
 }
 
 void append_helper_text(std::string& out, HelperId helper, RenderContext& context,
-                        std::span<const Token> arguments) {
+                        std::span<const TemplateToken> arguments) {
   Arguments args(context, arguments);
   const HelperEntry& entry = kHelpers[helper];
   if (entry.write) {

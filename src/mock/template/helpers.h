@@ -16,10 +16,11 @@ HelperId find_helper(std::string_view name);
 bool runs_as_bare_word(HelperId helper);
 
 // Calls `helper` (not kNoHelper) with `arguments`, each evaluated by the single-token rule.
-Value call_helper(HelperId helper, RenderContext& context, std::span<const Token> arguments);
+Value call_helper(HelperId helper, RenderContext& context,
+                  std::span<const TemplateToken> arguments);
 
 // Appends the text of call_helper's value, without building it for the helpers that make text.
 void append_helper_text(std::string& out, HelperId helper, RenderContext& context,
-                        std::span<const Token> arguments);
+                        std::span<const TemplateToken> arguments);
 
 }  // namespace quorvelin::templates

@@ -61,8 +61,8 @@ void render_items(RenderContext& context, const NodeList& body, std::uint64_t co
 }
 
 std::optional<std::string> separator_argument(RenderContext& context, const TokenList& arguments) {
-  for (const Token& token : arguments)
-    if (token.kind == Token::Kind::Named && token.text == "sep")
+  for (const TemplateToken& token : arguments)
+    if (token.kind == TemplateToken::Kind::Named && token.text == "sep")
       return value_to_string(evaluate_token(context, token).get());
   return std::nullopt;
 }
@@ -78,7 +78,7 @@ std::uint64_t repeat_count(const ValueList& positional) {
   return std::min(count, kMaxRepeat);
 }
 
-void render_each(RenderContext& context, const Node& block, const ValueList& positional,
+void render_each(RenderContext& context, const TemplateNode& block, const ValueList& positional,
                  std::string& out) {
   const Json* items = positional.empty() ? nullptr : &positional[0].get();
   if (!items || !(items->is_array() || items->is_object()) || items->empty()) {
@@ -108,7 +108,7 @@ void render_each(RenderContext& context, const Node& block, const ValueList& pos
       out);
 }
 
-void render_repeat(RenderContext& context, const Node& block, const ValueList& positional,
+void render_repeat(RenderContext& context, const TemplateNode& block, const ValueList& positional,
                    std::string& out) {
   const std::uint64_t count = repeat_count(positional);
   const std::string separator = separator_argument(context, block.tokens).value_or(",");
@@ -122,10 +122,11 @@ void render_repeat(RenderContext& context, const Node& block, const ValueList& p
       out);
 }
 
-void render_block(RenderContext& context, const Node& block, std::string& out) {
+void render_block(RenderContext& context, const TemplateNode& block, std::string& out) {
   ValueList positional;
-  for (const Token& token : block.tokens)
-    if (token.kind != Token::Kind::Named) positional.push_back(evaluate_token(context, token));
+  for (const TemplateToken& token : block.tokens)
+    if (token.kind != TemplateToken::Kind::Named)
+      positional.push_back(evaluate_token(context, token));
 
   switch (block.block) {
     case BlockKind::If: {
@@ -151,15 +152,15 @@ void render_block(RenderContext& context, const Node& block, std::string& out) {
 }
 
 void render_nodes(RenderContext& context, const NodeList& nodes, std::string& out) {
-  for (const Node& node : nodes) {
+  for (const TemplateNode& node : nodes) {
     switch (node.kind) {
-      case Node::Kind::Text:
+      case TemplateNode::Kind::Text:
         out += node.text;
         break;
-      case Node::Kind::Expression:
+      case TemplateNode::Kind::Expression:
         append_expression_text(out, context, node.tokens);
         break;
-      case Node::Kind::Block:
+      case TemplateNode::Kind::Block:
         render_block(context, node, out);
         break;
     }

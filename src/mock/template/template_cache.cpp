@@ -4,7 +4,7 @@
 
 namespace quorvelin::templates {
 
-std::shared_ptr<const CompiledTemplate> Cache::get(std::string_view text) {
+std::shared_ptr<const CompiledTemplate> TemplateCache::get(std::string_view text) {
   // Hashing a large body is the costly part; it happens outside the lock.
   const Key key{text, std::hash<std::string_view>{}(text)};
   if (auto cached = find(key)) return cached;
@@ -13,7 +13,7 @@ std::shared_ptr<const CompiledTemplate> Cache::get(std::string_view text) {
   return compiled;
 }
 
-std::shared_ptr<const CompiledTemplate> Cache::find(const Key& key) {
+std::shared_ptr<const CompiledTemplate> TemplateCache::find(const Key& key) {
   std::lock_guard lock(mutex_);
   const auto found = index_.find(key);
   if (found == index_.end()) return nullptr;
@@ -21,7 +21,7 @@ std::shared_ptr<const CompiledTemplate> Cache::find(const Key& key) {
   return found->second->compiled;
 }
 
-void Cache::keep(const Key& key, const std::shared_ptr<const CompiledTemplate>& compiled) {
+void TemplateCache::keep(const Key& key, const std::shared_ptr<const CompiledTemplate>& compiled) {
   std::lock_guard lock(mutex_);
   // Another thread may have compiled the same text meanwhile; one copy is enough.
   if (index_.contains(key)) return;
@@ -41,18 +41,18 @@ void Cache::keep(const Key& key, const std::shared_ptr<const CompiledTemplate>& 
   }
 }
 
-std::size_t Cache::size() const {
+std::size_t TemplateCache::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();
 }
 
-std::size_t Cache::weight() const {
+std::size_t TemplateCache::weight() const {
   std::lock_guard lock(mutex_);
   return weight_;
 }
 
-Cache& shared_template_cache() {
-  static Cache cache;
+TemplateCache& shared_template_cache() {
+  static TemplateCache cache;
   return cache;
 }
 

@@ -13,15 +13,15 @@
 
 namespace quorvelin::templates {
 
-class Cache {
+class TemplateCache {
  public:
   struct Limits {
     std::size_t max_entries = 512;
     std::size_t max_weight = 32u << 20;  // a template heavier than a quarter of it is not kept
   };
 
-  Cache() = default;
-  explicit Cache(Limits limits) : limits_(limits) {}
+  TemplateCache() = default;
+  explicit TemplateCache(Limits limits) : limits_(limits) {}
 
   // The compiled form of `text`, compiled now when the cache does not hold it.
   std::shared_ptr<const CompiledTemplate> get(std::string_view text);
@@ -59,6 +59,6 @@ class Cache {
 };
 
 // The cache the renderer uses.
-Cache& shared_template_cache();
+TemplateCache& shared_template_cache();
 
 }  // namespace quorvelin::templates

@@ -59,14 +59,14 @@ class Tokenizer {
     }
   }
 
-  Token read_token(int depth) {
+  TemplateToken read_token(int depth) {
     const char c = text_[pos_];
     if (c == '"' || c == '\'') return read_quoted(c);
     if (c == '(') return read_sub_expression(depth);
     return read_word(depth);
   }
 
-  Token read_quoted(char quote) {
+  TemplateToken read_quoted(char quote) {
     ++pos_;
     std::string value;
     while (!at_end()) {
@@ -93,24 +93,24 @@ class Tokenizer {
       value.push_back(c);
       ++pos_;
     }
-    Token token;
+    TemplateToken token;
     token.literal = std::move(value);
     return token;
   }
 
-  Token read_sub_expression(int depth) {
-    Token token;
+  TemplateToken read_sub_expression(int depth) {
+    TemplateToken token;
     if (depth >= kMaxNesting) {
       too_deep_ = true;
       return token;
     }
     ++pos_;
-    token.kind = Token::Kind::SubExpression;
+    token.kind = TemplateToken::Kind::SubExpression;
     read_list(token.children, /*sub_expression=*/true, depth + 1);
     return token;
   }
 
-  Token read_word(int depth) {
+  TemplateToken read_word(int depth) {
     const std::size_t start = pos_;
     while (!at_end() && !ends_word_at(pos_)) {
       if (text_[pos_] == '=' && pos_ > start)
@@ -120,14 +120,14 @@ class Tokenizer {
     return finished_word(text_.substr(start, pos_ - start));
   }
 
-  Token read_named(std::string_view key, int depth) {
-    Token token;
+  TemplateToken read_named(std::string_view key, int depth) {
+    TemplateToken token;
     if (depth >= kMaxNesting) {
       too_deep_ = true;
       return token;
     }
     ++pos_;  // the "="
-    token.kind = Token::Kind::Named;
+    token.kind = TemplateToken::Kind::Named;
     token.text = key;
     if (at_end()) {
       token.children.emplace_back().literal = nullptr;  // the null literal
@@ -139,8 +139,8 @@ class Tokenizer {
     return token;
   }
 
-  static Token finished_word(std::string_view word) {
-    Token token;
+  static TemplateToken finished_word(std::string_view word) {
+    TemplateToken token;
     if (word == "true") {
       token.literal = true;
     } else if (word == "false") {
@@ -150,7 +150,7 @@ class Tokenizer {
     } else if (auto number = number_literal(word)) {
       token.literal = number_value(*number);
     } else {
-      token.kind = Token::Kind::Path;
+      token.kind = TemplateToken::Kind::Path;
       token.text = word;
       token.path = read_path(word);
     }

@@ -34,10 +34,10 @@ struct PathWords {
   std::uint32_t slot = 0;  // its number among the paths of its template, for a render's memos
 };
 
-struct Token;
-using TokenList = std::vector<Token>;
+struct TemplateToken;
+using TokenList = std::vector<TemplateToken>;
 
-struct Token {
+struct TemplateToken {
   enum class Kind { Literal, Path, SubExpression, Named };
   Kind kind = Kind::Literal;
   std::optional<Json> literal;  // Literal: null, boolean, number or text

@@ -23,7 +23,7 @@ std::string environment(const char* upper) {
   return {};
 }
 
-// Server is either one address for every scheme or "http=a:1;https=b:2".
+// ProxyServer is either one address for every scheme or "http=a:1;https=b:2".
 std::string server_for_scheme(std::string_view server, std::string_view scheme) {
   if (server.find('=') == std::string_view::npos)
     return std::string(text::trim_white_space(server));

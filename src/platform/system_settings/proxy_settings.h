@@ -23,7 +23,7 @@ struct ProxySettings {
 // The proxy values of the Internet Settings key.
 struct InternetSettings {
   bool enabled = false;   // ProxyEnable is non-zero
-  std::string server;     // Server
+  std::string server;     // ProxyServer
   std::string overrides;  // ProxyOverride, entries separated by ";"
 };
 
@@ -35,7 +35,7 @@ std::string internet_settings_script();
 InternetSettings parse_internet_settings(std::string_view script_output);
 
 // Where the environment named no proxy for a scheme (neither its own variable nor ALL_PROXY),
-// an enabled Server serves it; without NO_PROXY, ProxyOverride becomes the exemption list
+// an enabled ProxyServer serves it; without NO_PROXY, ProxyOverride becomes the exemption list
 // (";" turned into ",", every "*." removed).
 ProxySettings merge_internet_settings(ProxySettings from_environment,
                                       const InternetSettings& internet);

@@ -11,8 +11,8 @@
 namespace quorvelin::templates {
 namespace {
 
-TEST(Cache, SameTextIsCompiledOnceAndDifferentTextsApart) {
-  Cache cache;
+TEST(TemplateCache, SameTextIsCompiledOnceAndDifferentTextsApart) {
+  TemplateCache cache;
   std::string text = "a {{x}} b";
   const auto first = cache.get(text);
   text[0] = 'c';  // the cache keeps its own copy, not the caller's text
@@ -24,8 +24,8 @@ TEST(Cache, SameTextIsCompiledOnceAndDifferentTextsApart) {
   EXPECT_EQ(cache.size(), 2u);
 }
 
-TEST(Cache, KeepsToItsBoundsDroppingTheLeastRecentlyUsed) {
-  Cache cache({.max_entries = 3, .max_weight = 1u << 20});
+TEST(TemplateCache, KeepsToItsBoundsDroppingTheLeastRecentlyUsed) {
+  TemplateCache cache({.max_entries = 3, .max_weight = 1u << 20});
   const auto kept = cache.get("{{0}}");
   for (int i = 1; i < 10; ++i) {
     cache.get("{{" + std::to_string(i) + "}}");
@@ -35,7 +35,7 @@ TEST(Cache, KeepsToItsBoundsDroppingTheLeastRecentlyUsed) {
   const auto compiled_again = cache.get("{{1}}");
   EXPECT_EQ(compiled_again->text, "{{1}}");
 
-  Cache light({.max_entries = 100, .max_weight = 64u << 10});
+  TemplateCache light({.max_entries = 100, .max_weight = 64u << 10});
   const std::string heavy(32u << 10, 'x');
   EXPECT_EQ(light.get(heavy)->text, heavy);  // compiled, but heavier than a quarter: not kept
   EXPECT_EQ(light.size(), 0u);

@@ -43,7 +43,7 @@ class EngineLimits : public ::testing::Test {
           if (name == proxy::kSessionEvent) finished_.push_back(payload);
         });
     proxy::CaptureHandler hooks(events, store_, std::make_shared<proxy::SequenceCounter>());
-    server_ = std::move(*proxy::Server::bind(io_, {0, authority_, hooks, 2, limits}));
+    server_ = std::move(*proxy::ProxyServer::bind(io_, {0, authority_, hooks, 2, limits}));
     server_->start();
   }
   ~EngineLimits() override { server_->stop(); }
@@ -62,10 +62,10 @@ class EngineLimits : public ::testing::Test {
   }
 
   TempFolder data_;
-  std::shared_ptr<proxy::CertificateAuthority> authority_;
+  std::shared_ptr<proxy::ProxyCertificateAuthority> authority_;
   std::shared_ptr<proxy::SessionStore> store_ = std::make_shared<proxy::SessionStore>();
   asio::io_context io_;  // keeps the proxy's event loops until the end
-  std::unique_ptr<proxy::Server> server_;
+  std::unique_ptr<proxy::ProxyServer> server_;
   asio::io_context client_io_;
   std::mutex mutex_;
   std::vector<std::string> finished_;
