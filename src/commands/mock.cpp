@@ -1,10 +1,8 @@
 #include "commands/mock.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <exception>
 
@@ -12,6 +10,7 @@
 #include "mock/server.h"
 #include "mock/store.h"
 #include "records/result_records.h"
+#include "runtime/use_nothrow.h"
 
 namespace quorvelin::commands {
 
@@ -30,7 +29,7 @@ asio::awaitable<void> wait_for_listener_close(const std::shared_ptr<std::atomic<
   const auto deadline = std::chrono::steady_clock::now() + kPortReleaseWait;
   while (!closed->load() && std::chrono::steady_clock::now() < deadline) {
     timer.expires_after(kPortReleasePoll);
-    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    co_await timer.async_wait(use_nothrow);
   }
 }
 

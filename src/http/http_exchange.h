@@ -11,8 +11,8 @@
 
 namespace quorvelin::http {
 
-// Registers the request under its id, runs it on the map's engine and
-// resolves `reply` exactly once with the HttpResponse record: received, failed or cancelled.
+// Registers the request under its id, runs it on the map's engine and resolves `reply` exactly
+// once with the HttpResponse record: received, failed or cancelled.
 // Stream chunks go to `emit`.
 void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
                         Reply reply);

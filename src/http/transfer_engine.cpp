@@ -5,7 +5,6 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -16,7 +15,7 @@ namespace {
 
 namespace asio = boost::asio;
 using boost::system::error_code;
-using Strand = asio::strand<asio::io_context::executor_type>;
+using Executor = asio::io_context::executor_type;
 
 struct GlobalInit {
   GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -27,8 +26,8 @@ struct GlobalInit {
 class TransferEngine::Core : public std::enable_shared_from_this<Core> {
   // One socket curl waits on. The descriptor only watches it: curl opens and closes the socket.
   struct Watch {
-    Watch(const Strand& strand, curl_socket_t socket)
-        : descriptor(strand, socket), socket(socket) {}
+    Watch(const Executor& executor, curl_socket_t socket)
+        : descriptor(executor, socket), socket(socket) {}
     asio::posix::stream_descriptor descriptor;
     curl_socket_t socket;
     int wanted = CURL_POLL_NONE;
@@ -38,7 +37,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
 
  public:
   explicit Core(asio::io_context& io)
-      : strand_(asio::make_strand(io)), timer_(strand_), multi_(curl_multi_init()) {
+      : executor_(io.get_executor()), timer_(executor_), multi_(curl_multi_init()) {
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Core::on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Core::on_timer);
@@ -55,7 +54,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
     for (auto& [socket, watch] : watches_) forget(*watch);
   }
 
-  Strand& strand() { return strand_; }
+  const Executor& executor() const { return executor_; }
   bool stopped() const { return stopped_; }
 
   void add(CURL* easy, OnDone on_done) {
@@ -83,7 +82,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
     auto* watch = static_cast<Watch*>(watch_pointer);
     if (!watch) {
       self->drop_watch(socket);  // a number curl closed unannounced and opened again
-      auto made = std::make_shared<Watch>(self->strand_, socket);
+      auto made = std::make_shared<Watch>(self->executor_, socket);
       watch = made.get();
       self->watches_[socket] = std::move(made);
       curl_multi_assign(self->multi_, socket, watch);
@@ -103,7 +102,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
     if (timeout_ms == 0) {
       // Deferred: runs on this thread after the current handler, without waking another.
       self->timer_.cancel();
-      asio::defer(self->strand_, [weak = self->weak_from_this()] {
+      asio::defer(self->executor_, [weak = self->weak_from_this()] {
         if (auto core = weak.lock(); core && !core->stopped_) core->act(CURL_SOCKET_TIMEOUT, 0);
       });
       return 0;
@@ -168,7 +167,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
     }
   }
 
-  Strand strand_;
+  Executor executor_;
   asio::steady_timer timer_;
   CURLM* multi_;
   bool stopped_ = false;
@@ -200,7 +199,7 @@ TransferEngine::~TransferEngine() {
 }
 
 void TransferEngine::post(std::function<void()> task) {
-  asio::post(core_->strand(), [weak = std::weak_ptr(core_), task = std::move(task)] {
+  asio::post(core_->executor(), [weak = std::weak_ptr(core_), task = std::move(task)] {
     if (auto core = weak.lock(); core && !core->stopped()) task();
   });
 }

@@ -14,7 +14,7 @@ namespace quorvelin::http {
 
 class TransferEngine {
  public:
-  // Called on the engine's strand when curl is done with a transfer (its result code).
+  // Called on the engine's thread when curl is done with a transfer (its result code).
   using OnDone = std::function<void(CURLcode)>;
 
   // On a thread and event loop of its own.
@@ -27,9 +27,9 @@ class TransferEngine {
   // Runs `task` on the engine's thread, later. Tasks posted after shutdown are dropped.
   void post(std::function<void()> task);
 
-  // Strand only. The easy handle stays the caller's; it must outlive the transfer.
+  // Engine thread only. The easy handle stays the caller's; it must outlive the transfer.
   void add(CURL* easy, OnDone on_done);
-  // Strand only. Stops a transfer without calling its OnDone; unknown handles are ignored.
+  // Engine thread only. Stops a transfer without calling its OnDone; unknown handles are ignored.
   void remove(CURL* easy);
 
   class Core;

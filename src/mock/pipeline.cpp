@@ -1,7 +1,6 @@
 #include "mock/pipeline.h"
 
 #include <atomic>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "mock/log_entry.h"
 #include "mock/random.h"
 #include "mock/template/template.h"
+#include "runtime/use_nothrow.h"
 #include "text/ascii.h"
 #include "text/white_space.h"
 
@@ -217,8 +217,7 @@ boost::asio::awaitable<MockReply> send_through(MockServerState& state,
       });
     });
   });
-  while (!wait->reply)
-    co_await wait->arrived.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  while (!wait->reply) co_await wait->arrived.async_wait(use_nothrow);
   co_return std::move(*wait->reply);
 }
 

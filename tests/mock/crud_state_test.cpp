@@ -123,7 +123,7 @@ TEST(CrudState, ParallelCreatesGetDistinctIds) {
   EXPECT_EQ(count(server, "/r"), static_cast<std::size_t>(2 + kThreads * kPerThread));
 }
 
-// About 4 MB of seed text; its items take some 80 MB once parsed.
+// About 6 MB of seed text; its items take some 45 MB once parsed.
 std::string large_seed() {
   std::string text = "[";
   for (int i = 1; i <= 100000; ++i) {

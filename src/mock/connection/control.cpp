@@ -1,8 +1,8 @@
 #include "mock/connection/control.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/use_awaitable.hpp>
+
+#include "runtime/use_nothrow.h"
 
 namespace quorvelin::mock {
 
@@ -14,8 +14,7 @@ ConnectionControl::ConnectionControl(boost::asio::any_io_executor strand)
 boost::asio::awaitable<bool> ConnectionControl::sleep(std::chrono::milliseconds duration) {
   if (closed()) co_return false;
   boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, duration);
-  auto token = boost::asio::as_tuple(boost::asio::use_awaitable);
-  co_await (timer.async_wait(token) || stop_timer_.async_wait(token));
+  co_await (timer.async_wait(use_nothrow) || stop_timer_.async_wait(use_nothrow));
   co_return !closed();
 }
 
