@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "platform/app_data_dir.h"
+#include "platform/regular_file.h"
 #include "text/utf8.h"
 
 namespace quorvelin::mock {
@@ -32,29 +34,12 @@ struct FileDescriptor {
 }  // namespace
 
 Expected<std::optional<std::string>> load_store(const std::filesystem::path& folder) {
-  std::filesystem::path path = folder / kStoreFileName;
-  // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return fail(system_error_text(errno));
-  }
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return fail(system_error_text(errno));
-  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
-  std::string content;
-  char chunk[65536];
-  for (;;) {
-    ssize_t read = ::read(file.fd, chunk, sizeof chunk);
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      return fail(system_error_text(errno));
-    }
-    if (read == 0) break;
-    content.append(chunk, static_cast<std::size_t>(read));
-  }
-  if (!text::is_valid_utf8(content)) return fail("stream did not contain valid UTF-8");
-  return std::optional<std::string>(std::move(content));
+  // The store is the user's own data: no bound below what memory can hold.
+  auto content = platform::read_regular_file_if_present(folder / kStoreFileName,
+                                                        std::numeric_limits<std::size_t>::max());
+  if (!content || !*content) return content;
+  if (!text::is_valid_utf8(**content)) return fail("stream did not contain valid UTF-8");
+  return content;
 }
 
 Expected<void> save_store(const std::filesystem::path& folder, std::string_view data) {
