@@ -3,4 +3,5 @@ export { parseCurlCommand, looksLikeCurlCommand, type ParsedCurl, type CurlBodyT
 export { detectImportFormat, type ImportFormat } from "./model/detectFormat";
 export { importPostmanCollection } from "./model/postman";
 export { importOpenApi } from "./model/openapi";
+export { serverUrlOf } from "./model/serverUrl";
 export { ImportCollectionDialog, type ImportCollectionDialogProps } from "./components/ImportCollectionDialog";

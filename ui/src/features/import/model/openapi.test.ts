@@ -21,6 +21,12 @@ const openapi = (paths: Record<string, unknown>, extra: Record<string, unknown> 
 const firstRequest = (doc: unknown) => (imported(doc).children[0] as RequestNode).request;
 const pairs = (rows: { key: string; value: string }[]) => rows.map((r) => [r.key, r.value]);
 
+// The shape of real services' descriptions: the scheme and port chosen through variables.
+const SERVER_WITH_VARIABLES = {
+  url: "{scheme}://api.example.test:{port}/v1",
+  variables: { scheme: { default: "https", enum: ["https", "http"] }, port: { default: "8443" } },
+};
+
 describe("importOpenApi: base URL and root", () => {
   it.each<[string, Record<string, unknown>, string | undefined, string]>([
     ["the first server, as written", { openapi: "3.0.1", servers: [{ url: "/api" }, { url: "http://second" }] }, "/api", "{{baseUrl}}/users"],
@@ -29,6 +35,8 @@ describe("importOpenApi: base URL and root", () => {
     ["Swagger host and base path", { swagger: "2.0", host: "api.example.test", basePath: "/v2" }, "https://api.example.test/v2", "{{baseUrl}}/users"],
     ["Swagger host without base path", { swagger: "2.0", host: "api.example.test" }, "https://api.example.test", "{{baseUrl}}/users"],
     ["Swagger without host", { swagger: "2.0", basePath: "/v2" }, undefined, "/users"],
+    ["server variables take their defaults", { openapi: "3.0.1", servers: [SERVER_WITH_VARIABLES] }, "https://api.example.test:8443/v1", "{{baseUrl}}/users"],
+    ["a server variable without a default stays as written", { openapi: "3.0.1", servers: [{ url: "https://{region}.example.test/{version}", variables: { region: { enum: ["eu"] }, version: { default: "v2" } } }] }, "https://{region}.example.test/v2", "{{baseUrl}}/users"],
   ])("%s", (_name, head, baseUrl, url) => {
     const root = imported({ ...head, paths: { "/users": { get: {} } } });
     expect((root.variables ?? []).map((v) => [v.key, v.value])).toEqual(baseUrl === undefined ? [] : [["baseUrl", baseUrl]]);

@@ -2,6 +2,7 @@
 import type { CollectionNode, FolderNode, KeyValuePair, RequestNode } from "@/features/workspace";
 import { asText, ImportError, isObject, member, readJsonDocument, type JsonObject } from "./document";
 import { importedFolder, importedRequestNode, platformId, row, type MakeId } from "./rows";
+import { serverUrlOf } from "./serverUrl";
 
 export const OPENAPI_FAILED = "Could not parse OpenAPI/Swagger spec. Make sure it is a valid JSON file.";
 
@@ -48,7 +49,7 @@ function baseUrlOf(doc: JsonObject): string | undefined {
   if (member(doc, "openapi") !== undefined) {
     const servers = member(doc, "servers");
     if (servers !== undefined && !Array.isArray(servers)) throw new ImportError('"servers" of the document is not a list.');
-    if (servers && servers.length > 0) return asText(member(servers[0], "url"));
+    if (servers && servers.length > 0) return serverUrlOf(servers[0]) ?? "";
   }
   if (member(doc, "swagger") !== undefined && member(doc, "host") !== undefined) return `https://${asText(member(doc, "host"))}${asText(member(doc, "basePath"))}`;
   return undefined;
