@@ -57,7 +57,15 @@ function readAnsiCQuoted(text: string, start: number): { value: string; end: num
   return { value, end: at + 1 };
 }
 
-/** Shell-like words: quotes group, a backslash escapes inside quotes, "\" line breaks join lines. */
+// Inside double quotes the shell lets a backslash escape only these; before any other character it stays.
+const DOUBLE_QUOTE_ESCAPES = new Set(["$", "`", '"', "\\"]);
+
+/**
+ * Words as the shell reads them: quotes group, "\" line breaks join lines, a backslash escapes the next
+ * character outside quotes (so the '\'' that ends, escapes and reopens single quotes gives an
+ * apostrophe), single quotes keep every character, and double quotes let a backslash escape only
+ * "$", "`", '"' and itself. A JSON body's own escapes such as \" and \n thus arrive unchanged.
+ */
 export function splitCurlWords(text: string): string[] {
   const words: string[] = [];
   let word = "";
@@ -77,13 +85,18 @@ export function splitCurlWords(text: string): string[] {
       const quoted = readAnsiCQuoted(text, at + 2);
       word += quoted.value;
       at = quoted.end;
-    } else if (ch === "'" || ch === '"') {
+    } else if (ch === "'") {
+      const close = text.indexOf("'", at + 1);
+      const end = close < 0 ? text.length : close; // an unclosed quote runs to the end of the text
+      word += text.slice(at + 1, end);
+      at = end + 1;
+    } else if (ch === '"') {
       at += 1;
       while (at < text.length && text[at] !== ch) {
         const inner = continuationLength(text, at);
         if (inner > 0) {
           at += inner;
-        } else if (text[at] === "\\" && at + 1 < text.length) {
+        } else if (text[at] === "\\" && DOUBLE_QUOTE_ESCAPES.has(text[at + 1])) {
           word += text[at + 1];
           at += 2;
         } else {
@@ -95,6 +108,9 @@ export function splitCurlWords(text: string): string[] {
     } else if (/\s/.test(ch)) {
       endWord();
       at += 1;
+    } else if (ch === "\\" && at + 1 < text.length) {
+      word += text[at + 1];
+      at += 2;
     } else {
       word += ch;
       at += 1;
