@@ -51,6 +51,17 @@ describe("preparation", () => {
     expect(prepareRequest(request({ url: "{{base}}/x" }), jar, {}).headers).toEqual([]);
   });
 
+  it.each([
+    ["the header names every jar cookie: nothing is added", "sid=x; t=1", ["sid=x", "t=1"], "sid=x; t=1"],
+    ["the header's own value wins over the jar's", "sid=mine", ["sid=jar", "t=1"], "sid=mine; t=1"],
+    ["names compare exactly, blanks aside", " SID=a;t =1", ["sid=b", "t=2"], " SID=a;t =1; sid=b"],
+  ])("a cookie goes out once: %s", (_name, header, setCookies, sent) => {
+    let n = 0;
+    const cookies = mergeSetCookies([], setCookies, "https://api.test/", () => `c${++n}`);
+    const prepared = prepareRequest(request({ headers: [row("Cookie", header)] }), cookies, {});
+    expect(prepared.headers.map((h) => h.value)).toEqual([sent]);
+  });
+
   it("a host written as a variable gets the cookies of the resolved host", () => {
     const prepared = prepareRequest(request({ url: "https://{{host}}/items" }), jar, { host: "api.test" });
     expect(prepared.headers.find((h) => h.key === "Cookie")?.value).toBe("sid=abc");

@@ -48,13 +48,22 @@ function graphqlBody(query: string, variablesText: string | undefined): string {
   return JSON.stringify({ query, variables });
 }
 
-/** Appends the jar's cookies to the first enabled Cookie header, or adds a Cookie row. */
+const cookieName = (pair: string) => pair.split("=", 1)[0].trim();
+
+/**
+ * Appends the jar's cookies to the first enabled Cookie header, or adds a Cookie row. A cookie the
+ * header already names is left out: a pasted command's Cookie header is also merged into the jar,
+ * and a cookie goes out once, with the header's value.
+ */
 function withJarCookies(headers: KeyValuePair[], cookieText: string): KeyValuePair[] {
   if (cookieText === "") return headers;
   const index = headers.findIndex((h) => h.enabled && sameName(h.key, "Cookie"));
   if (index < 0)
     return [...headers, { id: "temp-cookie-header", key: "Cookie", value: cookieText, enabled: true, type: "text" }];
-  return headers.map((h, i) => (i === index ? { ...h, value: `${h.value}; ${cookieText}` } : h));
+  const named = new Set(headers[index].value.split(";").map(cookieName));
+  const added = cookieText.split("; ").filter((pair) => !named.has(cookieName(pair)));
+  if (added.length === 0) return headers;
+  return headers.map((h, i) => (i === index ? { ...h, value: `${h.value}; ${added.join("; ")}` } : h));
 }
 
 export function prepareRequest(
