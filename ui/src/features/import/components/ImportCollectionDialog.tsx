@@ -14,8 +14,11 @@ import styles from "./ImportCollectionDialog.module.css";
 export interface ImportCollectionDialogProps {
   isOpen: boolean;
   onClose(): void;
-  /** Receives the whole imported collection as one folder, and the form it came in (for the usage event). */
-  onImport(folder: FolderNode, format: "postman" | "openapi"): void;
+  /**
+   * Receives the whole imported collection as one folder, the form it came in (for the usage event)
+   * and the notices on what came in changed, for the user.
+   */
+  onImport(folder: FolderNode, format: "postman" | "openapi", notices: string[]): void;
 }
 
 const PLACEHOLDER = `{
@@ -78,7 +81,7 @@ export function ImportCollectionDialog({ isOpen, onClose, onImport }: ImportColl
   const runImport = () => {
     const outcome = importDocument(text);
     if (!outcome.ok) return setProblem({ message: outcome.message, detail: outcome.detail });
-    onImport(outcome.folder, outcome.format);
+    onImport(outcome.folder, outcome.format, outcome.notices);
     close();
   };
 

@@ -9,7 +9,8 @@ import { platformId, type MakeId } from "./rows";
 export const UNRECOGNIZED_MESSAGE = "Unrecognized format. Supported: Postman Collection v2.0/v2.1, OpenAPI 3.0, Swagger 2.0.";
 
 export type ImportOutcome =
-  | { ok: true; format: Exclude<ImportFormat, "unknown">; folder: FolderNode }
+  /** `notices` say what came in changed (empty when nothing did). */
+  | { ok: true; format: Exclude<ImportFormat, "unknown">; folder: FolderNode; notices: string[] }
   /** `detail` says what in the document is wrong, when that is known. */
   | { ok: false; message: string; detail?: string };
 
@@ -39,7 +40,7 @@ export function importDocument(text: string, makeId: MakeId = platformId, now: (
   const format = detectImportFormat(doc);
   if (format === "postman") {
     try {
-      return { ok: true, format, folder: mapPostmanDocument(doc, makeId) };
+      return { ok: true, format, ...mapPostmanDocument(doc, makeId) };
     } catch (error) {
       console.error("Postman Collection Parse Error", error);
       return failure(POSTMAN_FAILED, error);
@@ -47,7 +48,7 @@ export function importDocument(text: string, makeId: MakeId = platformId, now: (
   }
   if (format === "openapi") {
     try {
-      return { ok: true, format, folder: mapOpenApiDocument(doc, makeId, now) };
+      return { ok: true, format, folder: mapOpenApiDocument(doc, makeId, now), notices: [] };
     } catch (error) {
       console.error("Swagger Parse Error", error);
       return failure(OPENAPI_FAILED, error);

@@ -132,6 +132,11 @@ describe("importPostmanCollection: authentication", () => {
     ["a missing attribute list is empty", { type: "bearer" }, { type: "bearer", bearerToken: "" }],
     ["noauth", { type: "noauth" }, { type: "none" }],
     ["an unsupported type", { type: "oauth2", oauth2: attrs({ accessToken: "x" }) }, { type: "none" }],
+    // The older object form of the format, as published v2.0 collections write it.
+    ["bearer, older object form", { type: "bearer", bearer: { token: "{{access_token}}" } }, { type: "bearer", bearerToken: "{{access_token}}" }],
+    ["basic, older object form", { type: "basic", basic: { username: "u", password: "p", showPassword: false } }, { type: "basic", basicUsername: "u", basicPassword: "p" }],
+    ["apikey, older object form", { type: "apikey", apikey: { key: "k", value: 7, in: "query" } }, { type: "apikey", apiKeyKey: "k", apiKeyValue: "7", apiKeyIn: "query" }],
+    ["a missing member of the older form is empty", { type: "basic", basic: { username: "u" } }, { type: "basic", basicUsername: "u", basicPassword: "" }],
   ])("%s", (_name, auth, expected) => {
     expect(onlyRequest([{ name: "R", request: { url: "u", auth } }]).request.auth).toMatchObject(expected);
   });
@@ -156,12 +161,30 @@ describe("importPostmanCollection: authentication", () => {
     expect(own.request.auth.type).toBe("none");
   });
 
-  it("fails on auth in the older object form, saying so", () => {
-    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    const text = collection({ item: [{ name: "R", request: { url: "u", auth: { type: "basic", basic: { username: "u" } } } }] });
-    expect(importPostmanCollection(text)).toBeNull();
-    expect(importDocument(text)).toMatchObject({ ok: false, message: POSTMAN_FAILED, detail: expect.stringContaining("older form") });
-    logged.mockRestore();
+  it("imports a request whose auth cannot be read without it, says so, and keeps the rest", () => {
+    const text = collection({
+      auth: { type: "apikey", apikey: "k=v" },
+      item: [
+        { name: "Odd", request: { url: "u", auth: { type: "bearer", bearer: { token: { nested: true } } } } },
+        { name: "Fine", request: { url: "u", auth: { type: "bearer", bearer: { token: "T" } } } },
+        { name: "F", auth: { type: "basic", basic: [{ key: "username", value: ["x"] }] }, item: [{ name: "A", request: { url: "u" } }, { name: "B", request: { url: "u" } }] },
+        { name: "Inherits", request: { url: "u" } },
+      ],
+    });
+    const outcome = importDocument(text, counter());
+    if (!outcome.ok) throw new Error(outcome.message);
+    expect(requests(outcome.folder.children).map((r) => [r.name, r.request.auth.type, r.request.auth.bearerToken])).toEqual([
+      ["Odd", "none", ""],
+      ["Fine", "bearer", "T"],
+      ["A", "none", ""],
+      ["B", "none", ""],
+      ["Inherits", "none", ""],
+    ]);
+    expect(outcome.notices).toEqual([
+      'The "bearer" authentication of the request "Odd" could not be read; the request was imported without authentication.',
+      'The "basic" authentication of the folder "F" could not be read; its requests were imported without authentication.',
+      'The "apikey" authentication of the collection "C" could not be read; its requests were imported without authentication.',
+    ]);
   });
 });
 

@@ -15,8 +15,16 @@ interface ScriptPiece {
 
 interface Inherited {
   auth: unknown;
+  /** Who wrote `auth`, as a notice names it: the collection "C", the folder "F". */
+  authOwner: string;
   pre: ScriptPiece[];
   post: ScriptPiece[];
+}
+
+/** What one mapping run shares: the id maker, and the notices about what came in changed. */
+interface Mapping {
+  makeId: MakeId;
+  notices: Set<string>;
 }
 
 const quoted = (name: string) => `"${name}"`;
@@ -28,7 +36,7 @@ function listOf(owner: JsonObject, key: string, where: string): unknown[] | unde
   return value;
 }
 
-function variablesOf(owner: JsonObject, where: string, makeId: MakeId): KeyValuePair[] {
+function variablesOf(owner: JsonObject, where: string, { makeId }: Mapping): KeyValuePair[] {
   return keyedRows(listOf(owner, "variable", where) ?? [], makeId);
 }
 
@@ -50,7 +58,7 @@ function withPieces(inherited: Inherited, owner: JsonObject, origin: string): In
   const pre = scriptCode(owner, "prerequest");
   const post = scriptCode(owner, "test");
   return {
-    auth: inherited.auth,
+    ...inherited,
     pre: pre ? [...inherited.pre, { origin, code: pre }] : inherited.pre,
     post: post ? [...inherited.post, { origin, code: post }] : inherited.post,
   };
@@ -65,36 +73,69 @@ function joinedScript(pieces: ScriptPiece[]): string {
   return pieces.map((piece) => `// ${piece.origin}\n;(function () {\n${piece.code}\n})()`).join("\n\n");
 }
 
+class UnreadableAuth extends Error {}
+
+/** A text attribute: a value that is itself an object or a list is no text a field can hold. */
+function attributeText(value: unknown): string {
+  if (value !== null && typeof value === "object") throw new UnreadableAuth();
+  return asText(value);
+}
+
+/**
+ * An attribute, from the list of key and value entries stored under the type's name or, in the
+ * older form of the format, from the object stored there; a missing list, object or entry is empty.
+ */
 function attribute(auth: JsonObject, type: string, name: string): string {
-  const list = member(auth, type);
-  if (list === undefined || list === null) return "";
-  if (!Array.isArray(list)) throw new ImportError(`The "${type}" authentication is written in an older form that cannot be read.`);
-  return asText(member(list.find((entry) => member(entry, "key") === name), "value"));
+  const stored = member(auth, type);
+  if (stored === undefined || stored === null) return "";
+  if (Array.isArray(stored)) return attributeText(member(stored.find((entry) => member(entry, "key") === name), "value"));
+  if (isObject(stored)) return attributeText(member(stored, name));
+  throw new UnreadableAuth();
 }
 
 const EMPTY_AUTH: Auth = { type: "none", bearerToken: "", basicUsername: "", basicPassword: "" };
 
-function mapAuth(auth: unknown): Auth {
+/** The authentication, or null when its attributes are written in a form that cannot be read. */
+function mapAuth(auth: unknown): Auth | null {
   if (!isObject(auth)) return { ...EMPTY_AUTH };
   const type = member(auth, "type");
-  switch (type) {
-    case "bearer":
-      return { ...EMPTY_AUTH, type, bearerToken: attribute(auth, type, "token") };
-    case "basic":
-      return { ...EMPTY_AUTH, type, basicUsername: attribute(auth, type, "username"), basicPassword: attribute(auth, type, "password") };
-    case "apikey":
-      return {
-        ...EMPTY_AUTH,
-        type,
-        apiKeyKey: attribute(auth, type, "key"),
-        apiKeyValue: attribute(auth, type, "value"),
-        apiKeyIn: attribute(auth, type, "in") === "query" ? "query" : "header",
-      };
-    case "digest":
-      return { ...EMPTY_AUTH, type, digestUsername: attribute(auth, type, "username"), digestPassword: attribute(auth, type, "password") };
-    default:
-      return { ...EMPTY_AUTH };
+  try {
+    switch (type) {
+      case "bearer":
+        return { ...EMPTY_AUTH, type, bearerToken: attribute(auth, type, "token") };
+      case "basic":
+        return { ...EMPTY_AUTH, type, basicUsername: attribute(auth, type, "username"), basicPassword: attribute(auth, type, "password") };
+      case "apikey":
+        return {
+          ...EMPTY_AUTH,
+          type,
+          apiKeyKey: attribute(auth, type, "key"),
+          apiKeyValue: attribute(auth, type, "value"),
+          apiKeyIn: attribute(auth, type, "in") === "query" ? "query" : "header",
+        };
+      case "digest":
+        return { ...EMPTY_AUTH, type, digestUsername: attribute(auth, type, "username"), digestPassword: attribute(auth, type, "password") };
+      default:
+        return { ...EMPTY_AUTH };
+    }
+  } catch (error) {
+    if (error instanceof UnreadableAuth) return null;
+    throw error;
   }
+}
+
+/** One request's authentication; one that cannot be read leaves that request without, and says so. */
+function requestAuth(own: unknown, inherited: Inherited, requestName: string, { notices }: Mapping): Auth {
+  const written = own ?? inherited.auth;
+  const auth = mapAuth(written);
+  if (auth) return auth;
+  const type = asText(member(written, "type"));
+  notices.add(
+    own !== undefined
+      ? `The "${type}" authentication of the request ${quoted(requestName)} could not be read; the request was imported without authentication.`
+      : `The "${type}" authentication of ${inherited.authOwner} could not be read; its requests were imported without authentication.`,
+  );
+  return { ...EMPTY_AUTH };
 }
 
 function urlOf(url: unknown): string {
@@ -118,7 +159,7 @@ function urlOf(url: unknown): string {
 
 type BodyFields = Pick<HttpRequest, "bodyType" | "bodyContent" | "bodyParams" | "graphqlVariables">;
 
-function bodyOf(body: unknown, makeId: MakeId): BodyFields {
+function bodyOf(body: unknown, { makeId }: Mapping): BodyFields {
   const none: BodyFields = { bodyType: "none", bodyContent: "", bodyParams: [] };
   if (!isObject(body)) return none;
   switch (member(body, "mode")) {
@@ -140,7 +181,8 @@ function bodyOf(body: unknown, makeId: MakeId): BodyFields {
   }
 }
 
-function requestNode(item: JsonObject, inherited: Inherited, makeId: MakeId): CollectionNode {
+function requestNode(item: JsonObject, inherited: Inherited, mapping: Mapping): CollectionNode {
+  const { makeId } = mapping;
   const own = member(item, "request");
   // The format allows a request written as its URL alone.
   const request: JsonObject = typeof own === "string" ? { url: own } : isObject(own) ? own : {};
@@ -156,15 +198,15 @@ function requestNode(item: JsonObject, inherited: Inherited, makeId: MakeId): Co
     url,
     params: isObject(rawUrl) ? keyedRows(member(rawUrl, "query"), makeId) : [],
     headers: keyedRows(member(request, "header"), makeId),
-    ...bodyOf(member(request, "body"), makeId),
-    auth: mapAuth(member(request, "auth") ?? inherited.auth),
+    ...bodyOf(member(request, "body"), mapping),
+    auth: requestAuth(member(request, "auth"), inherited, name, mapping),
     description: typeof description === "string" ? description : "",
     preRequestScript: joinedScript(scripts.pre),
     postRequestScript: joinedScript(scripts.post),
   });
 }
 
-function mapItems(items: unknown[], inherited: Inherited, level: number, makeId: MakeId): CollectionNode[] {
+function mapItems(items: unknown[], inherited: Inherited, level: number, mapping: Mapping): CollectionNode[] {
   return items.map((item) => {
     if (!isObject(item)) throw new ImportError("An entry of an \"item\" list is not an object.");
     const name = asText(member(item, "name"));
@@ -173,28 +215,38 @@ function mapItems(items: unknown[], inherited: Inherited, level: number, makeId:
     if (children && children.length > 0) {
       if (level >= MAX_FOLDER_LEVELS) throw new ImportError(`The collection nests folders deeper than ${MAX_FOLDER_LEVELS} levels, more than the tree can show.`);
       const folderName = name || "Unnamed Folder";
-      const below = withPieces({ ...inherited, auth: member(item, "auth") ?? inherited.auth }, item, `Folder ${quoted(folderName)}`);
-      return importedFolder(makeId, folderName, false, variablesOf(item, where, makeId), mapItems(children, below, level + 1, makeId));
+      const own = member(item, "auth");
+      const auth = own === undefined ? inherited : { ...inherited, auth: own, authOwner: `the folder ${quoted(folderName)}` };
+      const below = withPieces(auth, item, `Folder ${quoted(folderName)}`);
+      return importedFolder(mapping.makeId, folderName, false, variablesOf(item, where, mapping), mapItems(children, below, level + 1, mapping));
     }
-    if (member(item, "request") === undefined) return importedFolder(makeId, name || "Unnamed Folder", false, [], []);
-    return requestNode(item, inherited, makeId);
+    if (member(item, "request") === undefined) return importedFolder(mapping.makeId, name || "Unnamed Folder", false, [], []);
+    return requestNode(item, inherited, mapping);
   });
 }
 
+export interface PostmanImport {
+  folder: FolderNode;
+  /** What came in changed, for the user: requests left without an authentication that could not be read. */
+  notices: string[];
+}
+
 /** The whole parsed collection as one open folder; throws an `ImportError` naming what is wrong. */
-export function mapPostmanDocument(doc: unknown, makeId: MakeId = platformId): FolderNode {
+export function mapPostmanDocument(doc: unknown, makeId: MakeId = platformId): PostmanImport {
   if (!isObject(doc) || member(doc, "info") === undefined) throw new ImportError('The collection has no "info".');
   const items = member(doc, "item");
   if (!Array.isArray(items)) throw new ImportError('"item" of the collection is not a list.');
   const name = asText(member(member(doc, "info"), "name")) || "Imported Collection";
-  const inherited = withPieces({ auth: member(doc, "auth"), pre: [], post: [] }, doc, `Collection ${quoted(name)}`);
-  return importedFolder(makeId, name, true, variablesOf(doc, "the collection", makeId), mapItems(items, inherited, 0, makeId));
+  const mapping: Mapping = { makeId, notices: new Set() };
+  const inherited = withPieces({ auth: member(doc, "auth"), authOwner: `the collection ${quoted(name)}`, pre: [], post: [] }, doc, `Collection ${quoted(name)}`);
+  const folder = importedFolder(makeId, name, true, variablesOf(doc, "the collection", mapping), mapItems(items, inherited, 0, mapping));
+  return { folder, notices: [...mapping.notices] };
 }
 
 /** The collection as one folder, or null when it cannot be mapped. */
 export function importPostmanCollection(text: string, makeId: MakeId = platformId): FolderNode | null {
   try {
-    return mapPostmanDocument(readJsonDocument(text), makeId);
+    return mapPostmanDocument(readJsonDocument(text), makeId).folder;
   } catch (error) {
     console.error("Postman Collection Parse Error", error);
     return null;

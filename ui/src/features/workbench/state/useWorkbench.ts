@@ -61,7 +61,7 @@ function useWorkspaceSync(service: WorkspaceService, polling: boolean) {
 
 export function useWorkbench(service: WorkspaceService, polling: boolean, dialogs: Dialogs) {
   const { sync, snapshot } = useWorkspaceSync(service, polling);
-  const { addLog } = useConsole();
+  const { addLog, setIsOpen: setConsoleOpen } = useConsole();
   const { confirm, prompt } = dialogs;
   const [tabs, setTabs] = useState<TabsState>(initialTabs);
   const tabsRef = useRef(tabs);
@@ -254,11 +254,14 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   );
   // An imported collection arrives whole and lands at the end of the tree in one change.
   const importCollection = useCallback(
-    (folder: FolderNode, format: "postman" | "openapi") => {
+    (folder: FolderNode, format: "postman" | "openapi", notices: readonly string[] = []) => {
       track("collection_imported", { format });
       changeActive((w) => ({ ...w, collections: addFolder(w.collections, folder, null) }));
+      // Shown where script messages go, opened so that the user sees what came in changed.
+      for (const notice of notices) addLog("info", `[Import] ${notice}`);
+      if (notices.length > 0) setConsoleOpen(true);
     },
-    [changeActive],
+    [changeActive, addLog, setConsoleOpen],
   );
   const saveFolder = useCallback(
     (id: string, name: string, variables: KeyValuePair[]) => changeActive((w) => ({ ...w, collections: updateFolder(w.collections, id, name, variables) })),
