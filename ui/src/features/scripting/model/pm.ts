@@ -2,6 +2,7 @@
 import type { KeyValuePair } from "@/features/workspace";
 import type { VariableMap } from "@/features/variables";
 import { expectChain } from "./expect";
+import { namingMissingMembers } from "./missingMembers";
 import { errorText, type ScriptRequest, type ScriptResponse, type TestResult } from "./protocol";
 
 export type VariableStore = Map<string, string>;
@@ -49,7 +50,7 @@ export function preRequestPm(request: ScriptRequest, draft: RequestDraft, store:
     },
     remove: (name: unknown) => void (draft.headers = draft.headers.filter((row) => !sameName(row.key, name))),
   };
-  return {
+  return namingMissingMembers({
     ...variableScopes(store),
     request: {
       get url() {
@@ -72,7 +73,7 @@ export function preRequestPm(request: ScriptRequest, draft: RequestDraft, store:
       },
     },
     expect: expectChain,
-  };
+  });
 }
 
 function parseJsonOrNull(text: string): unknown {
@@ -86,7 +87,7 @@ function parseJsonOrNull(text: string): unknown {
 export function postResponsePm(request: ScriptRequest, response: ScriptResponse, store: VariableStore, tests: TestResult[]) {
   const rawBody = typeof response.rawBody === "string" ? response.rawBody : (response.body ?? "");
   const responseHeaders = Object.entries(response.headers ?? {});
-  return {
+  return namingMissingMembers({
     ...variableScopes(store),
     request: {
       url: request.url,
@@ -118,5 +119,5 @@ export function postResponsePm(request: ScriptRequest, response: ScriptResponse,
       }
     },
     expect: expectChain,
-  };
+  });
 }

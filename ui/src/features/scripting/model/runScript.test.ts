@@ -74,7 +74,7 @@ describe("pre-request scripts", () => {
   });
 
   it.each([
-    ["pm.test is absent", "pm.test('x', () => {})", /^Script error: .*not a function/],
+    ["pm.test is absent", "pm.test('x', () => {})", /^Script error: pm\.test is not available$/],
     ["syntax error", "let = ;", /^Script error: /],
     ["a thrown text", "throw 'plain'", /^Script error: plain$/],
     ["a console method that does not exist", "console.table([])", /^Script error: .*not a function/],
@@ -123,6 +123,34 @@ describe("post-response scripts", () => {
     const result = post("pm.test('zero', () => pm.expect(pm.response.status).to.equal(0)); console.log(JSON.stringify(pm.response.text()))", failed);
     expect(result.testResults).toEqual([{ name: "zero", passed: true }]);
     expect(result.logs[0].message).toBe('""');
+  });
+
+  it("name a member the sandbox does not offer in the failed test, and keep what it does offer", () => {
+    const result = post(`
+      pm.test('ok', () => pm.response.to.be.ok);
+      pm.test('property', () => pm.response.to.have.property('id'));
+      pm.test('info', () => pm.info.requestName);
+      pm.test('skip', () => pm.test.skip('x', () => {}));
+      pm.test('header list', () => pm.response.headers.each(() => {}));
+      pm.test('next request', () => postman.setNextRequest('x'));
+      pm.test('old tests object', () => { tests['x'] = true; });
+      pm.test('offered', () => pm.response.to.have.status(201));
+      pm.test('a chain word that checks nothing', () => pm.expect(1).to.be.true);
+      console.log(pm.response.to, typeof pm.response.then, String(pm.variables.get('a')));
+    `);
+    expect(result.testResults.map((test) => [test.name, test.error])).toEqual([
+      ["ok", "pm.response.to.be is not available"],
+      ["property", "pm.response.to.have.property is not available"],
+      ["info", "pm.info is not available"],
+      ["skip", "pm.test.skip is not available"],
+      ["header list", "pm.response.headers.each is not available"],
+      ["next request", "postman is not defined"],
+      ["old tests object", "tests is not defined"],
+      ["offered", undefined],
+      ["a chain word that checks nothing", undefined],
+    ]);
+    expect(result.logs).toEqual([{ level: "log", message: '{\n  "have": {}\n} undefined undefined' }]);
+    expect(pre("pm.response.status").error).toBe("pm.response is not available");
   });
 
   it("a throw after tests keeps the tests and variables so far", () => {
