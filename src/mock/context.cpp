@@ -87,7 +87,9 @@ std::string normalize_route_path(std::string_view path) {
     std::string_view segment = path.substr(0, end);
     if (!segment.empty()) {
       out.push_back('/');
-      if (segment.size() > 2 && segment.front() == '{' && segment.back() == '}') {
+      // "{a}.{b}" holds two parameters, not one named "a}.{b".
+      if (segment.size() > 2 && segment.front() == '{' &&
+          segment.find_first_of("{}", 1) == segment.size() - 1) {
         out.push_back(':');
         out.append(segment.substr(1, segment.size() - 2));
       } else {

@@ -76,6 +76,50 @@ std::vector<std::string_view> split_path_segments(std::string_view path) {
   return segments;
 }
 
+namespace {
+
+// A segment holding "{name}" parameters among literal text, or nothing when it holds none. Each
+// parameter takes at least one character, as few as let the rest match; the regular expression
+// matches bytes in linear time, whatever the segment.
+std::optional<PatternSegment> template_segment(std::string_view segment) {
+  PatternSegment compiled{PatternSegment::Kind::Template, std::string(segment)};
+  std::string expression;
+  std::size_t literal_from = 0;
+  for (std::size_t open = segment.find('{'); open != std::string_view::npos;
+       open = segment.find('{', open + 1)) {
+    std::size_t close = segment.find_first_of("{}", open + 1);
+    if (close == std::string_view::npos) break;
+    if (segment[close] == '{' || close == open + 1) continue;
+    expression += re2::RE2::QuoteMeta(
+        percent_decode_segment(segment.substr(literal_from, open - literal_from)));
+    expression += "(.+?)";
+    compiled.names.emplace_back(segment.substr(open + 1, close - open - 1));
+    literal_from = close + 1;
+    open = close;
+  }
+  if (compiled.names.empty()) return std::nullopt;
+  expression += re2::RE2::QuoteMeta(percent_decode_segment(segment.substr(literal_from)));
+  re2::RE2::Options options;
+  options.set_encoding(re2::RE2::Options::EncodingLatin1);
+  options.set_dot_nl(true);
+  options.set_log_errors(false);
+  compiled.regex = std::make_shared<const re2::RE2>(expression, options);
+  return compiled;
+}
+
+bool match_template(const PatternSegment& segment, const std::string& text, TextMap& params) {
+  const std::size_t groups = segment.names.size();
+  std::vector<re2::StringPiece> values(groups + 1);
+  if (!segment.regex->ok() || !segment.regex->Match(text, 0, text.size(), re2::RE2::ANCHOR_BOTH,
+                                                    values.data(), static_cast<int>(values.size())))
+    return false;
+  for (std::size_t i = 0; i < groups; ++i)
+    params[segment.names[i]] = std::string(values[i + 1].data(), values[i + 1].size());
+  return true;
+}
+
+}  // namespace
+
 Pattern compile_pattern(std::string_view pattern) {
   Pattern compiled;
   std::string normal = normalize_route_path(pattern);
@@ -84,6 +128,8 @@ Pattern compile_pattern(std::string_view pattern) {
       compiled.push_back({PatternSegment::Kind::Wildcard, "*"});
     else if (segment.starts_with(':'))
       compiled.push_back({PatternSegment::Kind::Parameter, std::string(segment.substr(1))});
+    else if (auto templated = template_segment(segment))
+      compiled.push_back(std::move(*templated));
     else
       compiled.push_back({PatternSegment::Kind::Literal, percent_decode_segment(segment)});
   }
@@ -112,6 +158,11 @@ std::optional<PathMatch> match_pattern(const Pattern& pattern,
         break;
       case PatternSegment::Kind::Parameter:
         match.params[segment.text] = path[i];
+        match.score += 2;
+        break;
+      // Scored as the parameter it holds: below a literal, above a wildcard.
+      case PatternSegment::Kind::Template:
+        if (!match_template(segment, path[i], match.params)) return std::nullopt;
         match.score += 2;
         break;
       case PatternSegment::Kind::Literal:

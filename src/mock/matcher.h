@@ -21,8 +21,11 @@ class RE2;
 namespace quorvelin::mock {
 
 struct PatternSegment {
-  enum class Kind { Wildcard, Parameter, Literal } kind;
-  std::string text;  // the parameter's name, or the decoded literal
+  // Template: literal text with "{name}" parameters inside one segment, as in "lists.{format}".
+  enum class Kind { Wildcard, Parameter, Literal, Template } kind;
+  std::string text;                       // the parameter's name, or the decoded literal
+  std::vector<std::string> names;         // Template: its parameters, in order
+  std::shared_ptr<const re2::RE2> regex;  // Template: the whole segment, anchored
 };
 using Pattern = std::vector<PatternSegment>;
 

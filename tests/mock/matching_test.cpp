@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "mock/context.h"
@@ -26,6 +27,8 @@ TEST(NormalizeRoutePath, Table) {
       {"/users/{id}", "/users/:id"},
       {"/{}", "/{}"},
       {"//x///{a}//", "/x/:a"},
+      {"/{name}.{ext}", "/{name}.{ext}"},
+      {"/lists.{format}", "/lists.{format}"},
   };
   for (const auto& [input, expected] : cases)
     EXPECT_EQ(normalize_route_path(input), expected) << input;
@@ -189,6 +192,25 @@ TEST(FindRoute, ScoreTable) {
        "GET",
        "/files/a",
        "full"},
+      // Parameters inside a segment score as a parameter: below the literal, above a wildcard.
+      {{plain("format", "GET", "/lists.{format}")}, "GET", "/lists.json", "format"},
+      {{plain("format", "GET", "/lists.{format}")}, "GET", "/lists.", ""},
+      {{plain("format", "GET", "/lists.{format}")}, "GET", "/list.json", ""},
+      {{plain("format", "GET", "/lists.{format}")}, "GET", "/lists.json/x", ""},
+      {{plain("format", "GET", "/lists.{format}"), plain("json", "GET", "/lists.json")},
+       "GET",
+       "/lists.json",
+       "json"},
+      {{plain("wild", "GET", "/*/"), plain("format", "GET", "/lists.{format}")},
+       "GET",
+       "/lists.xml",
+       "format"},
+      {{plain("param", "GET", "/:name"), plain("format", "GET", "/lists.{format}")},
+       "GET",
+       "/lists.xml",
+       "param"},
+      {{plain("two", "GET", "/{name}.{ext}")}, "GET", "/a.b.c", "two"},
+      {{plain("two", "GET", "/{name}.{ext}")}, "GET", "/abc", ""},
   };
   for (const auto& c : cases) {
     auto match = find(c.routes, c.method, c.path);
@@ -217,6 +239,29 @@ TEST(FindRoute, ScoresAndParameters) {
   EXPECT_FALSE(nested->params.contains("__crud_id"));
   EXPECT_EQ(nested->crudItemId, "9");
 
+  struct Inside {
+    const char* pattern;
+    const char* path;
+    std::uint32_t score;
+    std::map<std::string, std::string> params;
+  };
+  const Inside inside[] = {
+      {"/lists.{format}", "/lists.json", 3, {{"format", "json"}}},
+      {"/reviews/{id}.{format}", "/reviews/7.xml", 6, {{"id", "7"}, {"format", "xml"}}},
+      {"/{name}.{ext}", "/a.b.c", 3, {{"name", "a"}, {"ext", "b.c"}}},
+      {"/v1/{name}:cancel", "/v1/op%2F1:cancel", 6, {{"name", "op/1"}}},
+      {"/caf%C3%A9-{x}", "/café-%0A", 3, {{"x", "\n"}}},
+      {"/a+{x}(", "/a+1(", 3, {{"x", "1"}}},
+  };
+  for (const auto& c : inside) {
+    auto match = match_route_path(c.pattern, c.path);
+    ASSERT_TRUE(match) << c.pattern << " " << c.path;
+    EXPECT_EQ(match->score, c.score) << c.pattern;
+    const std::map<std::string, std::string> params(match->params.begin(), match->params.end());
+    EXPECT_EQ(params, c.params) << c.pattern;
+  }
+  EXPECT_FALSE(match_route_path("/a+{x}(", "/aa1("));
+
   auto root = find({crud("root", "/")}, "GET", "/5");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->crudItemId, "5");
@@ -224,7 +269,7 @@ TEST(FindRoute, ScoresAndParameters) {
 
 TEST(FindRoute, IndexChoosesAsTheFullScanOverManyRouteSets) {
   // Paths built from few words, so that routes overlap, tie and shadow each other.
-  const std::vector<std::string> words = {"a", "b", "users", "%61", ":id", ":x", "*", ""};
+  const std::vector<std::string> words = {"a", "b", "users", "%61", ":id", ":x", "*", "", "b.{f}"};
   const std::vector<std::string> methods = {"GET", "post", "ANY", "", "DELETE", "*"};
   std::mt19937 random(7);
   auto pick = [&](const std::vector<std::string>& from) {
@@ -236,6 +281,7 @@ TEST(FindRoute, IndexChoosesAsTheFullScanOverManyRouteSets) {
     for (int i = 0; i < depth; ++i) {
       std::string word = pick(words);
       if (!pattern && (word.starts_with(':') || word == "*")) word = "7";
+      if (!pattern && word == "b.{f}") word = "b.json";
       path += "/" + word;
     }
     return path.empty() || random() % 5 == 0 ? path + "/" : path;

@@ -57,6 +57,34 @@ TEST(MockServer, StartReportsBoundPortAndAnswersBothProtocols) {
   EXPECT_EQ(list[0]["id"], "s1");
 }
 
+TEST(MockServer, ParametersInsideASegmentAnswerUnderTheBasePath) {
+  HeadlessBackend backend;
+  auto templated = [](const std::string& id, const std::string& body) {
+    Json reply = response(id, 200, body);
+    reply["templating"] = true;
+    return reply;
+  };
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "imported"},
+           {"basePath", "/v1"},
+           {"routes",
+            {route("lists", "GET", "/lists.{format}", templated("a", "{{request.params.format}}")),
+             route("review", "GET", "/reviews/{id}.{format}",
+                   templated("b", "{{request.params.id}} as {{request.params.format}}"))}}});
+  const std::pair<std::string, std::string> answered[] = {
+      {"/v1/lists.json", "json"},
+      {"/v1/lists.xml", "xml"},
+      {"/v1/reviews/7.xml", "7 as xml"},
+  };
+  for (const auto& [path, body] : answered) {
+    HttpResult result = http_get(base_url(port) + path);
+    EXPECT_EQ(result.status, 200) << path << " " << result.error;
+    EXPECT_EQ(result.body, body) << path;
+  }
+  EXPECT_EQ(http_get(base_url(port) + "/v1/lists").status, 404);
+}
+
 TEST(MockServer, PortInUseIsRefusedInPortuguese) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(backend, Json{{"id", "first"}});

@@ -91,8 +91,14 @@ describe("import: OpenAPI 3 and Swagger 2", () => {
     ["a root server URL", { servers: [{ url: "https://api.test/" }] }, ""],
     ["a URL that cannot be read", { servers: [{ url: "http://[bad" }] }, ""],
     ["Swagger's basePath", { basePath: "/v2" }, "/v2"],
+    ["a server URL with variables, which take their defaults", { servers: [{ url: "{scheme}://api.test:{port}/{version}", variables: { scheme: { default: "https", enum: ["https", "http"] }, port: { default: "8443" }, version: { default: "v1" } } }] }, "/v1"],
   ])("reads the base path of %s", (_, extra, basePath) => {
     expect(load(openapi({}, extra)).basePath).toBe(basePath);
+  });
+
+  it("writes a whole braced segment as a parameter and keeps braces inside a segment, which the route syntax reads", () => {
+    const paths = { "/lists.{format}": { get: {} }, "/lists/{id}/reviews/{id2}.{format}": { get: {} }, "/{name}:cancel": { post: {} } };
+    expect(summary(load({ openapi: "3.0.0", paths }))).toEqual(["GET /lists.{format}", "GET /lists/:id/reviews/{id2}.{format}", "POST /{name}:cancel"]);
   });
 
   it("the Swagger 2 Petstore: operations in order, Swagger examples and definitions", () => {

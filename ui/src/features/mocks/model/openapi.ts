@@ -1,5 +1,6 @@
 // A mock server from an OpenAPI 3 or Swagger 2 document: one route per operation, one response
 // per answer, bodies from the examples or generated from the schemas.
+import { serverUrlOf } from "@/features/import";
 import { isObject, own, type JsonObject } from "./ownJson";
 import { newHeader, newResponse, newRoute, newServer, type MockMethod, type MockResponse, type MockRoute, type MockServer } from "./records";
 import { resolveObject, schemaTemplate } from "./schemaTemplate";
@@ -9,7 +10,7 @@ const OPERATIONS = ["get", "post", "put", "patch", "delete", "head", "options"] 
 function basePathOf(document: JsonObject): string {
   let path = "";
   const servers = document.servers;
-  const url = Array.isArray(servers) ? own(servers[0], "url") : undefined;
+  const url = Array.isArray(servers) ? serverUrlOf(servers[0]) : undefined;
   if (typeof url === "string") {
     try {
       path = new URL(url, "http://placeholder.invalid").pathname;
@@ -72,6 +73,9 @@ function responsesOf(document: JsonObject, operation: JsonObject): MockResponse[
   return responses;
 }
 
+/** A whole "{name}" segment in the route's ":name" form; names inside a segment stay braced, as the route syntax reads them. */
+const routePathOf = (path: string) => path.replace(/(?<=^|\/)\{([^{}/]+)\}(?=\/|$)/g, ":$1");
+
 function routesOf(document: JsonObject, paths: JsonObject): MockRoute[] {
   const routes: MockRoute[] = [];
   for (const [path, item] of Object.entries(paths)) {
@@ -82,7 +86,7 @@ function routesOf(document: JsonObject, paths: JsonObject): MockRoute[] {
       routes.push(
         newRoute({
           method: method.toUpperCase() as MockMethod,
-          path: path.replace(/\{([^}]+)\}/g, ":$1"),
+          path: routePathOf(path),
           description,
           responses: responsesOf(document, operation),
         }),
