@@ -81,6 +81,17 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     await dialog().getByRole("button", { name: "Import" }).click();
     await dialog().waitFor({ state: "detached" });
   };
+  const pasteIntoUrl = async (command: string) => {
+    const field = page.getByLabel("Request URL");
+    await field.click();
+    await field.evaluate((input, text) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", text);
+      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, command);
+    return field;
+  };
+  const consolePanel = () => page.getByRole("region", { name: "Console" });
   const sendAndWait = async (count: number) => {
     await page.getByRole("button", { name: "Send" }).click();
     await expect.poll(() => echo.log.length).toBe(count);
@@ -175,13 +186,7 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
       `  --data-raw $'{"name":"O\\'Brien","note":"line1\\\\nline2"}' \\`,
       "  --compressed",
     ].join("\n");
-    const field = page.getByLabel("Request URL");
-    await field.click();
-    await field.evaluate((input, text) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", text);
-      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    }, command);
+    const field = await pasteIntoUrl(command);
     await expect.poll(() => field.inputValue()).toBe(`${echo.base}/items`);
     await page.getByRole("tab", { name: /Body/, selected: true }).waitFor();
     await shot("curl-pasted");
@@ -192,6 +197,69 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     expect(arrived.headers["x-trace"]).toBe("$(whoami) `id` $HOME");
     expect(arrived.headers["content-type"]).toBe("application/json");
     expect(JSON.parse(arrived.body)).toEqual({ name: "O'Brien", note: "line1\nline2" });
+  });
+
+  it("sends a pasted command's cookies once and a body whose apostrophe the shell escaped exactly", async () => {
+    const command = [
+      `curl '${echo.base}/lists' \\`,
+      "  -H 'content-type: application/json' \\",
+      "  -H 'cookie: sid=x; t=1' \\",
+      `  --data-raw '{"title":"Bob'\\''s list","note":"say \\"hi\\"\\n"}'`,
+    ].join("\n");
+    const field = await pasteIntoUrl(command);
+    await expect.poll(() => field.inputValue()).toBe(`${echo.base}/lists`);
+    await sendAndWait(1);
+    expect(echo.log[0].headers.cookie).toBe("sid=x; t=1");
+    expect(echo.log[0].body).toBe(String.raw`{"title":"Bob's list","note":"say \"hi\"\n"}`);
+    // Sent again, the jar (which now holds the pasted cookies) still adds none twice.
+    await sendAndWait(2);
+    expect(echo.log[1].headers.cookie).toBe("sid=x; t=1");
+  });
+
+  it("imports a description whose server URL has variables, and sends to the address their defaults make", async () => {
+    const port = new URL(echo.base).port;
+    const doc = {
+      openapi: "3.0.3",
+      info: { title: "Lists" },
+      servers: [{ url: "{scheme}://127.0.0.1:{port}/v1", variables: { scheme: { default: "http", enum: ["http", "https"] }, port: { default: port } } }],
+      paths: { "/lists": { get: { summary: "All lists" } } },
+    };
+    await importText(JSON.stringify(doc), "OpenAPI 3.0 / Swagger 2.0");
+    await tree.rowNamed("Lists").click();
+    await tree.rowNamed("All lists").click();
+    expect((await tree.stored())[0].variables).toEqual([expect.objectContaining({ key: "baseUrl", value: `${echo.base}/v1` })]);
+    await sendAndWait(1);
+    expect([echo.log[0].method, new URL(echo.log[0].url, echo.base).pathname]).toEqual(["GET", "/v1/lists"]);
+  });
+
+  it("imports a v2.0 collection with auth in the object form, tells of the one it cannot read, and names a script member it lacks", async () => {
+    const doc = {
+      info: { name: "Older form", schema: "https://schema.getpostman.com/json/collection/v2.0.0/collection.json" },
+      auth: { type: "bearer", bearer: { token: "{{access_token}}" } },
+      variable: [{ key: "access_token", value: "tok-123" }],
+      item: [
+        {
+          name: "Me",
+          request: { method: "GET", url: `${echo.base}/me` },
+          event: [{ listen: "test", script: { exec: ["pm.test('is ok', () => pm.response.to.be.ok);", "pm.test('status', () => pm.response.to.have.status(200));"] } }],
+        },
+        { name: "Odd auth", request: { method: "GET", url: `${echo.base}/odd`, auth: { type: "basic", basic: "user:pass" } } },
+      ],
+    };
+    await importText(JSON.stringify(doc), "Postman Collection v2.0/v2.1");
+    await consolePanel().getByText('[Import] The "basic" authentication of the request "Odd auth" could not be read; the request was imported without authentication.').waitFor();
+    await tree.rowNamed("Older form").click();
+    await tree.rowNamed("Odd auth").waitFor();
+    await tree.rowNamed("Me").click();
+    await sendAndWait(1);
+    expect(echo.log[0].headers.authorization).toBe("Bearer tok-123");
+    await consolePanel().getByText("[Test] is ok — pm.response.to.be is not available").waitFor();
+    await consolePanel().getByText("[Test] status", { exact: true }).waitFor();
+    await shot("older-form-console");
+
+    await tree.rowNamed("Odd auth").click();
+    await sendAndWait(2);
+    expect(echo.log[1].headers.authorization).toBeUndefined();
   });
 
   it("shows the dialog in the gallery, empty with its placeholder, and a chosen file's folder in the sidebar", async () => {
