@@ -220,6 +220,70 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(JSON.parse(String(puts[0].body.collectionsJson))).toEqual([expect.objectContaining({ type: "request", name: "In the cloud" })]);
   });
 
+  it("leaving the workbench asks about a dirty tab, and the history recorded since the last save survives the way back", async () => {
+    await control(env!.standin, "reset");
+    await control(env!.standin, "users", { email: "bea@example.test", password: "pw-123456", name: "Bea" });
+    await page.goto(env!.entry("/login"));
+    await page.getByLabel("Email").fill("bea@example.test");
+    await page.getByLabel("Password").fill("pw-123456");
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.getByText("My Workspace").waitFor();
+    await page.getByRole("status", { name: "Synced" }).waitFor();
+
+    // Sends change the history only, which starts no save.
+    const sidebarTab = (name: string) => page.getByRole("tablist", { name: "Sidebar tabs" }).getByRole("tab", { name });
+    await setUrl(`${base}/json`);
+    for (let n = 0; n < 3; n++) {
+      await page.getByRole("button", { name: "Send" }).click();
+      await sidebarTab("History").click();
+      await page.getByText(`${n + 1} entries`).waitFor();
+      await sidebarTab("Collections").click();
+    }
+    const openSettings = async () => {
+      await page.getByRole("button", { name: "Bea" }).click();
+      await page.getByRole("menuitem", { name: "Settings" }).click();
+    };
+    await openSettings();
+    const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+    await question.getByText('"New Request" has unsaved changes. Are you sure you want to close it?').waitFor();
+    await shot("leave-question");
+    await question.getByRole("button", { name: "Cancel" }).click();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${base}/json`);
+
+    await openSettings();
+    await question.getByRole("button", { name: "Close without Saving" }).click();
+    await page.getByRole("button", { name: "Back" }).waitFor();
+    expect(new URL(page.url()).pathname).toBe("/settings");
+    await page.goBack();
+    await page.getByText("My Workspace").waitFor();
+    await sidebarTab("History").click();
+    await page.getByText("3 entries").waitFor();
+    const requests: { method: string; body: Record<string, unknown> }[] = await (await fetch(`${env!.standin.origin}/__control/requests`)).json();
+    const saved = requests.filter((r) => r.method === "PUT").at(-1);
+    expect(JSON.parse(String(saved?.body.historyJson))).toHaveLength(3);
+  });
+
+  it("a guest signing in from a dirty tab is asked first, and the history is saved before the session ends", async () => {
+    await continueAsGuest();
+    await setUrl(`${base}/json`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await page.getByText("200").first().waitFor();
+    const signIn = async () => {
+      await page.getByRole("button", { name: "Guest" }).click();
+      await page.getByRole("menuitem", { name: "Sign In" }).click();
+    };
+    await signIn();
+    const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+    await question.getByRole("button", { name: "Cancel" }).click();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect((await guestWorkspaces())[0].history).toEqual([]);
+    await signIn();
+    await question.getByRole("button", { name: "Close without Saving" }).click();
+    await page.getByRole("heading", { name: "Welcome" }).waitFor();
+    expect((await guestWorkspaces())[0].history).toHaveLength(1);
+  });
+
   it("an offered update: the dialog on the first page, the silent install failing in the workbench, the title bar's check offering it again", async () => {
     const endpoint = `http://127.0.0.1:${(updateEndpoint.address() as AddressInfo).port}`;
     release = { version: "9.9.9", pub_date: "2026-03-05T12:00:00Z", notes: "Novidades\nCorreções", url: `${endpoint}/package`, signature: "bm90IGEgc2lnbmF0dXJl" };
