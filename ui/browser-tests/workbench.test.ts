@@ -90,6 +90,18 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await page.keyboard.insertText(url);
   };
 
+  /** A fresh cloud stand-in with one user, signed in on the workbench with a synced first workspace. */
+  const signInFresh = async (email: string, name: string) => {
+    await control(env!.standin, "reset");
+    await control(env!.standin, "users", { email, password: "pw-123456", name });
+    await page.goto(env!.entry("/login"));
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Password").fill("pw-123456");
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.getByText("My Workspace").waitFor();
+    await page.getByRole("status", { name: "Synced" }).waitFor();
+  };
+
   it("a guest works in tabs: new, duplicate, close with a question, and a reload keeps the saved request", async () => {
     await continueAsGuest();
     await page.getByText("My Workspace").waitFor();
@@ -190,14 +202,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   });
 
   it("a signed-in user's workspace lives in the cloud: created on first start, saved whole, the mark going from saving to saved", async () => {
-    await control(env!.standin, "reset");
-    await control(env!.standin, "users", { email: "ana@example.test", password: "pw-123456", name: "Ana" });
-    await page.goto(env!.entry("/login"));
-    await page.getByLabel("Email").fill("ana@example.test");
-    await page.getByLabel("Password").fill("pw-123456");
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await page.getByText("My Workspace").waitFor();
-    await page.getByRole("status", { name: "Synced" }).waitFor();
+    await signInFresh("ana@example.test", "Ana");
 
     await setUrl(`${base}/json`);
     await page.getByRole("button", { name: "Save request (⌘S)" }).click();
@@ -221,14 +226,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   });
 
   it("leaving the workbench asks about a dirty tab, and the history recorded since the last save survives the way back", async () => {
-    await control(env!.standin, "reset");
-    await control(env!.standin, "users", { email: "bea@example.test", password: "pw-123456", name: "Bea" });
-    await page.goto(env!.entry("/login"));
-    await page.getByLabel("Email").fill("bea@example.test");
-    await page.getByLabel("Password").fill("pw-123456");
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await page.getByText("My Workspace").waitFor();
-    await page.getByRole("status", { name: "Synced" }).waitFor();
+    await signInFresh("bea@example.test", "Bea");
 
     // Sends change the history only, which starts no save.
     const sidebarTab = (name: string) => page.getByRole("tablist", { name: "Sidebar tabs" }).getByRole("tab", { name });
