@@ -56,7 +56,7 @@ interface SaveSlot {
 
 /** The saves of ended screens; a new screen reads the workspaces once they landed (or this long at most). */
 let endedScreenSaves: Promise<void> = Promise.resolve();
-export const ENDED_SAVES_WAIT_MS = 10_000;
+const ENDED_SAVES_WAIT_MS = 10_000;
 
 const savedFieldsDiffer = (a: Workspace, b: Workspace) =>
   a.collections !== b.collections || a.environments !== b.environments || a.globalVariables !== b.globalVariables;
