@@ -3,7 +3,7 @@
 // variable reaches the server and switching environments moves it to the other, cookies added or
 // edited by hand are sent, and folders run, one built by the sidebar stopping at its failing test.
 import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { createServer as createNetServer, type AddressInfo, type Server as NetServer, type Socket } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
@@ -45,12 +45,12 @@ async function startEchoServer(): Promise<EchoServer> {
   return { server, base: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, log };
 }
 
-function savedRequest(id: string, name: string, url: string, postRequestScript = "") {
+function savedRequest(id: string, name: string, url: string, postRequestScript = "", timeout = 10000) {
   return {
     id, name, method: "GET", url, params: [], headers: [],
     auth: { type: "none", bearerToken: "", basicUsername: "", basicPassword: "" },
     bodyType: "none", bodyContent: "", bodyParams: [], followRedirects: true, followOriginalMethod: false,
-    followAuthorizationHeader: false, removeRefererOnRedirect: false, timeout: 10000, verifySSL: true,
+    followAuthorizationHeader: false, removeRefererOnRedirect: false, timeout, verifySSL: true,
     httpVersion: "default", encodeUrl: true, strictHttpParser: false, disableCookieJar: false,
     useServerCipherSuite: false, disabledTlsProtocols: [], cipherSuites: "", description: "", useProxy: false,
     preRequestScript: "", postRequestScript,
@@ -64,12 +64,21 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
   let echo: EchoServer;
   let other: EchoServer;
   let base: string;
+  // Accepts connections and never answers them.
+  const silentSockets = new Set<Socket>();
+  const silent: NetServer = createNetServer((socket) => {
+    silentSockets.add(socket);
+    socket.on("close", () => silentSockets.delete(socket));
+  });
+  let silentBase: string;
 
   beforeAll(async () => {
     dev = await buildDevInterface();
     echo = await startEchoServer();
     other = await startEchoServer();
     base = echo.base;
+    await new Promise<void>((done) => silent.listen(0, "127.0.0.1", done));
+    silentBase = `http://127.0.0.1:${(silent.address() as AddressInfo).port}`;
   }, 120_000);
 
   afterAll(async () => {
@@ -78,6 +87,8 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
       server.closeAllConnections();
       await new Promise((done) => server.close(done));
     }
+    for (const socket of silentSockets) socket.destroy();
+    await new Promise((done) => silent.close(done));
     dev?.remove();
     await env?.close();
     await new Promise((done) => updateEndpoint.close(done));
@@ -217,6 +228,40 @@ describe.skipIf(env === null)("environments, cookies and the runner in Chromium"
     await page.getByPlaceholder("Filter domains...").fill("example");
     await shot("cookies-filtered");
   });
+  it("Parar cancels a request to a server that never answers: the run ends at once and sends nothing more", async () => {
+    await enterAsGuest();
+    await expect.poll(async () => (await guestWorkspaces()).length).toBe(1);
+    const [stored] = await guestWorkspaces();
+    stored.collections = [
+      {
+        id: "folder-hang", type: "folder", name: "Hang", isOpen: false,
+        children: [
+          { id: "req-hang", type: "request", name: "Never", request: savedRequest("r-hang", "Never", `${silentBase}/never`, "", 600_000) },
+          { id: "req-after", type: "request", name: "After", request: savedRequest("r-after", "After", `${base}/after`) },
+        ],
+      },
+    ];
+    await page.evaluate((all) => localStorage.setItem("quorvelin_guest_workspaces", JSON.stringify(all)), [stored]);
+    await page.reload();
+    await tree.rowNamed("Hang").hover();
+    await tree.rowNamed("Hang").getByRole("button", { name: "Run folder" }).click();
+    const runner = dialog("Runner");
+    await runner.getByRole("button", { name: "Rodar" }).click();
+    await expect.poll(() => silentSockets.size).toBe(1);
+    await shot("runner-hanging");
+    await runner.getByRole("button", { name: "Parar" }).click();
+    await runner.getByText("Interrompido antes do fim").waitFor({ timeout: 3_000 });
+    const rows = await runner.getByRole("list", { name: "Requests" }).getByRole("listitem").allInnerTexts();
+    expect(rows[0]).toMatch(/Never[\s\S]*ERR/);
+    expect(rows[1]).not.toMatch(/ms/);
+    // A failed row opens by itself.
+    await runner.getByText("Request was cancelled by user").waitFor();
+    await shot("runner-cancelled");
+    await runner.getByRole("button", { name: "Fechar" }).click();
+    await dialog("Runner").waitFor({ state: "detached" });
+    expect(paths(echo)).toEqual([]);
+  });
+
   it("a folder built by the sidebar runs in order and, stopping on failure, sends nothing after the failing test", async () => {
     await enterAsGuest();
     await tree.newFolder("Smoke");

@@ -292,6 +292,39 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-preview.png") });
   });
 
+  it("with Follow on, lets the user move, close and choose until the next session arrives", async () => {
+    await startProxy();
+    await view.getByRole("button", { name: "Follow" }).click();
+    for (const n of [1, 2, 3]) {
+      await curl(`http://127.0.0.1:${plainPort}/echo?follow=${n}`);
+      await eventually(() => inspector().locator("header").textContent()).toContain(`follow=${n}`);
+    }
+    const header = () => inspector().locator("header").textContent();
+    // Each of the user's moves stands: a later look finds it still there.
+    const stays = async (expected: string) => {
+      await eventually(header).toContain(expected);
+      await page.waitForTimeout(300);
+      expect(await header()).toContain(expected);
+    };
+    await view.getByText("Method", { exact: true }).click();
+    await page.keyboard.press("ArrowUp");
+    await stays("follow=2");
+    await page.keyboard.press("Escape");
+    await eventually(() => inspector().count()).toBe(0);
+    await page.waitForTimeout(300);
+    expect(await inspector().count()).toBe(0);
+    await row("follow=1").click();
+    await stays("follow=1");
+    await inspector().getByRole("button", { name: "Close inspector" }).click();
+    await eventually(() => inspector().count()).toBe(0);
+    await page.waitForTimeout(300);
+    expect(await inspector().count()).toBe(0);
+    // A new session is a change of the list: Follow takes it.
+    await curl(`http://127.0.0.1:${plainPort}/echo?follow=4`);
+    await eventually(header).toContain("follow=4");
+    await view.getByRole("button", { name: "Follow" }).click();
+  });
+
   it("shows a session in flight without the previous session's detail, and loads its own once answered", async () => {
     await startProxy();
     await curl(`http://127.0.0.1:${plainPort}/api/users?page=2`);

@@ -90,6 +90,18 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await page.keyboard.insertText(url);
   };
 
+  /** A fresh cloud stand-in with one user, signed in on the workbench with a synced first workspace. */
+  const signInFresh = async (email: string, name: string) => {
+    await control(env!.standin, "reset");
+    await control(env!.standin, "users", { email, password: "pw-123456", name });
+    await page.goto(env!.entry("/login"));
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Password").fill("pw-123456");
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.getByText("My Workspace").waitFor();
+    await page.getByRole("status", { name: "Synced" }).waitFor();
+  };
+
   it("a guest works in tabs: new, duplicate, close with a question, and a reload keeps the saved request", async () => {
     await continueAsGuest();
     await page.getByText("My Workspace").waitFor();
@@ -190,14 +202,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   });
 
   it("a signed-in user's workspace lives in the cloud: created on first start, saved whole, the mark going from saving to saved", async () => {
-    await control(env!.standin, "reset");
-    await control(env!.standin, "users", { email: "ana@example.test", password: "pw-123456", name: "Ana" });
-    await page.goto(env!.entry("/login"));
-    await page.getByLabel("Email").fill("ana@example.test");
-    await page.getByLabel("Password").fill("pw-123456");
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await page.getByText("My Workspace").waitFor();
-    await page.getByRole("status", { name: "Synced" }).waitFor();
+    await signInFresh("ana@example.test", "Ana");
 
     await setUrl(`${base}/json`);
     await page.getByRole("button", { name: "Save request (⌘S)" }).click();
@@ -218,6 +223,63 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(puts).toHaveLength(1);
     expect(puts[0].authorization).toMatch(/^Bearer /);
     expect(JSON.parse(String(puts[0].body.collectionsJson))).toEqual([expect.objectContaining({ type: "request", name: "In the cloud" })]);
+  });
+
+  it("leaving the workbench asks about a dirty tab, and the history recorded since the last save survives the way back", async () => {
+    await signInFresh("bea@example.test", "Bea");
+
+    // Sends change the history only, which starts no save.
+    const sidebarTab = (name: string) => page.getByRole("tablist", { name: "Sidebar tabs" }).getByRole("tab", { name });
+    await setUrl(`${base}/json`);
+    for (let n = 0; n < 3; n++) {
+      await page.getByRole("button", { name: "Send" }).click();
+      await sidebarTab("History").click();
+      await page.getByText(`${n + 1} entries`).waitFor();
+      await sidebarTab("Collections").click();
+    }
+    const openSettings = async () => {
+      await page.getByRole("button", { name: "Bea" }).click();
+      await page.getByRole("menuitem", { name: "Settings" }).click();
+    };
+    await openSettings();
+    const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+    await question.getByText('"New Request" has unsaved changes. Are you sure you want to close it?').waitFor();
+    await shot("leave-question");
+    await question.getByRole("button", { name: "Cancel" }).click();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${base}/json`);
+
+    await openSettings();
+    await question.getByRole("button", { name: "Close without Saving" }).click();
+    await page.getByRole("button", { name: "Back" }).waitFor();
+    expect(new URL(page.url()).pathname).toBe("/settings");
+    await page.goBack();
+    await page.getByText("My Workspace").waitFor();
+    await sidebarTab("History").click();
+    await page.getByText("3 entries").waitFor();
+    const requests: { method: string; body: Record<string, unknown> }[] = await (await fetch(`${env!.standin.origin}/__control/requests`)).json();
+    const saved = requests.filter((r) => r.method === "PUT").at(-1);
+    expect(JSON.parse(String(saved?.body.historyJson))).toHaveLength(3);
+  });
+
+  it("a guest signing in from a dirty tab is asked first, and the history is saved before the session ends", async () => {
+    await continueAsGuest();
+    await setUrl(`${base}/json`);
+    await page.getByRole("button", { name: "Send" }).click();
+    await page.getByText("200").first().waitFor();
+    const signIn = async () => {
+      await page.getByRole("button", { name: "Guest" }).click();
+      await page.getByRole("menuitem", { name: "Sign In" }).click();
+    };
+    await signIn();
+    const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+    await question.getByRole("button", { name: "Cancel" }).click();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect((await guestWorkspaces())[0].history).toEqual([]);
+    await signIn();
+    await question.getByRole("button", { name: "Close without Saving" }).click();
+    await page.getByRole("heading", { name: "Welcome" }).waitFor();
+    expect((await guestWorkspaces())[0].history).toHaveLength(1);
   });
 
   it("an offered update: the dialog on the first page, the silent install failing in the workbench, the title bar's check offering it again", async () => {

@@ -81,7 +81,7 @@ export function Section() {
       <GlobalVariablesDialog isOpen={open === "globals"} onClose={close} variables={globals} onSave={setGlobals} />
       <CookieManagerDialog isOpen={open === "cookies"} onClose={close} cookies={jar} onUpdateCookies={setJar} />
       {open === "runner" && (
-        <RunnerDialog folder={FOLDER} cookieJar={jar} resolveVariables={() => ({})} onStepComplete={() => {}} onClose={close} pipeline={galleryPipeline} track={() => {}} />
+        <RunnerDialog folder={FOLDER} cookieJar={jar} resolveVariables={() => ({})} onStepComplete={() => {}} onClose={close} pipeline={() => galleryPipeline} track={() => {}} />
       )}
     </div>
   );

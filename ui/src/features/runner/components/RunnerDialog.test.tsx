@@ -26,7 +26,7 @@ function answer(held: HttpRequest, status: number, extra: Partial<RunResult> = {
 }
 
 function open(folderNode: FolderNode, pipeline: Pipeline, extra: Partial<RunnerDialogProps> = {}) {
-  const props: RunnerDialogProps = { folder: folderNode, cookieJar: [], resolveVariables: () => ({}), onStepComplete: vi.fn(), onClose: vi.fn(), pipeline, track: vi.fn(), ...extra };
+  const props: RunnerDialogProps = { folder: folderNode, cookieJar: [], resolveVariables: () => ({}), onStepComplete: vi.fn(), onClose: vi.fn(), pipeline: () => pipeline, track: vi.fn(), ...extra };
   render(
     <TooltipProvider>
       <RunnerDialog {...props} />

@@ -2,12 +2,15 @@
 // each step's outcome. Mounted only while open, so every opening starts idle.
 import { useMemo, useRef, useState } from "react";
 import { runRequest } from "@/features/sending";
+import { invoke, listen } from "@/lib/bridge/bridge";
+import type { BridgeCalls } from "@/lib/wire";
 import { track as recordUsage } from "@/features/updates";
 import type { VariableMap } from "@/features/variables";
 import type { CookieRecord, FolderNode } from "@/features/workspace";
 import { Button, Checkbox, DialogFrame, DialogTitle, IconButton, Input, Play, Square, X } from "@/ui";
 import { buildRunList } from "../model/runList";
 import { runFolder, type Pipeline, type RunOutcome } from "../model/runFolder";
+import { stoppableBridge, type StoppableBridge } from "../model/stoppableBridge";
 import type { StepResult } from "../model/stepResult";
 import { delayFrom, plural, summarize } from "../model/summary";
 import { StepRow } from "./StepRow";
@@ -23,13 +26,15 @@ export interface RunnerDialogProps {
   onClose(): void;
   /** Secret values in scope for a node: masked in what the runner shows. */
   secretValues?(nodeId: string): string[];
-  pipeline?: Pipeline;
+  /** The pipeline of one run, sending through the run's own bridge (which "Parar" stops). */
+  pipeline?: (bridge: BridgeCalls) => Pipeline;
   track?(name: string, properties: Record<string, unknown>): void;
 }
 
 type Status = "idle" | "running" | "done";
 
-const sendingPipeline: Pipeline = (request, jar, values) => runRequest(request, jar, values, { track: recordUsage });
+const pageCalls: BridgeCalls = { invoke, listen };
+const sendingPipeline = (bridge: BridgeCalls): Pipeline => (request, jar, values) => runRequest(request, jar, values, { track: recordUsage, bridge });
 
 export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComplete, onClose, secretValues, pipeline = sendingPipeline, track = recordUsage }: RunnerDialogProps) {
   // Built once, from the folder as it stood when the dialog opened.
@@ -43,6 +48,7 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
   const [outcome, setOutcome] = useState<RunOutcome | null>(null);
   const [elapsedMs, setElapsedMs] = useState(0);
   const stopFlag = useRef(false);
+  const road = useRef<StoppableBridge | null>(null);
   // What start() reads: the jar and the callbacks of the moment the run starts.
   const latest = useRef({ cookieJar, resolveVariables, onStepComplete, secretValues });
   latest.current = { cookieJar, resolveVariables, onStepComplete, secretValues };
@@ -51,6 +57,7 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
 
   const start = async () => {
     stopFlag.current = false;
+    road.current = stoppableBridge(pageCalls);
     setSteps([]);
     setExpanded(new Set());
     setOutcome(null);
@@ -60,7 +67,7 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
       delayMs,
       stopOnFailure,
       cookieJar: latest.current.cookieJar,
-      pipeline,
+      pipeline: pipeline(road.current.bridge),
       resolveVariables: (id) => latest.current.resolveVariables(id),
       secretValues: (id) => latest.current.secretValues?.(id) ?? [],
       isStopRequested: () => stopFlag.current,
@@ -76,6 +83,11 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
     setOutcome(result);
     setStatus("done");
     track("collection_run", { requests: result.steps.length, failed: result.steps.filter((step) => step.failed).length, stopped: result.stopped });
+  };
+
+  const stop = () => {
+    stopFlag.current = true;
+    road.current?.stop();
   };
 
   const toggleRow = (index: number) =>
@@ -121,7 +133,7 @@ export function RunnerDialog({ folder, cookieJar, resolveVariables, onStepComple
             <Checkbox label="Parar na primeira falha" checked={stopOnFailure} disabled={running} onCheckedChange={setStopOnFailure} />
             <span className={styles.spacer} />
             {running ? (
-              <Button variant="destructive" size="sm" onClick={() => (stopFlag.current = true)}>
+              <Button variant="destructive" size="sm" onClick={stop}>
                 <Square size={12} aria-hidden="true" />
                 Parar
               </Button>

@@ -99,6 +99,16 @@ describe("a run", () => {
     expect(outcome).toMatchObject({ stopped: true, steps: [{ name: "a" }, { name: "b" }, { name: "c" }] });
   });
 
+  it("a stop during the last request (its request cancelled) counts as stopped", async () => {
+    let stop = false;
+    const { pipeline } = fakePipeline((name) => {
+      if (name === "b") stop = true;
+      return {};
+    });
+    const outcome = await runFolder(items("a", "b"), options(pipeline, { isStopRequested: () => stop }));
+    expect(outcome).toMatchObject({ stopped: true, steps: [{ name: "a" }, { name: "b" }] });
+  });
+
   it("looks at the stop flag before the delay: a stop during a delay ends the run without another request", async () => {
     let stop = false;
     const { pipeline, calls } = fakePipeline(() => ({}));

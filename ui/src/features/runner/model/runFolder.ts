@@ -70,6 +70,11 @@ export async function runFolder(items: readonly RunItem[], options: RunOptions):
     } catch (error) {
       console.error("Runner: writing back a step failed:", error);
     }
+    // A stop during the step (which cancels its request) ends the run here, also after the last one.
+    if (options.isStopRequested()) {
+      stopped = true;
+      break;
+    }
     if (step.failed && options.stopOnFailure) {
       stopped = index < items.length - 1;
       break;

@@ -88,8 +88,25 @@ function isLogList(v: unknown): v is ScriptLogEntry[] {
   );
 }
 
-function isHeaderRows(v: unknown): boolean {
-  return Array.isArray(v) && v.every((row) => isObject(row) && isText(row.key) && isText(row.value));
+// A script stores a header's key and value as passed (a number, a date, undefined...); the rows
+// the request is built from hold text, so they are turned into text once the script is done.
+function isHeaderRows(v: unknown): v is Record<string, unknown>[] {
+  return Array.isArray(v) && v.every(isObject);
+}
+
+function headerText(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (value === undefined || value === null) return "";
+  try {
+    return String(value);
+  } catch {
+    return "";
+  }
+}
+
+function withTextHeaders(result: PreScriptResult): PreScriptResult {
+  const headers = result.request.headers.map((row) => ({ ...row, key: headerText(row.key), value: headerText(row.value) }));
+  return { ...result, request: { ...result.request, headers } };
 }
 
 function isPreResult(v: unknown): v is PreScriptResult {
@@ -121,6 +138,6 @@ export function checkReply(kind: SandboxJob["kind"], data: unknown): SandboxRepl
   if (!isObject(data)) return { ok: false, error: INVALID_REPLY };
   if (data.ok === false && isText(data.error)) return { ok: false, error: data.error };
   if (data.ok !== true) return { ok: false, error: INVALID_REPLY };
-  const valid = kind === "pre" ? isPreResult(data.result) : isPostResult(data.result);
-  return valid ? { ok: true, result: data.result as PreScriptResult | PostScriptResult } : { ok: false, error: INVALID_REPLY };
+  if (kind === "pre") return isPreResult(data.result) ? { ok: true, result: withTextHeaders(data.result) } : { ok: false, error: INVALID_REPLY };
+  return isPostResult(data.result) ? { ok: true, result: data.result } : { ok: false, error: INVALID_REPLY };
 }

@@ -61,7 +61,8 @@ describe("runInSandbox", () => {
     ["an error event without one", (w) => w.fail(), "Script sandbox crashed"],
     ["a reply that is not an object", (w) => w.reply("ok"), INVALID_REPLY],
     ["a result with a number as url", (w) => w.reply({ ok: true, result: { request: { url: 5, headers: [], bodyContent: "" }, variables: {}, logs: [] } }), INVALID_REPLY],
-    ["a header value that is no text", (w) => w.reply({ ok: true, result: { request: { url: "", headers: [{ key: "a", value: 1 }], bodyContent: "" }, variables: {}, logs: [] } }), INVALID_REPLY],
+    ["a header row that is no object", (w) => w.reply({ ok: true, result: { request: { url: "", headers: [5], bodyContent: "" }, variables: {}, logs: [] } }), INVALID_REPLY],
+    ["headers that are no list", (w) => w.reply({ ok: true, result: { request: { url: "", headers: "a: 1", bodyContent: "" }, variables: {}, logs: [] } }), INVALID_REPLY],
     ["variables that are no text", (w) => w.reply({ ok: true, result: { request: { url: "", headers: [], bodyContent: "" }, variables: { a: 1 }, logs: [] } }), INVALID_REPLY],
     ["a log of an unknown level", (w) => w.reply({ ok: true, result: { request: { url: "", headers: [], bodyContent: "" }, variables: {}, logs: [{ level: "x", message: "" }] } }), INVALID_REPLY],
     ["a failure reply", (w) => w.reply({ ok: false, error: "Script sandbox lockdown incomplete: fetch" }), "Script sandbox lockdown incomplete: fetch"],
@@ -106,5 +107,27 @@ describe("runners", () => {
     expect(failed).toEqual({ request: held, variables, logs: [{ level: "error", message: `Script error: ${SANDBOX_UNAVAILABLE}` }], error: SANDBOX_UNAVAILABLE });
     const post = await runPostResponseScript("x", held, { status: 200, statusText: "OK", time: 1, headers: {}, isJson: false }, variables, { createWorker: null });
     expect(post).toEqual({ variables, testResults: [], logs: failed.logs, error: SANDBOX_UNAVAILABLE });
+  });
+});
+
+describe("header keys and values a pre-request script passes", () => {
+  // As the real worker's reply arrives: a structured copy.
+  const cloned: Behaviour = (worker, job) => worker.reply(structuredClone({ ok: true, result: runJob(job as never) }));
+  const run = (line: string) => runPreRequestScript(`${line}; pm.variables.set('ran', 'yes'); console.log('done')`, held, {}, fakeFactory(cloned));
+
+  it.each([
+    ["a number", "pm.request.headers.add({ key: 'X-N', value: 5 })", ["X-N", "5"]],
+    ["a time", "pm.request.headers.add({ key: 'X-N', value: new Date(7).getTime() })", ["X-N", "7"]],
+    ["an undefined variable", "pm.request.headers.add({ key: 'X-N', value: pm.variables.get('missing') })", ["X-N", ""]],
+    ["null", "pm.request.headers.add({ key: 'X-N', value: null })", ["X-N", ""]],
+    ["a boolean", "pm.request.headers.add({ key: 'X-N', value: true })", ["X-N", "true"]],
+    ["no key", "pm.request.headers.add({ value: 'v' })", ["", "v"]],
+    ["a number upserted into a row", "pm.request.headers.upsert({ key: 'a', value: 2 })", ["A", "2"]],
+  ])("%s reaches the request as text, keeping the script's logs and variables", async (_name, line, [key, value]) => {
+    const result = await run(line);
+    expect(result.error).toBeUndefined();
+    expect(result.request.headers.at(-1)).toMatchObject({ key, value });
+    expect(result.variables).toEqual({ ran: "yes" });
+    expect(result.logs).toEqual([{ level: "log", message: "done" }]);
   });
 });

@@ -43,11 +43,17 @@ export function TrafficView({ onSendToEditor, onMockResponse }: TrafficViewProps
     if (selectedId !== null && !selected) setSelectedId(null);
   }, [selectedId, selected]);
 
+  // The listed ids when Follow last looked; a new summary of the same sessions is no change.
+  const followedIds = useRef<readonly string[] | null>(null);
   useEffect(() => {
-    if (!follow) return;
-    const latest = sessionToFollow(listedIds, selectedId);
-    if (latest !== null) setSelectedId(latest);
-  }, [follow, listedIds, selectedId]);
+    if (!follow) {
+      followedIds.current = null;
+      return;
+    }
+    const previous = followedIds.current;
+    followedIds.current = listedIds;
+    setSelectedId((current) => sessionToFollow(previous, listedIds, current) ?? current);
+  }, [follow, listedIds]);
 
   // Ticks of sessions that left the feed are dropped.
   useEffect(() => {

@@ -31,12 +31,17 @@ describe("the traffic screen's keys", () => {
 });
 
 describe("following the latest session", () => {
-  it.each<[string, string[], string | null, string | null]>([
-    ["selects the last listed", ["a", "b"], null, "b"],
-    ["moves on when a newer one is listed", ["a", "b", "c"], "b", "c"],
-    ["leaves a selected last one alone", ["a", "b"], "b", null],
-    ["does nothing on an empty list", [], "a", null],
-  ])("%s", (_name, ids, selected, expected) => {
-    expect(sessionToFollow(ids, selected)).toBe(expected);
+  it.each<[string, string[] | null, string[], string | null, string | null]>([
+    ["turning it on selects the last listed", null, ["a", "b"], null, "b"],
+    ["a newer session moves on to it", ["a", "b"], ["a", "b", "c"], "b", "c"],
+    ["a filter change selects the new last", ["a", "b", "c"], ["a", "c"], "b", "c"],
+    ["a session gone from the end selects the new last", ["a", "b", "c"], ["a", "b"], "c", "b"],
+    ["leaves a selected last one alone", ["a"], ["a", "b"], "b", null],
+    ["does nothing on an empty list", ["a"], [], "a", null],
+    // The user's own selection stands while the list is unchanged.
+    ["keeps an earlier session the user chose", ["a", "b", "c"], ["a", "b", "c"], "b", null],
+    ["keeps the inspector closed", ["a", "b", "c"], ["a", "b", "c"], null, null],
+  ])("%s", (_name, followed, listed, selected, expected) => {
+    expect(sessionToFollow(followed, listed, selected)).toBe(expected);
   });
 });

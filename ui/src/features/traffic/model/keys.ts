@@ -52,8 +52,17 @@ export function movedSelection(listedIds: readonly string[], selectedId: string 
   return listedIds[Math.min(listedIds.length - 1, Math.max(0, at + step))];
 }
 
-/** While following, the latest listed session to select, or null when it is selected already (or none is listed). */
-export function sessionToFollow(listedIds: readonly string[], selectedId: string | null): string | null {
+/**
+ * While following, the session to select when the filtered list is `listedIds` and was `followedIds`
+ * when last followed (null: following just began). Only a change of the listed ids moves the
+ * selection, so a selection the user made stands until the list changes again. Null: leave it.
+ */
+export function sessionToFollow(followedIds: readonly string[] | null, listedIds: readonly string[], selectedId: string | null): string | null {
+  if (followedIds !== null && sameIds(followedIds, listedIds)) return null;
   const last = listedIds[listedIds.length - 1];
   return last === undefined || last === selectedId ? null : last;
+}
+
+function sameIds(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((id, index) => id === b[index]);
 }

@@ -27,13 +27,16 @@ export interface TitleBarProps {
   onOpenCookies(): void;
   consoleOpen: boolean;
   onToggleConsole(): void;
+  /** Asked before the session ends: false keeps the user on the workbench. */
+  onBeforeSignOut(): Promise<boolean>;
 }
 
-function UserMenu() {
+function UserMenu({ onBeforeSignOut }: Pick<TitleBarProps, "onBeforeSignOut">) {
   const { user, isGuest, logout } = useAuth();
   const navigate = useNavigate();
   const name = user?.name || "User";
   const signOut = async () => {
+    if (!(await onBeforeSignOut())) return;
     await logout();
     navigate("/login");
   };
@@ -133,7 +136,7 @@ export function TitleBar(props: TitleBarProps) {
         <SquareTerminal size={14} aria-hidden />
         <span className={styles.label}>Console</span>
       </button>
-      <UserMenu />
+      <UserMenu onBeforeSignOut={props.onBeforeSignOut} />
       <WindowControls />
     </header>
   );

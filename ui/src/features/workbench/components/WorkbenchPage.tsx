@@ -16,6 +16,7 @@ import { environmentLabel } from "../model/environmentLabel";
 import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/shortcuts";
 import type { WorkbenchView } from "../model/views";
 import { useDialogs } from "../state/useDialogs";
+import { useLeaveGuard } from "../state/useLeaveGuard";
 import { useWorkbench } from "../state/useWorkbench";
 import { workspaceActions } from "../state/workspaceActions";
 import { HomeView } from "./HomeView";
@@ -40,6 +41,7 @@ export function WorkbenchPage() {
   const dialogs = useDialogs();
   const state = useWorkbench(service, !isGuest, dialogs);
   const { snapshot, workspace, actions, sync } = state;
+  const beforeSignOut = useLeaveGuard(state.dirtyTabNames, dialogs.confirm, sync);
   const consoleStore = useConsole();
   const version = useVersion();
   const [view, setView] = useState<WorkbenchView>("app");
@@ -141,6 +143,7 @@ export function WorkbenchPage() {
         onOpenCookies={() => setOpenDialog("cookies")}
         consoleOpen={consoleStore.isOpen}
         onToggleConsole={() => consoleStore.setIsOpen(!consoleStore.isOpen)}
+        onBeforeSignOut={beforeSignOut}
       />
       <main className={styles.body}>
         {/* Home stays mounted behind the other views, so its tabs, split and panes are as left. */}

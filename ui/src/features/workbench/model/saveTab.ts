@@ -1,31 +1,13 @@
 // Saving a tab into the collection tree: into its source node when that still exists, else as a new top-level node.
+import { changeNode, findNode } from "@/features/collections";
 import type { CollectionNode } from "@/features/workspace";
 import type { WorkbenchTab } from "./tabs";
-
-export function findNode(nodes: readonly CollectionNode[], id: string): CollectionNode | null {
-  for (const node of nodes) {
-    if (node.id === id) return node;
-    if (node.type === "folder") {
-      const found = findNode(node.children, id);
-      if (found) return found;
-    }
-  }
-  return null;
-}
-
-function replaceNode(nodes: CollectionNode[], id: string, change: (node: CollectionNode) => CollectionNode): CollectionNode[] {
-  return nodes.map((node) => {
-    if (node.id === id) return change(node);
-    if (node.type === "folder") return { ...node, children: replaceNode(node.children, id, change) };
-    return node;
-  });
-}
 
 /** The tree with the tab saved into its source node, or null when the tab must be filed under a new name. */
 export function saveIntoSource(collections: CollectionNode[], tab: WorkbenchTab): CollectionNode[] | null {
   const id = tab.sourceCollectionId;
   if (id === undefined || findNode(collections, id) === null) return null;
-  return replaceNode(collections, id, (node) => {
+  return changeNode(collections, id, (node) => {
     if (tab.type === "doc") return node.type === "doc" ? { ...node, docContent: tab.docContent ?? "" } : node;
     return node.type === "request" ? { ...node, request: tab.request, name: tab.request.name || node.name } : node;
   });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newRequestTemplate } from "@/features/workspace";
+import { newRequestTemplate, type CollectionNode } from "@/features/workspace";
 import {
   closeTabs,
   duplicateTab,
@@ -201,6 +201,22 @@ describe("saving a tab into the tree", () => {
     const saved = saveIntoSource(tree, tab)!;
     const node = (saved[0] as (typeof tree)[0]).children[0];
     expect(node).toMatchObject({ name: "Renamed", request: { url: "http://z.test" } });
+  });
+
+  // Stored folders may lack their child list; every walk reads it as empty.
+  const withBareFolders = [
+    { id: "bare", type: "folder", name: "Bare", isOpen: false },
+    { id: "outer", type: "folder", name: "Outer", isOpen: true, children: [{ id: "inner-bare", type: "folder", name: "Inner", isOpen: true }, tree[0]] },
+  ] as unknown as CollectionNode[];
+
+  it.each([
+    ["found behind folders without children", "node-1", true],
+    ["missing behind folders without children", "deleted-node", false],
+  ])("a source node %s", (_, source, found) => {
+    const tab = { ...initialTabs().tabs[0], sourceCollectionId: source, request: { ...newRequestTemplate(), name: "Saved" } };
+    const saved = saveIntoSource(withBareFolders, tab);
+    expect(saved === null).toBe(!found);
+    if (saved) expect(JSON.stringify(saved)).toContain('"name":"Saved"');
   });
 
   it.each([

@@ -166,12 +166,18 @@ describe("the workbench's tab actions", () => {
     expect(webSockets.read(requestId)).toEqual({ status: "idle", log: [] });
   });
 
-  it("registers its pending saves to be flushed before an update restarts the program", async () => {
+  /** The hooks the workbench registers to run before an update restarts the program. */
+  const restartHooks = () => {
     const registered: (() => Promise<void>)[] = [];
     const register = vi.spyOn(updater, "onBeforeRestart").mockImplementation((flush) => {
       registered.push(flush);
       return () => {};
     });
+    return { registered, register };
+  };
+
+  it("registers its pending saves to be flushed before an update restarts the program", async () => {
+    const { registered, register } = restartHooks();
     const store = new GuestWorkspaceStore(window.localStorage);
     let finishSave!: () => void;
     const update = vi.spyOn(store, "update").mockImplementationOnce(
@@ -188,6 +194,19 @@ describe("the workbench's tab actions", () => {
     finishSave();
     await flushing;
     expect((await store.getAll())[0].collections.map((node) => node.name)).toEqual(["Kept"]);
+    register.mockRestore();
+  });
+
+  it("saves history that started no save before an update restarts the program", async () => {
+    const { registered, register } = restartHooks();
+    const store = new GuestWorkspaceStore(window.localStorage);
+    const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
+    await waitFor(() => expect(hook.result.current.workspace).not.toBeNull());
+    const entry = { id: "h", method: "GET", url: "http://x.test", timestamp: 1, useProxy: true };
+    act(() => hook.result.current.sync.change(hook.result.current.workspace!.id, (w) => ({ ...w, history: [entry] })));
+    expect((await store.getAll())[0].history).toEqual([]);
+    await Promise.all(registered.map((flush) => flush()));
+    expect((await store.getAll())[0].history).toEqual([entry]);
     register.mockRestore();
   });
 });

@@ -10,6 +10,7 @@ import { addGlobalVariable, buildScopeMap, updateVariableRow, valueMap } from "@
 import { connections as webSockets, toggleConnection } from "@/features/websocket";
 import { normalizeWorkspace, type CookieRecord, type DocNode, type FolderNode, type HistoryEntry, type HttpRequest, type KeyValuePair, type RequestNode, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { newNodeFor, saveIntoSource, savePromptFor } from "../model/saveTab";
+import { unsavedQuestion } from "../model/unsavedQuestion";
 import {
   activateTab,
   activeTab,
@@ -36,23 +37,16 @@ const NO_IDS: ReadonlySet<string> = new Set();
 // Sends still work when no workspace could be loaded; what they would write goes nowhere.
 const NO_WORKSPACE: Workspace = normalizeWorkspace({ id: "", name: "", description: "", lastModified: 0, membershipStatus: "owner" });
 
-const UNSAVED_TITLE = "Unsaved Changes";
-const CLOSE_WITHOUT_SAVING = "Close without Saving";
-
-function closeQuestion(kind: CloseKind, dirtyNames: string[]): string {
-  return kind === "one" ? `"${dirtyNames[0]}" has unsaved changes. Are you sure you want to close it?` : "Some tabs have unsaved changes. Are you sure you want to close them?";
-}
-
-/** The working copy of the screen's workspaces, made once per screen and flushed before an update restarts. */
+/** The working copy of the screen's workspaces, made once per screen and saved as the screen ends or an update restarts the program. */
 function useWorkspaceSync(service: WorkspaceService, polling: boolean) {
   const [sync] = useState(() => new WorkspaceSync({ service, storage: window.localStorage, polling }));
   useEffect(() => {
     sync.resume();
     void sync.load();
-    const unregister = updater.onBeforeRestart(() => sync.flush());
+    const unregister = updater.onBeforeRestart(() => sync.saveUnsaved());
     return () => {
       unregister();
-      sync.pause();
+      sync.leave();
     };
   }, [sync]);
   const snapshot = useSyncExternalStore(sync.subscribe, sync.getSnapshot);
@@ -115,10 +109,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const close = useCallback(
     async (kind: CloseKind, id: string) => {
       const dirty = tabsClosedBy(tabsRef.current, kind, id).filter((tab) => tab.isDirty);
-      if (dirty.length > 0) {
-        const message = closeQuestion(kind, dirty.map((tab) => tab.name));
-        if (!(await confirm({ title: UNSAVED_TITLE, message, confirmText: CLOSE_WITHOUT_SAVING }))) return;
-      }
+      if (dirty.length > 0 && !(await confirm(unsavedQuestion(dirty.map((tab) => tab.name), kind === "one")))) return;
       setTabs((s) => closeTabs(s, kind, id, makeId));
     },
     [confirm],
@@ -268,6 +259,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     [changeActive],
   );
 
+  const dirtyTabNames = useCallback(() => tabsRef.current.tabs.filter((tab) => tab.isDirty).map((tab) => tab.name), []);
+
   const actions = useMemo(
     () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, importCollection, saveFolder, saveGlobals, runnerFor }),
     [toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, importCollection, saveFolder, saveGlobals, runnerFor],
@@ -282,6 +275,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     scopes,
     expandedIds,
     actions,
+    dirtyTabNames,
   };
 }
 

@@ -54,6 +54,17 @@ describe("workspace actions", () => {
     expect(alert).toHaveBeenCalledWith("Success", "You left the workspace.");
   });
 
+  it("accepting an invitation replaces the list but keeps the active workspace's unsaved history and cookies", async () => {
+    const { sync, actions, ids, service, alert } = await setUp([{ id: "a" }, { id: "invite", status: "pending" }]);
+    const entry = { id: "h", method: "GET", url: "http://x.test", timestamp: 1, useProxy: true };
+    const cookie = { id: "c", domain: "x.test", path: "/", name: "n", value: "v", secure: false, httpOnly: false };
+    sync.change(ids[0], (w) => ({ ...w, history: [entry], cookieJar: [cookie] }));
+    vi.spyOn(service, "acceptInvite").mockImplementation(async () => {});
+    await actions.acceptInvite(ids[1]);
+    expect(alert).toHaveBeenCalledWith("Success", "You have joined the workspace!");
+    expect(sync.activeWorkspace()).toMatchObject({ id: ids[0], history: [entry], cookieJar: [cookie] });
+  });
+
   it("member changes find the member by user id, or by id when it has none", async () => {
     const members = [member(1, 11), member(2)];
     const { sync, actions, ids } = await setUp([{ id: "a", members }]);

@@ -246,6 +246,67 @@ describe("saving", () => {
   });
 });
 
+describe("leaving the screen and replacing the list", () => {
+  const entry = { id: "h", method: "GET", url: "http://x.test", timestamp: 1, useProxy: true };
+  const cookie = { id: "c", domain: "x.test", path: "/", name: "n", value: "v", secure: false, httpOnly: false };
+  const recordSend = (sync: WorkspaceSync, id: string) => {
+    sync.change(id, (w) => ({ ...w, history: [entry, ...w.history] }));
+    sync.change(id, (w) => ({ ...w, cookieJar: [cookie] }));
+  };
+
+  it("leaving saves history and cookies that started no save, and the next screen loads once they landed", async () => {
+    const { sync, updates, service, storage } = await started([workspace("a"), workspace("b")]);
+    recordSend(sync, "a");
+    sync.change("b", addFolder("saved"));
+    updates[0].resolve();
+    await sync.flush();
+    sync.leave();
+    // Only the workspace with edits the service lacks is saved again.
+    expect(updates.map((u) => [u.workspace.id, u.workspace.history.length, u.workspace.cookieJar.length])).toEqual([
+      ["b", 0, 0],
+      ["a", 1, 1],
+    ]);
+    const next = new WorkspaceSync({ service, storage, polling: false, log: silent });
+    let loaded = false;
+    const loading = next.load().then(() => (loaded = true));
+    await new Promise((done) => setTimeout(done, 10));
+    expect(loaded).toBe(false);
+    updates[1].resolve();
+    await loading;
+    expect(next.getSnapshot().workspaces.find((w) => w.id === "a")?.history).toEqual([entry]);
+  });
+
+  it("leaving with everything saved saves nothing", async () => {
+    const { sync, updates } = await started([workspace("a")]);
+    sync.change("a", addFolder("one"));
+    updates[0].resolve();
+    await sync.flush();
+    sync.leave();
+    await sync.flush();
+    expect(updates).toHaveLength(1);
+  });
+
+  it("replacing the list keeps the working copy of a workspace with unsaved edits and takes the service's for the others", async () => {
+    const { sync, updates, remote } = await started([workspace("a"), workspace("b")]);
+    recordSend(sync, "a");
+    sync.change("a", addFolder("in flight"));
+    sync.change("b", addFolder("landed"));
+    updates[1].resolve();
+    await vi.waitFor(() => expect(sync.hasUnsavedEdits("b")).toBe(false));
+    // The service's copies: a renamed, b changed by someone else after the save.
+    remote.set("a", { ...remote.get("a")!, name: "A renamed", members: [{ id: 1 }] });
+    remote.set("b", { ...remote.get("b")!, collections: [folder("remote")] });
+    sync.replaceWorkspaces([...remote.values()].map((w) => structuredClone(w)));
+    const [a, b] = sync.getSnapshot().workspaces;
+    expect(a).toMatchObject({ name: "A renamed", members: [{ id: 1 }], history: [entry], cookieJar: [cookie] });
+    expect(names(a)).toEqual(["in flight"]);
+    expect(names(b)).toEqual(["remote"]);
+    updates[0].resolve();
+    await sync.flush();
+    expect(remote.get("a")?.history).toEqual([entry]);
+  });
+});
+
 describe("polling", () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] }));
   afterEach(() => vi.useRealTimers());

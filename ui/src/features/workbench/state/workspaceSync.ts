@@ -5,6 +5,8 @@
 // the workspace it was started for, so switching workspaces never lands one's edits in another. A
 // poll is skipped, and its answer dropped, while a save of that workspace runs, is pending or an
 // edit came in since the poll was asked, so a poll never overwrites edits that are not yet saved.
+// When the screen ends, every workspace with edits the service has not got (history and cookies
+// alone start no save) is saved, and the next screen's load waits for those saves.
 import {
   FIRST_WORKSPACE_DESCRIPTION,
   FIRST_WORKSPACE_NAME,
@@ -52,6 +54,10 @@ interface SaveSlot {
   idleTimer?: ReturnType<typeof setTimeout>;
 }
 
+/** The saves of ended screens; a new screen reads the workspaces once they landed (or this long at most). */
+let endedScreenSaves: Promise<void> = Promise.resolve();
+const ENDED_SAVES_WAIT_MS = 10_000;
+
 const savedFieldsDiffer = (a: Workspace, b: Workspace) =>
   a.collections !== b.collections || a.environments !== b.environments || a.globalVariables !== b.globalVariables;
 
@@ -70,6 +76,8 @@ export class WorkspaceSync {
   private readonly saves = new Map<string, SaveSlot>();
   private readonly lastSynced = new Map<string, number>();
   private readonly edits = new Map<string, number>();
+  /** Per workspace, the count of edits its last successful save held. */
+  private readonly savedEdits = new Map<string, number>();
   private pollTimer: ReturnType<typeof setInterval> | undefined;
   private paused = false;
   private loading: Promise<void> | null = null;
@@ -100,6 +108,7 @@ export class WorkspaceSync {
 
   private async loadOnce(): Promise<void> {
     const { service, storage } = this.options;
+    await waitAtMost(endedScreenSaves, ENDED_SAVES_WAIT_MS);
     try {
       let workspaces = (await service.getAll()).map(withLists);
       // An unanswered invitation refuses every edit, so it is never the workspace worked in.
@@ -149,9 +158,18 @@ export class WorkspaceSync {
     this.publish({ workspaces: [...this.snapshot.workspaces, withLists(workspace)] });
   }
 
-  /** Replaces the list with the service's (after joining a workspace). */
+  /**
+   * Replaces the list with the service's (after joining a workspace). A workspace with edits the
+   * service has not got yet keeps its working copy: the service's is older.
+   */
   replaceWorkspaces(workspaces: Workspace[]): void {
-    this.publish({ workspaces: workspaces.map(withLists) });
+    const local = new Map(this.snapshot.workspaces.map((w) => [w.id, w]));
+    this.publish({
+      workspaces: workspaces.map((incoming) => {
+        const kept = local.get(incoming.id);
+        return kept && this.hasUnsavedEdits(incoming.id) ? { ...withLists(incoming), ...workingCopyOf(kept) } : withLists(incoming);
+      }),
+    });
   }
 
   /** Changes what the service already holds (a name, the members): no edit, so no save. */
@@ -196,6 +214,23 @@ export class WorkspaceSync {
       if (running.length === 0) return;
       await Promise.all(running);
     }
+  }
+
+  /** Saves every workspace holding edits the service has not got; resolves once no save runs. */
+  saveUnsaved(): Promise<void> {
+    for (const w of this.snapshot.workspaces) if (this.hasUnsavedEdits(w.id)) this.requestSave(w.id);
+    return this.flush();
+  }
+
+  /** The screen ends: polling stops and what is not saved yet is saved; the next screen's load waits for it. */
+  leave(): void {
+    this.pause();
+    const saves = this.saveUnsaved();
+    endedScreenSaves = Promise.all([endedScreenSaves, saves]).then(() => undefined);
+  }
+
+  hasUnsavedEdits(workspaceId: string): boolean {
+    return (this.edits.get(workspaceId) ?? 0) > (this.savedEdits.get(workspaceId) ?? 0);
   }
 
   saveBusy(workspaceId: string): boolean {
@@ -259,9 +294,11 @@ export class WorkspaceSync {
       slot.pending = false;
       const copy = this.snapshot.workspaces.find((w) => w.id === workspaceId);
       if (!copy) return;
+      const editsInCopy = this.edits.get(workspaceId) ?? 0;
       this.setSaveState(workspaceId, "saving");
       try {
         await this.options.service.update(copy);
+        this.savedEdits.set(workspaceId, editsInCopy);
         this.lastSynced.set(workspaceId, copy.lastModified);
         if (!slot.pending) this.setSaveState(workspaceId, "saved");
       } catch (error) {
@@ -303,4 +340,19 @@ export class WorkspaceSync {
     this.snapshot = next;
     for (const listener of this.listeners) listener();
   }
+}
+
+const workingCopyOf = (w: Workspace) => ({
+  collections: w.collections,
+  history: w.history,
+  cookieJar: w.cookieJar,
+  environments: w.environments,
+  globalVariables: w.globalVariables,
+  lastModified: w.lastModified,
+});
+
+function waitAtMost(promise: Promise<void>, ms: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<void>((done) => (timer = setTimeout(done, ms)));
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }

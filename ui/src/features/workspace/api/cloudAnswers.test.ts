@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { MalformedAnswerError, checkMembers, checkWorkspace, checkWorkspaceList } from "./cloudAnswers";
 
 const whole = {
@@ -42,9 +42,35 @@ describe("checking a workspace answer", () => {
     expect(() => checkWorkspace(answer)).toThrow(field);
   });
 
-  it("takes list entries without their lists but refuses one whose list does not read", () => {
-    expect(checkWorkspaceList([{ id: "a", name: "A" }])).toHaveLength(1);
-    expect(() => checkWorkspaceList([whole, { ...whole, historyJson: "nope" }])).toThrow("workspace list (1.historyJson");
+});
+
+describe("checking the workspace list", () => {
+  it("takes entries whose lists are absent or do not read, to open them empty", () => {
+    const entries = [
+      { id: "a", name: "A" },
+      { ...whole, id: "b", historyJson: "nope" },
+      { ...whole, id: "c", collectionsJson: "{not json", cookieJarJson: '{"a":1}', environmentsJson: 5 },
+      { id: "p", name: "I", membershipStatus: "pending", collectionsJson: "[" },
+    ];
+    expect(checkWorkspaceList(entries).map((entry) => entry.id)).toEqual(["a", "b", "c", "p"]);
+  });
+
+  it.each([
+    ["a bare text", "Team"],
+    ["null", null],
+    ["no id", { ...whole, id: undefined }],
+    ["an empty id", { ...whole, id: "" }],
+    ["a numeric name", { ...whole, name: 7 }],
+    ["a text time", { ...whole, lastModified: "yesterday" }],
+  ])("leaves out an entry that is not a workspace (%s) with a console line, keeping the others", (_case, bad) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(checkWorkspaceList([whole, bad, { ...whole, id: "w2" }]).map((entry) => entry.id)).toEqual(["w1", "w2"]);
+    expect(warn).toHaveBeenCalledOnce();
+    expect(String(warn.mock.calls[0][0])).toContain("entry 1");
+    warn.mockRestore();
+  });
+
+  it("refuses an answer that is not a list at all", () => {
     expect(() => checkWorkspaceList({ items: [] })).toThrow(MalformedAnswerError);
   });
 });

@@ -1,6 +1,7 @@
-// What the cloud service answers is checked before it becomes a working copy: an answer that lacks
-// a workspace's lists, or carries a list that does not read, would otherwise empty the workspace
-// and the next save would write that emptiness back.
+// What the cloud service answers is checked before it becomes a working copy: a single workspace
+// answer (the poll, a creation) that lacks a workspace's lists, or carries a list that does not read,
+// would otherwise empty the working copy and the next save would write that emptiness back. The list
+// is checked entry by entry, so one unreadable workspace never locks the user out of the others.
 import { z } from "zod";
 
 const listText = z.string().refine((text) => {
@@ -30,9 +31,18 @@ const lists = {
 };
 
 const whole = z.object({ ...head, ...lists });
-// An invitation may come without the lists (they are read once it is accepted), and so may an
-// entry of the list, which is no working copy yet; a list that is there must still read.
-const summary = z.object({ ...head, ...z.object(lists).partial().shape });
+// An invitation may come without the lists (they are read once it is accepted); a list that is
+// there must still read.
+const invitation = z.object({ ...head, ...z.object(lists).partial().shape });
+// An entry of the list opens as it is: a list text that is absent or does not read is an empty list.
+const listEntry = z.object({
+  ...head,
+  collectionsJson: z.unknown(),
+  historyJson: z.unknown(),
+  cookieJarJson: z.unknown(),
+  environmentsJson: z.unknown(),
+  globalVariablesJson: z.unknown(),
+});
 
 const member = z
   .object({
@@ -67,6 +77,15 @@ function check<T>(schema: z.ZodType<T>, what: string, value: unknown): T {
 const isInvitation = (value: unknown) =>
   typeof value === "object" && value !== null && (value as { membershipStatus?: unknown }).membershipStatus === "pending";
 
-export const checkWorkspace = (value: unknown) => check(isInvitation(value) ? summary : whole, "workspace", value);
-export const checkWorkspaceList = (value: unknown) => check(z.array(summary), "workspace list", value);
+export const checkWorkspace = (value: unknown) => check(isInvitation(value) ? invitation : whole, "workspace", value);
+
+/** The list's workspaces; an entry that is not a workspace at all is left out with a console line. */
+export function checkWorkspaceList(value: unknown) {
+  return check(z.array(z.unknown()), "workspace list", value).flatMap((entry, index) => {
+    const result = listEntry.safeParse(entry);
+    if (result.success) return [result.data];
+    console.warn(`Workspace list: left out entry ${index}: ${new MalformedAnswerError("workspace", result.error.issues).message}`);
+    return [];
+  });
+}
 export const checkMembers = (value: unknown) => check(z.array(member), "member list", value);

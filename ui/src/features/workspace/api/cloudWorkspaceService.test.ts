@@ -50,6 +50,19 @@ describe("cloud workspaces", () => {
     });
   });
 
+  it("lists a workspace whose collections do not read with an empty tree, leaving out an entry that is no workspace", async () => {
+    const broken = { id: "b", name: "Broken", collectionsJson: "{not json", historyJson: JSON.stringify([{ id: "h" }]), cookieJarJson: "[]" };
+    const api = vi.fn(async (path: string) => (path === "/workspaces" ? [{ id: "a", name: "A" }, broken, { name: "no id" }] : []));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const list = await new CloudWorkspaceService(api as never, makers).getAll();
+    expect(list.map((w) => [w.id, w.collections, w.history])).toEqual([
+      ["a", [], []],
+      ["b", [], [{ id: "h" }]],
+    ]);
+    expect(warn).toHaveBeenCalledOnce();
+    warn.mockRestore();
+  });
+
   it("asks no members for an invitation, and a failing members call leaves them empty", async () => {
     const api = vi.fn(async (path: string) => {
       if (path === "/workspaces") return [{ id: "a", name: "A", description: "" }, { id: "p", name: "P", description: "", membershipStatus: "pending" }];

@@ -14,16 +14,16 @@ interface CloudWorkspace {
   color?: string | null;
   lastModified?: number | null;
   membershipStatus?: string | null;
-  collectionsJson?: string;
-  historyJson?: string;
-  cookieJarJson?: string;
-  environmentsJson?: string;
-  globalVariablesJson?: string;
+  collectionsJson?: unknown;
+  historyJson?: unknown;
+  cookieJarJson?: unknown;
+  environmentsJson?: unknown;
+  globalVariablesJson?: unknown;
 }
 
 /** An absent, empty or unparsable text reads as an empty list. */
-function listFrom<T>(text: string | undefined): T[] {
-  if (!text) return [];
+function listFrom<T>(text: unknown): T[] {
+  if (typeof text !== "string" || text === "") return [];
   try {
     const value: unknown = JSON.parse(text);
     return Array.isArray(value) ? (value as T[]) : [];

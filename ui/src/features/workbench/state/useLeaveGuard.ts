@@ -1,0 +1,41 @@
+// The workbench ends when the route leaves "/": its tabs go with it, so dirty ones ask first, and
+// the workspaces' unsaved edits are saved before a sign-out takes the session away.
+import { useCallback, useEffect, useRef } from "react";
+import { useBlocker, type BlockerFunction } from "react-router-dom";
+import { unsavedQuestion } from "../model/unsavedQuestion";
+import type { Dialogs } from "./useDialogs";
+import type { WorkspaceSync } from "./workspaceSync";
+
+/** Returns what a sign-out runs first: true once the user may leave and the edits are saved. */
+export function useLeaveGuard(dirtyTabNames: () => string[], confirm: Dialogs["confirm"], sync: WorkspaceSync): () => Promise<boolean> {
+  // Once the user agreed, the navigation that follows is not asked about again.
+  const agreed = useRef(false);
+  const mayLeave = useCallback(async () => {
+    const dirty = dirtyTabNames();
+    if (agreed.current || dirty.length === 0) return true;
+    agreed.current = await confirm(unsavedQuestion(dirty, true));
+    return agreed.current;
+  }, [dirtyTabNames, confirm]);
+
+  const shouldBlock = useCallback<BlockerFunction>(
+    ({ currentLocation, nextLocation }) => !agreed.current && currentLocation.pathname !== nextLocation.pathname && dirtyTabNames().length > 0,
+    [dirtyTabNames],
+  );
+  const blocker = useBlocker(shouldBlock);
+  const asking = useRef(false);
+  useEffect(() => {
+    if (blocker.state !== "blocked" || asking.current) return;
+    asking.current = true;
+    void mayLeave().then((yes) => {
+      asking.current = false;
+      if (yes) blocker.proceed();
+      else blocker.reset();
+    });
+  }, [blocker, mayLeave]);
+
+  return useCallback(async () => {
+    if (!(await mayLeave())) return false;
+    await sync.saveUnsaved();
+    return true;
+  }, [mayLeave, sync]);
+}
