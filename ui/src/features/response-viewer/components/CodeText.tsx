@@ -1,6 +1,5 @@
 // Read-only text in the code editor's view: only the lines in sight are in the page, and of a very
 // long line only the stretch in sight, so a body of megabytes draws, wraps and scrolls quickly.
-import { selectAll } from "@codemirror/commands";
 import { Compartment, EditorState, RangeSetBuilder, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { useEffect, useRef } from "react";
@@ -29,6 +28,12 @@ function colours(tokens: readonly TokenRange[] | null | undefined): Extension {
   for (const { from, to, kind } of tokens) builder.add(from, to, mark(kind));
   return EditorView.decorations.of(builder.finish());
 }
+
+/** Selects the whole text, also the part not drawn, so copying the selection copies all of it. */
+const selectAll = (view: EditorView) => {
+  view.dispatch({ selection: { anchor: 0, head: view.state.doc.length }, userEvent: "select" });
+  return true;
+};
 
 const wrapping = (wrapped: boolean) => (wrapped ? EditorView.lineWrapping : []);
 
