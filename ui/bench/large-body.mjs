@@ -51,7 +51,8 @@ const PROBES = () => {
   window.__probe = probe;
   const painted = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
   const sendButton = () => [...document.querySelectorAll("button")].find((button) => button.textContent.replace("⌘↵", "").trim() === "Send");
-  const drawnText = () => document.querySelector("[data-code-block]")?.textContent ?? "";
+  // Without line feeds: a drawn view may hold its lines in elements of their own.
+  const drawnText = () => (document.querySelector("[data-code-block]")?.textContent ?? "").replaceAll("\n", "");
 
   /** Runs `act`, waits until `done()` holds and two more frames are painted; gives the time and the longest task meanwhile. */
   const timed = (act, done) =>
@@ -127,10 +128,12 @@ async function main() {
       const sends = [];
       const wraps = [];
       const parses = [];
+      // The Pretty pane's text begins so (a JSON body indented), line feeds left out.
+      const start = (body.type === "application/json" ? JSON.stringify(JSON.parse(body.text), null, 2) : body.text).slice(0, 40).replaceAll("\n", "");
       // One first, not counted: the code paths warm up.
-      await page.evaluate((start) => window.__probe.send(start), body.text.slice(0, 20));
+      await page.evaluate((text) => window.__probe.send(text), start);
       for (let run = 0; run < RUNS; run++) {
-        sends.push(await page.evaluate((start) => window.__probe.send(start), body.text.slice(0, 20)));
+        sends.push(await page.evaluate((text) => window.__probe.send(text), start));
         wraps.push(await page.evaluate(() => window.__probe.toggleWrap()));
         wraps.push(await page.evaluate(() => window.__probe.toggleWrap()));
         parses.push(await page.evaluate((address) => window.__probe.parse(address), url));

@@ -250,7 +250,7 @@ describe.skipIf(env === null)("the response viewer in the workbench", () => {
   ])("%s shows its text in Pretty, unwrapped and wrapped, to the end of what is shown", async (_case, path, body, notice) => {
     await send(path);
     await page.getByText(notice, { exact: true }).waitFor();
-    const pane = page.getByRole("tabpanel");
+    const pane = page.getByRole("tabpanel").filter({ has: page.locator("[data-code-block]") });
     const code = pane.locator(".cm-scroller");
     const shown = body.slice(0, DISPLAY_LIMIT);
     for (const wrapped of [false, true]) {

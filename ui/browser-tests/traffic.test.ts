@@ -314,18 +314,25 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await eventually(() => drawnText(inspector())).toBe("slow done");
   });
 
-  it("draws a captured body of megabytes on one line, wrapped, to its end", async () => {
+  it("draws a captured body of megabytes on one line, wrapped, to its end, in Response and in Preview", async () => {
     await startProxy();
     await curl(`http://127.0.0.1:${plainPort}/one-line`, "-o", "/dev/null");
     await row("/one-line").click();
     await inspector().getByRole("tab", { name: "Response", exact: true }).click();
-    const body = inspector().getByRole("tabpanel").locator(".cm-scroller");
-    await eventually(() => drawnText(inspector())).toMatch(new RegExp(`^${ONE_LINE_BODY.slice(0, 80)}`));
+    // The shown tab's panel: the others stay in the page, hidden.
+    const panel = inspector().getByRole("tabpanel");
+    const body = panel.locator(".cm-scroller");
+    await eventually(() => drawnText(panel)).toMatch(new RegExp(`^${ONE_LINE_BODY.slice(0, 80)}`));
     await body.scrollIntoViewIfNeeded();
     expect(await textPixels(body)).toBeGreaterThan(500);
-    await eventually(() => scrolledToEnd(inspector())).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
+    await eventually(() => scrolledToEnd(panel)).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
     expect(await textPixels(body)).toBeGreaterThan(500);
     if (process.env.TRAFFIC_SCREENSHOTS) await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-large-body.png") });
+    await inspector().getByRole("tab", { name: "Preview" }).click();
+    await eventually(() => drawnText(panel)).toMatch(new RegExp(`^${ONE_LINE_BODY.slice(0, 80)}`));
+    await eventually(() => scrolledToEnd(panel)).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
+    expect(await textPixels(body)).toBeGreaterThan(500);
+    if (process.env.TRAFFIC_SCREENSHOTS) await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-large-preview.png") });
   });
 
   it("exports ticked sessions as HAR in feed order, leaving out one in flight, and replays one and copies it as cURL", async () => {

@@ -1,6 +1,6 @@
 // Read-only text in the code editor's view: only the lines in sight are in the page, and of a very
 // long line only the stretch in sight, so a body of megabytes draws, wraps and scrolls quickly.
-import { Compartment, EditorState, RangeSetBuilder, type Extension } from "@codemirror/state";
+import { EditorState, RangeSetBuilder, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { useEffect, useRef } from "react";
 import type { TokenKind, TokenRange } from "../model/highlight";
@@ -35,37 +35,48 @@ const selectAll = (view: EditorView) => {
   return true;
 };
 
-const wrapping = (wrapped: boolean) => (wrapped ? EditorView.lineWrapping : []);
+/** The position drawn at the top left of the view (right of the gutter), to keep in sight when the layout changes. */
+function firstShown(view: EditorView): number {
+  const box = view.scrollDOM.getBoundingClientRect();
+  const gutter = view.dom.querySelector(".cm-gutters")?.getBoundingClientRect().width ?? 0;
+  const left = Math.max(view.contentDOM.getBoundingClientRect().left, box.left + gutter);
+  return view.posAtCoords({ x: left + 1, y: box.top + 1 }, false);
+}
 
 export function CodeText({ text, tokens, wrapped, numbered = true, className }: CodeTextProps) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
-  const wrap = useRef(new Compartment()).current;
-  const wrappedNow = useRef(wrapped);
-  wrappedNow.current = wrapped;
+  const drawnText = useRef<string | null>(null);
 
+  // Wrapping is set by a new state, never reconfigured on a drawn one: the view sizes its first
+  // drawing of a long line by the wrapping it starts with, and a switched one would draw the
+  // whole line once.
   useEffect(() => {
+    const current = view.current;
+    const same = current !== null && drawnText.current === text;
+    const keep = same ? firstShown(current) : 0;
     const state = EditorState.create({
-      doc: text,
+      doc: same ? current.state.doc : text,
+      selection: same ? current.state.selection : undefined,
       extensions: [
         // Only line feeds end lines, so the numbers count them and the text reads back unchanged.
         EditorState.lineSeparator.of("\n"),
         EditorState.readOnly.of(true),
         keymap.of([{ key: "Mod-a", run: selectAll }]),
         numbered ? lineNumbers() : [],
-        wrap.of(wrapping(wrappedNow.current)),
+        wrapped ? EditorView.lineWrapping : [],
         colours(tokens),
         codeTextTheme,
         EditorView.contentAttributes.of({ "data-code-block": "" }),
       ],
     });
-    if (view.current) view.current.setState(state);
-    else view.current = new EditorView({ state, parent: host.current! });
-  }, [text, tokens, numbered, wrap]);
-
-  useEffect(() => {
-    view.current?.dispatch({ effects: wrap.reconfigure(wrapping(wrapped)) });
-  }, [wrap, wrapped]);
+    drawnText.current = text;
+    if (!current) view.current = new EditorView({ state, parent: host.current! });
+    else {
+      current.setState(state);
+      if (same) current.dispatch({ effects: EditorView.scrollIntoView(keep, { y: "start", x: "start" }) });
+    }
+  }, [text, tokens, numbered, wrapped]);
 
   useEffect(
     () => () => {

@@ -4,6 +4,9 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { TooltipProvider } from "@/ui";
 import { shownCode } from "../testing";
 import { CodeViewer, type CodeViewerProps } from "./CodeViewer";
+import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
+
+stubLayoutForCodeMirror();
 
 let copied: string[];
 beforeEach(() => {
