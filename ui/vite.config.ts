@@ -20,7 +20,9 @@ export default defineConfig({
       output: {
         manualChunks(id: string) {
           if (!id.includes("node_modules")) return undefined;
-          if (/[\\/]@codemirror[\\/](lang-|language|autocomplete|search|lint)/.test(id) || /[\\/]@lezer[\\/]/.test(id)) return "codemirror-languages";
+          // The commands import the language support: in its chunk, the view's chunk imports no other
+          // and may load first (the read-only code view needs only it).
+          if (/[\\/]@codemirror[\\/](lang-|language|autocomplete|search|lint|commands)/.test(id) || /[\\/]@lezer[\\/]/.test(id)) return "codemirror-languages";
           if (/[\\/](@codemirror|codemirror|style-mod|w3c-keyname|crelt)[\\/]/.test(id)) return "codemirror";
           if (/[\\/](@radix-ui|@floating-ui|react-remove-scroll[^\\/]*|aria-hidden)[\\/]/.test(id)) return "radix";
           if (/[\\/](graphql|cm6-graphql|graphql-language-service)[\\/]/.test(id)) return "graphql";

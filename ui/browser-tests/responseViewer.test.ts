@@ -1,11 +1,13 @@
 // The response viewer in real Chromium, on the gallery's fixed records and in the workbench
-// against a local server: a previewed page stays shut in its frame, a 4 MB body is shown cut and
-// uncoloured while Copy gives all of it, and an event stream shows live and then on its tab.
+// against a local server: a previewed page stays shut in its frame, bodies of megabytes on one line
+// are drawn (cut at 3 MB and uncoloured) wrapped or not, to their end, while Copy gives all of
+// them, and an event stream shows live and then on its tab.
 import { createServer, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
+import { drawnText, numberedLine, scrolledToEnd, textPixels } from "./codeView";
 import { startBrowserEnvironment } from "./environment";
 
 /** A previewed page that tries to reach the application around it and writes what it could. */
@@ -20,7 +22,9 @@ socket.onopen = () => socket.send(JSON.stringify({ token: "0".repeat(64) }));
 socket.onmessage = (event) => { report.socket = "answered: " + event.data; };
 socket.onclose = () => { report.socket = report.socket || "closed"; document.getElementById("report").textContent = JSON.stringify(report); };
 </script></body></html>`;
-const LARGE_BODY = "x".repeat(4 * 1024 * 1024 - 3) + "END";
+const ONE_LINE_BODY = numberedLine(2.3 * 1024 * 1024, " END");
+const LARGE_BODY = numberedLine(4 * 1024 * 1024, "END");
+const DISPLAY_LIMIT = 3_000_000;
 const STREAMED_EVENTS = 15;
 
 function streamEvents(response: ServerResponse): void {
@@ -42,6 +46,7 @@ function streamEvents(response: ServerResponse): void {
 const local = createServer((request, response) => {
   const path = new URL(request.url ?? "/", "http://local").pathname;
   if (path === "/hostile") return void response.writeHead(200, { "Content-Type": "text/html" }).end(HOSTILE_PAGE);
+  if (path === "/one-line") return void response.writeHead(200, { "Content-Type": "text/plain" }).end(ONE_LINE_BODY);
   if (path === "/large") return void response.writeHead(200, { "Content-Type": "text/plain" }).end(LARGE_BODY);
   if (path === "/events") return streamEvents(response);
   if (path === "/json") return void response.writeHead(200, { "Content-Type": "application/json" }).end('{"plain":true}');
@@ -119,11 +124,10 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
     expect(await notice.textContent()).toBe(
       "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
     );
-    const shown = await viewer().evaluate((element) => {
-      const blocks = [...element.querySelectorAll("[data-code-block]")];
-      return { length: blocks.map((block) => block.textContent).join("\n").length, spans: element.querySelectorAll("[data-code-block] span").length };
-    });
-    expect(shown).toEqual({ length: 3_000_000, spans: 0 });
+    expect(await viewer().locator("[data-code-block] span").count()).toBe(0);
+    await expect.poll(() => drawnText(viewer())).toMatch(/^(\{"index":0,"text":"a large body line of filler text"\}\n){3}/);
+    // The gallery's body is 3 MB and more of the same line: the last line shown is cut at the limit.
+    await expect.poll(() => scrolledToEnd(viewer())).toMatch(/filler text"\}\n\{"index":0,"text":"a large bod$/);
     await shot("large-body");
 
     await viewer().getByRole("button", { name: "Copy to Clipboard" }).click();
@@ -235,16 +239,39 @@ describe.skipIf(env === null)("the response viewer in the workbench", () => {
     await page.getByText('"plain"').waitFor();
   });
 
-  it("a 4 MB body shows both notices, and Copy gives the whole body", async () => {
-    await send("/large");
-    await page.getByText("Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.").waitFor();
+  it.each([
+    ["a 2.3 MB body on one line", "/one-line", ONE_LINE_BODY, "Large response (2.3 MB). Syntax highlighting is off."],
+    [
+      "a 4 MB body on one line",
+      "/large",
+      LARGE_BODY,
+      "Large response (4.0 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
+    ],
+  ])("%s shows its text in Pretty, unwrapped and wrapped, to the end of what is shown", async (_case, path, body, notice) => {
+    await send(path);
+    await page.getByText(notice, { exact: true }).waitFor();
+    const pane = page.getByRole("tabpanel").filter({ has: page.locator("[data-code-block]") });
+    const code = pane.locator(".cm-scroller");
+    const shown = body.slice(0, DISPLAY_LIMIT);
+    for (const wrapped of [false, true]) {
+      if (wrapped) await page.getByRole("button", { name: "Toggle Word Wrap" }).click();
+      await expect.poll(() => pane.locator("[data-wrapped]").getAttribute("data-wrapped")).toBe(String(wrapped));
+      await code.evaluate((scroller) => scroller.scrollTo(0, 0));
+      await expect.poll(() => drawnText(pane)).toMatch(new RegExp(`^${shown.slice(0, 80)}`));
+      expect(await textPixels(code)).toBeGreaterThan(500);
+      if (SHOTS) await pane.screenshot({ path: `${SHOTS}/workbench${path}-${wrapped ? "wrapped" : "unwrapped"}.png` });
+      await expect.poll(() => scrolledToEnd(pane)).toMatch(new RegExp(`${shown.slice(-80)}$`));
+      expect(await textPixels(code)).toBeGreaterThan(500);
+      if (SHOTS) await pane.screenshot({ path: `${SHOTS}/workbench${path}-${wrapped ? "wrapped" : "unwrapped"}-end.png` });
+    }
+
     await page.getByRole("button", { name: "Copy to Clipboard" }).click();
     await page.locator("[data-copied]").waitFor();
     const copied = await page.evaluate(async () => {
       const text = await navigator.clipboard.readText();
       return { length: text.length, end: text.slice(-3) };
     });
-    expect(copied).toEqual({ length: LARGE_BODY.length, end: "END" });
+    expect(copied).toEqual({ length: body.length, end: "END" });
   });
 
   it("an event stream shows live, then on the Events tab; the next plain response opens on Body", async () => {

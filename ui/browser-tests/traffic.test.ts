@@ -13,6 +13,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
+import { drawnText, numberedLine, scrolledToEnd, textPixels } from "./codeView";
 import { startBrowserEnvironment } from "./environment";
 import { makeLoopbackCertificate } from "./loopbackCertificate";
 import { harSchemaErrors } from "../src/lib/testing/harValidation";
@@ -46,6 +47,8 @@ document.getElementById("out").textContent = Object.entries(tries).map(([name, a
 }).join(" | ");
 </script></body></html>`;
 
+const ONE_LINE_BODY = numberedLine(2.3 * 1024 * 1024, " END");
+
 function answer(request: IncomingMessage, response: ServerResponse) {
   const path = request.url ?? "/";
   if (path.startsWith("/echo")) {
@@ -71,6 +74,9 @@ function answer(request: IncomingMessage, response: ServerResponse) {
       response.writeHead(200, { "Content-Type": "text/plain", "X-Slow": "yes" });
       response.end("slow done");
     }, 1500);
+  } else if (path === "/one-line") {
+    response.writeHead(200, { "Content-Type": "text/plain" });
+    response.end(ONE_LINE_BODY);
   } else if (path === "/missing") {
     response.writeHead(404, { "Content-Type": "text/plain" });
     response.end("no such thing");
@@ -241,7 +247,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await eventually(() => inspector().textContent()).toContain("Response Body");
     const response = inspector().getByRole("tabpanel").or(inspector().locator("section", { hasText: "Response Body" }));
     await shown(response.first());
-    await eventually(() => inspector().locator("pre").first().textContent()).toBe(JSON.stringify({ users: [{ id: 1, name: "Ana" }] }, null, 2));
+    await eventually(() => drawnText(inspector())).toBe(JSON.stringify({ users: [{ id: 1, name: "Ana" }] }, null, 2));
     await eventually(() => inspector().locator("tr", { hasText: "content-type" }).first().textContent()).toContain("application/json");
     // Two cookies sent, two set.
     await eventually(() => inspector().getByRole("tab", { name: /Cookies/ }).textContent()).toContain("4");
@@ -338,7 +344,28 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await shown(inspector().getByText("No headers"));
     await slow;
     await shown(inspector().locator("tr", { hasText: "x-slow" }));
-    await eventually(() => inspector().locator("pre").first().textContent()).toBe("slow done");
+    await eventually(() => drawnText(inspector())).toBe("slow done");
+  });
+
+  it("draws a captured body of megabytes on one line, wrapped, to its end, in Response and in Preview", async () => {
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/one-line`, "-o", "/dev/null");
+    await row("/one-line").click();
+    await inspector().getByRole("tab", { name: "Response", exact: true }).click();
+    // The shown tab's panel: the others stay in the page, hidden.
+    const panel = inspector().getByRole("tabpanel");
+    const body = panel.locator(".cm-scroller");
+    await eventually(() => drawnText(panel)).toMatch(new RegExp(`^${ONE_LINE_BODY.slice(0, 80)}`));
+    await body.scrollIntoViewIfNeeded();
+    expect(await textPixels(body)).toBeGreaterThan(500);
+    await eventually(() => scrolledToEnd(panel)).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
+    expect(await textPixels(body)).toBeGreaterThan(500);
+    if (process.env.TRAFFIC_SCREENSHOTS) await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-large-body.png") });
+    await inspector().getByRole("tab", { name: "Preview" }).click();
+    await eventually(() => drawnText(panel)).toMatch(new RegExp(`^${ONE_LINE_BODY.slice(0, 80)}`));
+    await eventually(() => scrolledToEnd(panel)).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
+    expect(await textPixels(body)).toBeGreaterThan(500);
+    if (process.env.TRAFFIC_SCREENSHOTS) await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-large-preview.png") });
   });
 
   it("exports ticked sessions as HAR in feed order, leaving out one in flight, and replays one and copies it as cURL", async () => {

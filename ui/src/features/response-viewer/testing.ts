@@ -1,4 +1,5 @@
 // Response records for tests of the viewer and of the screens that hold it.
+import { EditorView } from "@codemirror/view";
 import type { ResponseRecord, StreamEvent } from "@/features/sending";
 
 export function responseRecord(fields: Partial<ResponseRecord> = {}): ResponseRecord {
@@ -40,11 +41,7 @@ export function giveListsALayout(): void {
   for (const name of ["offsetWidth", "clientWidth"]) Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => 800 });
 }
 
-/** The text a code view draws: its blocks joined by the line feeds between them. */
+/** The text a code view holds (it draws only the part in sight), every view's joined by line feeds. */
 export function shownCode(root: ParentNode = document): string {
-  const blockText = (block: Element) => {
-    const lines = block.querySelectorAll("[data-line]");
-    return lines.length > 0 ? [...lines].map((line) => line.textContent).join("\n") : block.textContent;
-  };
-  return [...root.querySelectorAll("[data-code-block]")].map(blockText).join("\n");
+  return [...root.querySelectorAll<HTMLElement>(".cm-editor")].map((editor) => EditorView.findFromDOM(editor)!.state.doc.toString()).join("\n");
 }

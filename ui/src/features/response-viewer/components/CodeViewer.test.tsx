@@ -4,6 +4,9 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { TooltipProvider } from "@/ui";
 import { shownCode } from "../testing";
 import { CodeViewer, type CodeViewerProps } from "./CodeViewer";
+import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
+
+stubLayoutForCodeMirror();
 
 let copied: string[];
 beforeEach(() => {
@@ -20,8 +23,9 @@ afterEach(() => {
 
 const show = (props: CodeViewerProps) => render(<CodeViewer {...props} />, { wrapper: TooltipProvider });
 const colouredSpans = () => document.querySelectorAll("[data-code-block] span");
-const gutters = () => [...document.querySelectorAll("pre[aria-hidden]")].map((gutter) => gutter.textContent).join("\n");
-const wrapped = () => document.querySelector("[data-wrapped]")!.getAttribute("data-wrapped");
+// The gutter keeps a hidden cell to size itself; the numbered cells are the rest.
+const gutters = () => [...document.querySelectorAll(".cm-lineNumbers .cm-gutterElement:not([style*='hidden'])")].map((cell) => cell.textContent).join("\n");
+const wrapped = () => String(document.querySelector("[data-code-block]")!.classList.contains("cm-lineWrapping"));
 const wrapSwitch = () => screen.getByRole("button", { name: "Toggle Word Wrap" });
 
 describe("the code view", () => {
@@ -31,10 +35,16 @@ describe("the code view", () => {
     expect(screen.getByText("2.00 KB")).toBeTruthy();
   });
 
-  it("numbers every line in a gutter beside the text", () => {
-    show({ code: "a\nb\n\nd" });
-    expect(gutters()).toBe("1\n2\n3\n4");
-    expect(shownCode()).toBe("a\nb\n\nd");
+  it.each([
+    ["a\nb\n\nd", "1\n2\n3\n4"],
+    ["", "1"],
+    ["ends with a line feed\n", "1\n2"],
+    // Only line feeds end lines; a carriage return stays in its line.
+    ["a\r\nb\rc", "1\n2"],
+  ])("numbers the lines of %j in a gutter beside the text, which it holds unchanged", (text, numbers) => {
+    show({ code: text });
+    expect(gutters()).toBe(numbers);
+    expect(shownCode()).toBe(text);
   });
 
   it("starts wrapped as asked and the switch flips it", () => {
@@ -42,20 +52,6 @@ describe("the code view", () => {
     expect([wrapSwitch().getAttribute("aria-pressed"), wrapped()]).toEqual(["true", "true"]);
     fireEvent.click(wrapSwitch());
     expect([wrapSwitch().getAttribute("aria-pressed"), wrapped()]).toEqual(["false", "false"]);
-  });
-
-  it.each([
-    ["a coloured text", "json" as const, '{\n  "long": "' + "v".repeat(500) + '"\n}', 1],
-    // Past the colour limit with few, long lines: jsdom lays out every line element, so fewer is faster.
-    ["a large text in blocks", "text" as const, ("x".repeat(149) + "\n").repeat(2_100), 11],
-  ])("draws %s line by line when wrapped, each block counting on from the one before", (_case, language, text, blocks) => {
-    show({ code: text, language, wrap: true });
-    expect(shownCode()).toBe(text);
-    expect(document.querySelectorAll("[data-line]")).toHaveLength(text.split("\n").length);
-    expect(gutters()).toBe("");
-    const starts = [...document.querySelectorAll<HTMLElement>("[data-code-block]")].map((block) => block.style.counterReset);
-    expect(starts).toHaveLength(blocks);
-    expect(starts.slice(0, 2)).toEqual(blocks === 1 ? ["line 0"] : ["line 0", "line 200"]);
   });
 
   it("colours a small body and says nothing about limits", () => {
@@ -69,7 +65,6 @@ describe("the code view", () => {
     show({ code: text, language: "json" });
     expect(colouredSpans()).toHaveLength(0);
     expect(shownCode()).toBe(text);
-    expect(gutters().split("\n")).toHaveLength(40_001);
     expect(screen.getByRole("note").textContent).toBe("Large response (0.3 MB). Syntax highlighting is off.");
   });
 
@@ -113,6 +108,6 @@ describe("the code view", () => {
   ] as const)("draws hostile %s as text", (language, text) => {
     show({ code: text, language });
     expect(shownCode()).toBe(text);
-    expect(document.querySelectorAll("[data-code-block] *:not(span)")).toHaveLength(0);
+    expect(document.querySelectorAll("[data-code-block] *:not(.cm-line, span, br)")).toHaveLength(0);
   });
 });

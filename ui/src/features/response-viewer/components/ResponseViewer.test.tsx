@@ -8,6 +8,9 @@ import { TooltipProvider } from "@/ui";
 import { giveListsALayout, jsonRecord, responseRecord, shownCode, streamEvent } from "../testing";
 import { useViewerChoices } from "../state/viewerChoices";
 import { ResponseViewer, type ResponseViewerProps } from "./ResponseViewer";
+import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
+
+stubLayoutForCodeMirror();
 
 beforeAll(giveListsALayout);
 afterEach(() => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { colourPieces, piecesByLine, type Piece } from "./highlight";
+import { colourPieces, tokenRanges, type Piece } from "./highlight";
 
 const coloured = (pieces: Piece[]) => pieces.filter((piece) => typeof piece !== "string").map((piece) => [piece.kind, piece.text]);
 const joined = (pieces: Piece[]) => pieces.map((piece) => (typeof piece === "string" ? piece : piece.text)).join("");
@@ -71,21 +71,21 @@ describe("pieces", () => {
   });
 });
 
-describe("pieces by line", () => {
-  it("cuts pieces at line ends and keeps their colour on both sides", () => {
-    const pieces = colourPieces("<!-- one\ntwo -->\n\n<a>", "html");
-    expect(piecesByLine(pieces)).toEqual([
-      [{ kind: "comment", text: "<!-- one" }],
-      [{ kind: "comment", text: "two -->" }],
-      [],
-      [
-        { kind: "tag", text: "<a" },
-        { kind: "tag", text: ">" },
-      ],
+describe("token ranges", () => {
+  it("place each coloured piece at its offsets in the text, across line ends", () => {
+    const text = '<!-- one\ntwo -->\n<a href="x">';
+    const ranges = tokenRanges(colourPieces(text, "html"));
+    expect(ranges.map(({ from, to, kind }) => [kind, text.slice(from, to)])).toEqual([
+      ["comment", "<!-- one\ntwo -->"],
+      ["tag", "<a"],
+      ["attribute", "href"],
+      ["punctuation", "="],
+      ["string", '"x"'],
+      ["tag", ">"],
     ]);
   });
 
-  it("gives plain text one line per line end", () => {
-    expect(piecesByLine(["a\nb\n"])).toEqual([["a"], ["b"], []]);
+  it("give none for plain text", () => {
+    expect(tokenRanges(colourPieces("a\nb", "text"))).toEqual([]);
   });
 });

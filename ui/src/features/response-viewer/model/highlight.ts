@@ -125,15 +125,24 @@ export function colourPieces(text: string, language: CodeLanguage): Piece[] {
   return [text];
 }
 
-/** The pieces of each line, for drawing lines one by one; a piece over a line end is cut there. */
-export function piecesByLine(pieces: Piece[]): Piece[][] {
-  const lines: Piece[][] = [[]];
+/** A coloured stretch of the text, by character offsets. */
+export interface TokenRange {
+  from: number;
+  to: number;
+  kind: TokenKind;
+}
+
+/** Where the coloured pieces lie in the text they were cut from, in order. */
+export function tokenRanges(pieces: Piece[]): TokenRange[] {
+  const ranges: TokenRange[] = [];
+  let at = 0;
   for (const piece of pieces) {
-    const parts = (typeof piece === "string" ? piece : piece.text).split("\n");
-    parts.forEach((part, index) => {
-      if (index > 0) lines.push([]);
-      if (part !== "") lines[lines.length - 1].push(typeof piece === "string" ? part : { kind: piece.kind, text: part });
-    });
+    if (typeof piece === "string") {
+      at += piece.length;
+      continue;
+    }
+    ranges.push({ from: at, to: at + piece.text.length, kind: piece.kind });
+    at += piece.text.length;
   }
-  return lines;
+  return ranges;
 }

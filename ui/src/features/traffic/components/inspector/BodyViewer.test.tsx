@@ -2,6 +2,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
+import { shownCode } from "@/features/response-viewer/testing";
 import { BodyViewer } from "./BodyViewer";
 
 afterEach(cleanup);
@@ -12,7 +13,7 @@ describe("the body viewer", () => {
   it("shows wire text as text, never as markup", () => {
     const { container } = render(<BodyViewer body={HOSTILE} contentType="text/plain" />);
     expect(container.querySelector("script, img, iframe")).toBeNull();
-    expect(container.querySelector("pre")?.textContent).toBe(HOSTILE);
+    expect(shownCode(container)).toBe(HOSTILE);
   });
 
   it("puts a page only in a frame sandboxed without same-origin, with the base address inserted", async () => {
@@ -32,16 +33,16 @@ describe("the body viewer", () => {
     expect(container.querySelector("svg script, script")).toBeNull();
     expect(container.querySelector("img")?.getAttribute("src")).toBe(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`);
     await userEvent.click(screen.getByRole("button", { name: "Source" }));
-    expect(container.querySelector("pre")?.textContent).toBe(svg);
+    expect(shownCode(container)).toBe(svg);
   });
 
   it("opens JSON indented and returns to it for a new body", async () => {
     const { container, rerender } = render(<BodyViewer body='{"a":1}' isJson />);
-    expect(container.querySelector("pre")?.textContent).toBe('{\n  "a": 1\n}');
+    expect(shownCode(container)).toBe('{\n  "a": 1\n}');
     await userEvent.click(screen.getByRole("button", { name: "Raw" }));
-    expect(container.querySelector("pre")?.textContent).toBe('{"a":1}');
+    expect(shownCode(container)).toBe('{"a":1}');
     rerender(<BodyViewer body='{"b":2}' isJson />);
-    expect(container.querySelector("pre")?.textContent).toBe('{\n  "b": 2\n}');
+    expect(shownCode(container)).toBe('{\n  "b": 2\n}');
   });
 
   it.each([

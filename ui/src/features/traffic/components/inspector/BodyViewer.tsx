@@ -2,6 +2,7 @@
 // Wire text is only ever text here; pages go into the sandboxed frame, drawings into <img>.
 import { useMemo, useState } from "react";
 import { FileArchive, FileQuestion, Film, Image } from "lucide-react";
+import { CodeText } from "@/features/response-viewer";
 import { bodyShape, dataUrlType, defaultBodyMode, prettyJson, svgImageSource, type BinaryKind, type BodyMode } from "../../model/body";
 import { formatSize } from "../../model/format";
 import { CopyButton } from "../CopyButton";
@@ -77,7 +78,7 @@ function SvgBody({ svg }: { svg: string }) {
           <img className={styles.image} src={svgImageSource(svg)} alt="SVG drawing" />
         </div>
       ) : (
-        <pre className={styles.text}>{svg}</pre>
+        <CodeText className={styles.text} text={svg} wrapped numbered={false} />
       )}
     </div>
   );
@@ -90,7 +91,7 @@ function TextBody({ text, modes, baseUrl }: { text: string; modes: BodyMode[]; b
   return (
     <div className={styles.viewer}>
       <ModeButtons<BodyMode> modes={modes} mode={mode} onChange={setMode} text={text} />
-      {mode === "HTML" ? <CapturedPage html={text} baseUrl={baseUrl} height={400} /> : <pre className={styles.text}>{pretty}</pre>}
+      {mode === "HTML" ? <CapturedPage html={text} baseUrl={baseUrl} height={400} /> : <CodeText className={styles.text} text={pretty} wrapped numbered={false} />}
     </div>
   );
 }

@@ -1,4 +1,5 @@
 // The response drawn as the browser would: image, drawing, page in its frame, JSON or text.
+import { CodeText } from "@/features/response-viewer";
 import { previewKind, prettyJson, svgImageSource } from "../../model/body";
 import type { SessionDetail } from "../../model/records";
 import { CapturedPage } from "./CapturedPage";
@@ -25,8 +26,8 @@ export function PreviewPanel({ detail, contentType, baseUrl }: { detail: Session
     case "html":
       return <CapturedPage html={body!} baseUrl={baseUrl} />;
     case "json":
-      return <pre className={styles.pre}>{prettyJson(body!)}</pre>;
+      return <CodeText className={styles.previewText} text={prettyJson(body!)} wrapped numbered={false} />;
     case "text":
-      return <pre className={styles.pre}>{body}</pre>;
+      return <CodeText className={styles.previewText} text={body!} wrapped numbered={false} />;
   }
 }
