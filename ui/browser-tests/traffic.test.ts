@@ -420,6 +420,19 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await servers.getByRole("button", { name: "Stop", exact: true }).click();
   });
 
+  it("a session of an earlier proxy run says its details are no longer kept", async () => {
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/api/users?run=earlier`);
+    await shown(row("run=earlier"));
+    await view.getByRole("button", { name: "Stop" }).click();
+    await shown(view.getByText("Stopped"));
+    await startProxy();
+    await row("run=earlier").click();
+    await shown(inspector().getByText("Details no longer available"));
+    expect(await inspector().getByText("No headers").isVisible()).toBe(false);
+    expect(await inspector().locator("header").textContent()).toContain("run=earlier");
+  });
+
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
     await startProxy();
     await view.getByRole("button", { name: "Install CA" }).click();
@@ -479,6 +492,49 @@ describe.skipIf(declineEnv === null)("a declined administrator prompt in the Tra
     await view.getByRole("button", { name: "Install CA" }).waitFor();
     await error.getByRole("button", { name: "Dismiss" }).click();
     await error.waitFor({ state: "detached" });
+    await context.close();
+  });
+});
+
+const withoutPowerShell = await startBrowserEnvironment({ backEndEnv: { QUORVELIN_POWERSHELL: "/nonexistent/powershell" } });
+const bareEnv = typeof withoutPowerShell === "string" ? null : withoutPowerShell;
+
+describe.skipIf(bareEnv === null)("the Traffic view on a machine without PowerShell", () => {
+  let dev: DevBuild;
+
+  beforeAll(async () => {
+    dev = await buildDevInterface();
+  }, 120_000);
+
+  afterAll(async () => {
+    dev?.remove();
+    await bareEnv?.close();
+  });
+
+  it("shows the failed system-proxy switch and certificate install on the toolbar's failure line", async () => {
+    const context = await bareEnv!.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, bareEnv!.origin);
+    const page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    await page.goto(bareEnv!.entry("/dev/gallery?section=traffic"));
+    const view = page.getByTestId("traffic-view");
+    await view.getByRole("spinbutton").fill(String(await freePort()));
+    await view.getByRole("button", { name: "Start" }).click();
+    await view.getByText("Running").waitFor();
+
+    await view.getByRole("button", { name: "System Proxy" }).click();
+    const failure = view.getByRole("alert");
+    await failure.waitFor();
+    expect(await failure.textContent()).toContain("Failed to run PowerShell");
+    expect(await view.getByRole("button", { name: "System Proxy" }).getAttribute("aria-pressed")).toBe("false");
+    if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-no-powershell.png` });
+    await failure.getByRole("button", { name: "Dismiss" }).click();
+    await failure.waitFor({ state: "detached" });
+
+    await view.getByRole("button", { name: "Install CA" }).click();
+    await failure.waitFor();
+    expect(await failure.textContent()).toContain("PowerShell");
+    await view.getByRole("button", { name: "Stop" }).click();
     await context.close();
   });
 });

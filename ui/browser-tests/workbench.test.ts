@@ -158,6 +158,17 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(new URL(page.url()).pathname).toBe("/login");
   });
 
+  it("a tab strip that scrolls sideways shows no scroll bar", async () => {
+    await continueAsGuest();
+    await page.getByText("My Workspace").waitFor();
+    for (let n = 0; n < 14; n++) await page.getByRole("button", { name: "Open new tab" }).click();
+    const strip = await page.getByRole("tablist", { name: "Open tabs" }).evaluate((list) => ({
+      scrolls: list.scrollWidth > list.clientWidth,
+      bar: list.getBoundingClientRect().height - list.clientHeight,
+    }));
+    expect(strip).toEqual({ scrolls: true, bar: 0 });
+  });
+
   it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {
     await continueAsGuest();
     await setUrl(`${base}/json`);

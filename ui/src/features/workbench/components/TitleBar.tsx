@@ -43,7 +43,7 @@ function UserMenu() {
       trigger={
         <button type="button" className={styles.button}>
           <User size={14} aria-hidden />
-          <span className={`${styles.truncate} ${styles.label}`}>{name}</span>
+          <span className={`${styles.truncate} ${styles.userName}`}>{name}</span>
         </button>
       }
     >
