@@ -429,7 +429,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await startProxy();
     await row("run=earlier").click();
     await shown(inspector().getByText("Details no longer available"));
-    expect(await inspector().getByText("No headers").isVisible()).toBe(false);
+    expect(await inspector().getByText("No headers").evaluateAll((shown) => shown.some((element) => element.checkVisibility()))).toBe(false);
     expect(await inspector().locator("header").textContent()).toContain("run=earlier");
   });
 
@@ -533,7 +533,7 @@ describe.skipIf(bareEnv === null)("the Traffic view on a machine without PowerSh
 
     await view.getByRole("button", { name: "Install CA" }).click();
     await failure.waitFor();
-    expect(await failure.textContent()).toContain("PowerShell");
+    expect(await failure.textContent()).toMatch(/^Failed to launch certificate installer: .*No such file/);
     await view.getByRole("button", { name: "Stop" }).click();
     await context.close();
   });
