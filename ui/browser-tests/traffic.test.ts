@@ -464,26 +464,36 @@ const declining = await startBrowserEnvironment({
   },
 });
 const declineEnv = typeof declining === "string" ? null : declining;
+const withoutPowerShell = await startBrowserEnvironment({ backEndEnv: { QUORVELIN_POWERSHELL: "/nonexistent/powershell" } });
+const bareEnv = typeof withoutPowerShell === "string" ? null : withoutPowerShell;
 
-describe.skipIf(declineEnv === null)("a declined administrator prompt in the Traffic view", () => {
+describe.skipIf(declineEnv === null || bareEnv === null)("the Traffic view where the Windows facilities say no", () => {
   let dev: DevBuild;
+  let context: BrowserContext | undefined;
 
   beforeAll(async () => {
     dev = await buildDevInterface();
   }, 120_000);
 
   afterAll(async () => {
+    await context?.close();
     dev?.remove();
     await declineEnv?.close();
+    await bareEnv?.close();
   });
 
-  it("shows the install error under the toolbar until it is dismissed", async () => {
-    const context = await declineEnv!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, declineEnv!.origin);
+  async function trafficView(environment: NonNullable<typeof declineEnv>): Promise<{ page: Page; view: Locator }> {
+    await context?.close();
+    context = await environment.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, environment.origin);
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
-    await page.goto(declineEnv!.entry("/dev/gallery?section=traffic"));
-    const view = page.getByTestId("traffic-view");
+    await page.goto(environment.entry("/dev/gallery?section=traffic"));
+    return { page, view: page.getByTestId("traffic-view") };
+  }
+
+  it("a declined administrator prompt shows the install error under the toolbar until it is dismissed", async () => {
+    const { view } = await trafficView(declineEnv!);
     await view.getByRole("button", { name: "Install CA" }).click();
     const error = view.getByRole("alert");
     await error.waitFor();
@@ -492,32 +502,10 @@ describe.skipIf(declineEnv === null)("a declined administrator prompt in the Tra
     await view.getByRole("button", { name: "Install CA" }).waitFor();
     await error.getByRole("button", { name: "Dismiss" }).click();
     await error.waitFor({ state: "detached" });
-    await context.close();
-  });
-});
-
-const withoutPowerShell = await startBrowserEnvironment({ backEndEnv: { QUORVELIN_POWERSHELL: "/nonexistent/powershell" } });
-const bareEnv = typeof withoutPowerShell === "string" ? null : withoutPowerShell;
-
-describe.skipIf(bareEnv === null)("the Traffic view on a machine without PowerShell", () => {
-  let dev: DevBuild;
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-  }, 120_000);
-
-  afterAll(async () => {
-    dev?.remove();
-    await bareEnv?.close();
   });
 
-  it("shows the failed system-proxy switch and certificate install on the toolbar's failure line", async () => {
-    const context = await bareEnv!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, bareEnv!.origin);
-    const page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    await page.goto(bareEnv!.entry("/dev/gallery?section=traffic"));
-    const view = page.getByTestId("traffic-view");
+  it("without PowerShell, the failed system-proxy switch and certificate install show on the toolbar's failure line", async () => {
+    const { page, view } = await trafficView(bareEnv!);
     await view.getByRole("spinbutton").fill(String(await freePort()));
     await view.getByRole("button", { name: "Start" }).click();
     await view.getByText("Running").waitFor();
@@ -535,6 +523,5 @@ describe.skipIf(bareEnv === null)("the Traffic view on a machine without PowerSh
     await failure.waitFor();
     expect(await failure.textContent()).toMatch(/^Failed to launch certificate installer: .*No such file/);
     await view.getByRole("button", { name: "Stop" }).click();
-    await context.close();
   });
 });
