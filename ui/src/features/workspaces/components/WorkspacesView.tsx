@@ -1,7 +1,6 @@
 import { useState } from "react";
-import { Button, Plus } from "@/ui";
+import { Button, ConfirmDialog, Plus } from "@/ui";
 import { useAuth } from "@/features/auth";
-import { ConfirmDialog } from "@/features/workbench";
 import type { WorkspacesViewProps } from "../model/actions";
 import { canManageMembers, cardColor } from "../model/members";
 import { ShareDialog } from "./ShareDialog";
