@@ -431,6 +431,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await shown(inspector().getByText("Details no longer available"));
     expect(await inspector().getByText("No headers").evaluateAll((shown) => shown.some((element) => element.checkVisibility()))).toBe(false);
     expect(await inspector().locator("header").textContent()).toContain("run=earlier");
+    if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-earlier-run.png` });
   });
 
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
