@@ -230,7 +230,8 @@ export function startCloudStandin({ port = 0, host = "127.0.0.1" } = {}) {
       if (request.method === "OPTIONS") return answer(response, request, 204, null);
       if (url.pathname === "/google/authorize") {
         const session = state.google.get(url.searchParams.get("session") ?? "");
-        if (session) session.authorized = true;
+        // holdAuthorization keeps the user "on Google's page": the exchange stays pending.
+        if (session && !state.googleConfig.holdAuthorization) session.authorized = true;
         response.writeHead(200, { "Content-Type": "text/html" }).end("<p>Signed in. You can close this window.</p>");
         return;
       }

@@ -32,6 +32,16 @@ describe.skipIf(env === null)("the code snippet dialog in Chromium", () => {
     const area = (await snippet().boundingBox())!;
     expect(area.height).toBeGreaterThanOrEqual(300);
     expect(area.x + area.width).toBeLessThanOrEqual(box.x + box.width);
+    expect(box.width).toBe(700);
+    // The background is dimmed and blurred.
+    const overlay = await page.evaluate(() => {
+      const dialogBox = document.querySelector('[role="dialog"]')!.getBoundingClientRect();
+      const behind = document.elementsFromPoint(4, 4).find((element) => getComputedStyle(element).position === "fixed" && element.getBoundingClientRect().width >= dialogBox.width);
+      const style = behind ? getComputedStyle(behind) : null;
+      return { background: style?.backgroundColor, filter: style?.backdropFilter };
+    });
+    expect(overlay.background).toMatch(/^rgba\(0, 0, 0, 0\.\d+\)$/);
+    expect(overlay.filter).toMatch(/^blur\(/);
     await page.screenshot({ path: "/tmp/codegen-curl.png" });
   });
 

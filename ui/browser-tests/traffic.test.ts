@@ -480,6 +480,20 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await servers.getByRole("button", { name: "Stop", exact: true }).click();
   });
 
+  it("a session of an earlier proxy run says its details are no longer kept", async () => {
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/api/users?run=earlier`);
+    await shown(row("run=earlier"));
+    await view.getByRole("button", { name: "Stop" }).click();
+    await shown(view.getByText("Stopped"));
+    await startProxy();
+    await row("run=earlier").click();
+    await shown(inspector().getByText("Details no longer available"));
+    expect(await inspector().getByText("No headers").evaluateAll((shown) => shown.some((element) => element.checkVisibility()))).toBe(false);
+    expect(await inspector().locator("header").textContent()).toContain("run=earlier");
+    if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-earlier-run.png` });
+  });
+
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
     await startProxy();
     await view.getByRole("button", { name: "Install CA" }).click();
@@ -511,26 +525,36 @@ const declining = await startBrowserEnvironment({
   },
 });
 const declineEnv = typeof declining === "string" ? null : declining;
+const withoutPowerShell = await startBrowserEnvironment({ backEndEnv: { QUORVELIN_POWERSHELL: "/nonexistent/powershell" } });
+const bareEnv = typeof withoutPowerShell === "string" ? null : withoutPowerShell;
 
-describe.skipIf(declineEnv === null)("a declined administrator prompt in the Traffic view", () => {
+describe.skipIf(declineEnv === null || bareEnv === null)("the Traffic view where the Windows facilities say no", () => {
   let dev: DevBuild;
+  let context: BrowserContext | undefined;
 
   beforeAll(async () => {
     dev = await buildDevInterface();
   }, 120_000);
 
   afterAll(async () => {
+    await context?.close();
     dev?.remove();
     await declineEnv?.close();
+    await bareEnv?.close();
   });
 
-  it("shows the install error under the toolbar until it is dismissed", async () => {
-    const context = await declineEnv!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await dev.serve(context, declineEnv!.origin);
+  async function trafficView(environment: NonNullable<typeof declineEnv>): Promise<{ page: Page; view: Locator }> {
+    await context?.close();
+    context = await environment.browser.newContext({ viewport: { width: 1400, height: 900 } });
+    await dev.serve(context, environment.origin);
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
-    await page.goto(declineEnv!.entry("/dev/gallery?section=traffic"));
-    const view = page.getByTestId("traffic-view");
+    await page.goto(environment.entry("/dev/gallery?section=traffic"));
+    return { page, view: page.getByTestId("traffic-view") };
+  }
+
+  it("a declined administrator prompt shows the install error under the toolbar until it is dismissed", async () => {
+    const { view } = await trafficView(declineEnv!);
     await view.getByRole("button", { name: "Install CA" }).click();
     const error = view.getByRole("alert");
     await error.waitFor();
@@ -539,6 +563,26 @@ describe.skipIf(declineEnv === null)("a declined administrator prompt in the Tra
     await view.getByRole("button", { name: "Install CA" }).waitFor();
     await error.getByRole("button", { name: "Dismiss" }).click();
     await error.waitFor({ state: "detached" });
-    await context.close();
+  });
+
+  it("without PowerShell, the failed system-proxy switch and certificate install show on the toolbar's failure line", async () => {
+    const { page, view } = await trafficView(bareEnv!);
+    await view.getByRole("spinbutton").fill(String(await freePort()));
+    await view.getByRole("button", { name: "Start" }).click();
+    await view.getByText("Running").waitFor();
+
+    await view.getByRole("button", { name: "System Proxy" }).click();
+    const failure = view.getByRole("alert");
+    await failure.waitFor();
+    expect(await failure.textContent()).toContain("Failed to run PowerShell");
+    expect(await view.getByRole("button", { name: "System Proxy" }).getAttribute("aria-pressed")).toBe("false");
+    if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-no-powershell.png` });
+    await failure.getByRole("button", { name: "Dismiss" }).click();
+    await failure.waitFor({ state: "detached" });
+
+    await view.getByRole("button", { name: "Install CA" }).click();
+    await failure.waitFor();
+    expect(await failure.textContent()).toMatch(/^Failed to launch certificate installer: .*No such file/);
+    await view.getByRole("button", { name: "Stop" }).click();
   });
 });

@@ -170,6 +170,18 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(new URL(page.url()).pathname).toBe("/login");
   });
 
+  it("a tab strip that scrolls sideways shows no scroll bar", async () => {
+    await continueAsGuest();
+    await page.getByText("My Workspace").waitFor();
+    for (let n = 0; n < 14; n++) await page.getByRole("button", { name: "Open new tab" }).click();
+    // Headless Chromium draws no scroll bars at all, so the strip's own style is what shows it.
+    const strip = await page.getByRole("tablist", { name: "Open tabs" }).evaluate((list) => ({
+      scrolls: list.scrollWidth > list.clientWidth,
+      scrollbarWidth: getComputedStyle(list).scrollbarWidth,
+    }));
+    expect(strip).toEqual({ scrolls: true, scrollbarWidth: "none" });
+  });
+
   it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {
     await continueAsGuest();
     await setUrl(`${base}/json`);

@@ -183,6 +183,17 @@ describe.skipIf(env === null)("cloud workspaces and members in Chromium", () => 
     await shot(ana, "members-page");
   });
 
+  it("a guest's workspace offers no sharing", async () => {
+    const guest = await freshPage();
+    await guest.goto(env!.entry("/"));
+    await guest.getByRole("button", { name: "Continue as Guest" }).click();
+    await guest.getByRole("banner").getByText("My Workspace").waitFor();
+    await openWorkspaces(guest);
+    const buttons = await card(guest, "My Workspace").getByRole("button").allTextContents();
+    expect(buttons).toEqual(["Edit"]);
+    await shot(guest, "guest-card");
+  });
+
   it("a 401 in the middle of sharing returns to the sign-in page", async () => {
     const ana = await signedIn("ana@example.test", "pw-ana-123");
     await openWorkspaces(ana);

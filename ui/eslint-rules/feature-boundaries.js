@@ -1,8 +1,10 @@
 // A feature is reached from outside only through its index.ts (and, from tests, its testing.ts);
-// lib/ and ui/ sit below every feature and never import one.
+// lib/ and ui/ sit below every feature and never import one. The workbench is the screen that
+// puts the features together: no feature imports it, so what several of them share lives in ui/.
 import path from "node:path";
 
 const SRC = path.resolve(import.meta.dirname, "../src");
+const TOP_SCREEN = "workbench";
 
 function targetOf(importer, spec) {
   if (spec.startsWith("@/")) return path.join(SRC, spec.slice(2));
@@ -22,6 +24,7 @@ export default {
     deep: "Import '{{spec}}' through the feature's index: '@/features/{{feature}}'.",
     testing: "Only tests may import a feature's testing module.",
     upward: "'{{top}}/' sits below the features and may not import '{{spec}}'.",
+    top: "The workbench imports the features, so a feature may not import it ('{{spec}}'); move what features share into ui/.",
   } },
   create(context) {
     const importer = context.filename;
@@ -39,6 +42,10 @@ export default {
         return;
       }
       if (from.feature === to.feature) return;
+      if (to.feature === TOP_SCREEN && from.feature !== null) {
+        context.report({ node: node.source, messageId: "top", data: { spec } });
+        return;
+      }
       if (to.inner === "" || to.inner === "index") return;
       if (to.inner === "testing") {
         if (!isTest) context.report({ node: node.source, messageId: "testing" });

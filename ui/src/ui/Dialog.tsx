@@ -13,6 +13,10 @@ export interface DialogProps {
   /** The action buttons, laid out at the bottom right. */
   footer?: ReactNode;
   width?: "sm" | "md" | "lg";
+  /** The panel's own class, in place of `width`: for a width of its own. */
+  className?: string;
+  /** The background is blurred as well as dimmed. */
+  blurBackdrop?: boolean;
 }
 
 export interface DialogFrameProps {
@@ -25,6 +29,7 @@ export interface DialogFrameProps {
   closeByButtonOnly?: boolean;
   /** Set when a `RadixDialog.Description` inside describes it; otherwise no stale id is read out. */
   described?: boolean;
+  blurBackdrop?: boolean;
   children: ReactNode;
 }
 
@@ -32,7 +37,7 @@ export interface DialogFrameProps {
  * A bare modal panel for dialogs that lay out their own header: focus stays inside while it is
  * open and goes back, when it closes, to whatever had it before. Title it with `DialogTitle`.
  */
-export function DialogFrame({ open = true, onClose, className, closeByButtonOnly = false, described = false, children }: DialogFrameProps) {
+export function DialogFrame({ open = true, onClose, className, closeByButtonOnly = false, described = false, blurBackdrop = false, children }: DialogFrameProps) {
   // Opened from state rather than by a trigger of its own, the dialog gives focus back to what
   // had it before. Noted while rendering the opening, before any field inside takes focus.
   const [returnFocusTo, setReturnFocusTo] = useState<HTMLElement | null>(null);
@@ -45,7 +50,7 @@ export function DialogFrame({ open = true, onClose, className, closeByButtonOnly
   return (
     <RadixDialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <RadixDialog.Portal>
-        <RadixDialog.Overlay className={styles.overlay} />
+        <RadixDialog.Overlay className={[styles.overlay, blurBackdrop && styles.blurred].filter(Boolean).join(" ")} />
         <RadixDialog.Content
           className={[styles.content, className].filter(Boolean).join(" ")}
           onCloseAutoFocus={(event) => {
@@ -66,9 +71,15 @@ export function DialogFrame({ open = true, onClose, className, closeByButtonOnly
 export const DialogTitle = RadixDialog.Title;
 
 /** A modal dialog: title, description, body and footer actions, and a close button. */
-export function Dialog({ open, onOpenChange, title, description, children, footer, width = "md" }: DialogProps) {
+export function Dialog({ open, onOpenChange, title, description, children, footer, width = "md", className, blurBackdrop }: DialogProps) {
   return (
-    <DialogFrame open={open} onClose={() => onOpenChange(false)} className={[styles.laidOut, styles[width]].join(" ")} described={Boolean(description)}>
+    <DialogFrame
+      open={open}
+      onClose={() => onOpenChange(false)}
+      className={[styles.laidOut, className ?? styles[width]].join(" ")}
+      described={Boolean(description)}
+      blurBackdrop={blurBackdrop}
+    >
       <RadixDialog.Title className={styles.title}>{title}</RadixDialog.Title>
       {description && <RadixDialog.Description className={styles.description}>{description}</RadixDialog.Description>}
       {children && <div className={styles.body}>{children}</div>}

@@ -11,6 +11,8 @@ export { Menu } from "./Menu"; // drop-down menu opened from a trigger button
 export { ContextMenu } from "./ContextMenu"; // right-click menu over an element
 export { MenuItem, MenuCheckboxItem, MenuSeparator, MenuLabel } from "./MenuItems"; // rows of Menu and ContextMenu
 export { Dialog, DialogFrame, DialogTitle, type DialogFrameProps, type DialogProps } from "./Dialog"; // modal dialog with title, description, body and footer actions; a bare frame for dialogs with their own header
+export { ConfirmDialog, AlertDialog, type ConfirmDialogProps, type AlertDialogProps } from "./ConfirmDialog"; // the shared confirmation ("danger" or "info") and its alert form with only "OK"
+export { NamePrompt, type NamePromptProps } from "./NamePrompt"; // the shared dialog that asks for a name
 export { Popover } from "./Popover"; // floating panel anchored to a trigger or another element
 export { Tooltip, TooltipProvider } from "./Tooltip"; // hover/focus hint; the provider is mounted once in App
 export { SplitPane, SplitPanel, SplitHandle } from "./SplitPane"; // resizable panes, sizes optionally saved

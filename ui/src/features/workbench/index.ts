@@ -1,6 +1,3 @@
-// The main screen: title bar, views, tabs and the working copy of the workspaces; and the shared
-// confirmation dialog, alert and name prompt.
+// The main screen: title bar, views, tabs and the working copy of the workspaces.
 export { WorkbenchPage } from "./components/WorkbenchPage";
-export { ConfirmDialog, AlertDialog, type ConfirmDialogProps, type AlertDialogProps } from "./components/ConfirmDialog";
-export { NamePrompt, type NamePromptProps } from "./components/NamePrompt";
 export type { WorkbenchTab } from "./model/tabs";

@@ -1,8 +1,7 @@
 import { useState } from "react";
 import { CheckUpdatesButton, UpdateDialog, Updater, type UpdateShell } from "@/features/updates";
-import { AlertDialog, ConfirmDialog, NamePrompt } from "@/features/workbench";
 import type { UpdateOffer } from "@/lib/bridge/shell";
-import { Button } from "@/ui";
+import { AlertDialog, Button, ConfirmDialog, NamePrompt } from "@/ui";
 import styles from "./workbench.module.css";
 
 export const title = "Workbench dialogs and updates";

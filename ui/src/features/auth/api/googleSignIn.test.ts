@@ -73,7 +73,7 @@ function deps(overrides: Partial<GoogleDeps> = {}) {
     insideShell: true,
     openExternal: async (url) => void opened.push(url),
     openPopup: () => {
-      const popup = { location: { href: "about:blank" }, opener: {} as unknown, closed: false, close: () => (popup.closed = true) };
+      const popup = { location: { href: "about:blank" }, closed: false, close: () => (popup.closed = true) };
       popups.push(popup);
       return popup;
     },
@@ -99,12 +99,11 @@ describe("Google sign-in", () => {
     expect(calls.filter((c) => c.path === "/auth/google/exchange")).toHaveLength(4);
   });
 
-  it("outside the shell the pop-up opens first, loses its opener, shows the service and closes", async () => {
+  it("outside the shell the pop-up opens first, shows the service and closes", async () => {
     await control(standin, "google", { pendingPolls: 0 });
     const { d, popups, opened } = deps({ insideShell: false });
     await runGoogleSignIn(d);
     expect(popups).toHaveLength(1);
-    expect(popups[0].opener).toBeNull();
     expect(popups[0].location.href).toMatch(/\/google\/authorize\?session=/);
     expect(popups[0].closed).toBe(true);
     expect(opened).toEqual([]);

@@ -23,7 +23,6 @@ const MESSAGES_BY_CODE: Record<string, string> = {
 
 export interface Popup {
   location: { href: string };
-  opener: unknown;
   close(): void;
 }
 
@@ -117,7 +116,8 @@ export async function runGoogleSignIn(deps: GoogleDeps, options: GoogleOptions =
   if (!deps.insideShell) {
     popup = deps.openPopup();
     if (!popup) throw new Error(POPUP_BLOCKED);
-    popup.opener = null;
+    // The link back to the opener stays: Chromium lets only a window's opener close it once it
+    // shows another site, and the pop-up must close however the flow ends.
   }
 
   const inner = new AbortController();

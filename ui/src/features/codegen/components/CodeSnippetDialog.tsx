@@ -43,7 +43,8 @@ export function CodeSnippetDialog({ request, open, onClose }: CodeSnippetDialogP
       open={open}
       onOpenChange={(next) => !next && onClose()}
       title="Generate Code Snippet"
-      width="lg"
+      className={styles.dialog}
+      blurBackdrop
       footer={
         <>
           <Button variant="outline" onClick={() => void copy()}>

@@ -51,6 +51,18 @@ describe("the cookie manager", () => {
     expect(within(group("a.test")).getByText("(1 cookies)")).toBeTruthy();
   });
 
+  it("a group opened by the filter can be collapsed while the filter stays; the next keystroke opens it again", async () => {
+    const user = userEvent.setup();
+    render(<Harness start={[cookie("1", "a.test", "one"), cookie("2", "ab.test", "two")]} />);
+    await user.type(screen.getByPlaceholderText("Filter domains..."), "a");
+    expect(screen.getByDisplayValue("one")).toBeTruthy();
+    await user.click(within(group("a.test")).getByRole("button", { name: /^a\.test/ }));
+    expect(screen.queryByDisplayValue("one")).toBeNull();
+    expect(screen.getByDisplayValue("two")).toBeTruthy();
+    await user.type(screen.getByPlaceholderText("Filter domains..."), ".");
+    expect(screen.getByDisplayValue("one")).toBeTruthy();
+  });
+
   it("adds a domain, adds and deletes cookies, deletes a domain and all, without toggling the group", async () => {
     const user = userEvent.setup();
     render(<Harness start={[]} />);

@@ -30,9 +30,14 @@ function CookieManager({ onClose, cookies, onUpdateCookies }: CookieManagerDialo
   const [domainText, setDomainText] = useState("");
   const groups = useMemo(() => groupByDomain(cookies, filter), [cookies, filter]);
 
-  // A filter opens every listed group, again after each change of the filter or of the jar.
-  const opened = expandForFilter(expanded, groups, filter);
-  if (opened !== expanded) setExpanded(opened);
+  // A filter opens every listed group, again after each change of the filter or of the jar; in
+  // between, the user may collapse one.
+  const [expandedFor, setExpandedFor] = useState<typeof groups | null>(null);
+  if (expandedFor !== groups) {
+    setExpandedFor(groups);
+    const opened = expandForFilter(expanded, groups, filter);
+    if (opened !== expanded) setExpanded(opened);
+  }
 
   const toggle = (domain: string) => {
     const next = new Set(expanded);

@@ -1,8 +1,7 @@
 // The Mocks view: the server list on the left, the selected server's header and tabs on the right.
 import { useEffect, useState } from "react";
-import { ConfirmDialog } from "@/features/workbench";
 import { track } from "@/features/updates";
-import { Spinner } from "@/ui";
+import { ConfirmDialog, Spinner } from "@/ui";
 import { readLocal, SELECTED_SERVER_KEY, writeLocal } from "../api/localStore";
 import { copyServer } from "../model/copies";
 import { freePort } from "../model/freePort";

@@ -1,7 +1,7 @@
 // One request's outcome in a run, and the lines and figures the runner shows for it.
 import type { RunResult, TestResult } from "@/features/sending";
 import type { ScriptLogEntry } from "@/features/scripting";
-import type { VariableMap } from "@/features/variables";
+import { maskSecrets, type VariableMap } from "@/features/variables";
 import type { RunItem } from "./runList";
 
 export interface StepResult {
@@ -32,13 +32,6 @@ export function changedVariables(before: VariableMap, after: VariableMap): Varia
     if (!Object.prototype.hasOwnProperty.call(before, name) || before[name] !== value) changes[name] = value;
   }
   return changes;
-}
-
-/** Replaces every secret value in a text shown to the user; longer values first, so none is left half masked. */
-export function maskSecrets(text: string, secrets: readonly string[]): string {
-  let masked = text;
-  for (const secret of [...secrets].filter((s) => s !== "").sort((a, b) => b.length - a.length)) masked = masked.split(secret).join("••••••");
-  return masked;
 }
 
 export function buildStepResult(item: RunItem, result: RunResult, changes: VariableMap, secrets: readonly string[] = []): StepResult {

@@ -1,7 +1,7 @@
 // What a completed step changes in the workspace it was run in: its variables, by the scope rule
 // of a normal send against the request node's scopes, and its cookies.
 import { mergeSetCookies } from "@/features/cookies";
-import { buildScopeMap, writeBackVariables } from "@/features/variables";
+import { buildScopeMap, secretValues, writeBackVariables } from "@/features/variables";
 import type { Workspace } from "@/features/workspace";
 import type { StepResult } from "./stepResult";
 
@@ -14,7 +14,5 @@ export function applyStep(workspace: Workspace, activeEnvironmentId: string | nu
 
 /** The secret values in scope for a node, to be masked wherever a step's text is shown. */
 export function secretValuesFor(workspace: Workspace, activeEnvironmentId: string | null, nodeId: string): string[] {
-  return Object.values(buildScopeMap(workspace, activeEnvironmentId, nodeId))
-    .filter((entry) => entry.secret && entry.value !== "")
-    .map((entry) => entry.value);
+  return secretValues(buildScopeMap(workspace, activeEnvironmentId, nodeId));
 }

@@ -180,6 +180,32 @@ describe("workbench send", () => {
     if (response!.status === 404) expect((h.lines[1][2] as { response: unknown }).response).toEqual({ m: "x" });
   });
 
+  it("masks secret values in every console line and its details, while the request carries them", async () => {
+    const secret = { ...row("token", "s3cr3t-value"), secret: true };
+    const h = harness({
+      ws: workspace({ globalVariables: [secret, row("host", "api.test")] }),
+      answer: async () => okResponse({ status: 401, statusText: "Unauthorized", body: '{"echo":"s3cr3t-value"}' }),
+    });
+    await h.send(
+      request({
+        url: "https://{{host}}/a?key={{token}}",
+        headers: [row("Authorization", "Bearer {{token}}")],
+        postRequestScript: "console.log(pm.variables.get('token')); pm.test('got ' + pm.variables.get('token'), () => {})",
+      }),
+    );
+    expect(h.fake.sent[0].url).toBe("https://api.test/a?key=s3cr3t-value");
+    expect(h.lines.map(([, message]) => message)).toEqual([
+      "Sending GET request to https://api.test/a?key=••••••",
+      "[Script] ••••••",
+      "[Test] got ••••••",
+      "Request failed with status 401 Unauthorized",
+    ]);
+    const shown = JSON.stringify(h.lines);
+    expect(shown).not.toContain("s3cr3t-value");
+    expect(h.lines[0][2]).toMatchObject({ headers: [{ key: "Authorization", value: "Bearer ••••••" }] });
+    expect(h.lines[3][2]).toMatchObject({ url: "https://api.test/a?key=••••••", response: { echo: "••••••" } });
+  });
+
   it("names unresolved variables and writes script variables back, new ones as globals", async () => {
     const h = harness({ ws: workspace({ environments: [{ id: "env", name: "E", variables: [row("token", "old")] }] }) });
     await h.send(request({ url: "https://api.test/{{ nope }}/{{other}}", postRequestScript: "pm.environment.set('token', 'new'); pm.globals.set('fresh', 'f')" }), { activeEnvironmentId: "env" });

@@ -2,7 +2,7 @@
 // cookies, variables) goes to the workspace it was sent from, even after a switch of workspace.
 import { mergeSetCookies } from "@/features/cookies";
 import { errorText, type TestResult } from "@/features/scripting";
-import { resolveRequest, buildScopeMap, valueMap, type VariableMap, writeBackVariables } from "@/features/variables";
+import { resolveRequest, buildScopeMap, maskSecrets, maskSecretsIn, secretValues, valueMap, type VariableMap, writeBackVariables } from "@/features/variables";
 import type { HttpRequest, Workspace } from "@/features/workspace";
 import { cancelHttpRequest, pageBridge, type RequestBridge } from "../api/bridgeCalls";
 import { StreamCollector, subscribeToStream, type StreamEvent } from "../model/eventStream";
@@ -45,8 +45,13 @@ function summarize(response: ResponseRecord, log: ConsoleWrite): void {
   else if (response.error) log("error", `Request error: ${response.error}`);
 }
 
+/** The console writer that shows the secret values of the send's scopes masked. */
+function maskingLog(log: ConsoleWrite, secrets: readonly string[]): ConsoleWrite {
+  return (level, message, details) => log(level, maskSecrets(message, secrets), details === undefined ? undefined : maskSecretsIn(details, secrets));
+}
+
 export async function sendFromTab(send: WorkbenchSend): Promise<"sent" | "websocket"> {
-  const { workspace, request, tab, log } = send;
+  const { workspace, request, tab } = send;
   const workspaceId = workspace.id;
   const deps = send.deps ?? {};
   const now = deps.now ?? Date.now;
@@ -55,6 +60,7 @@ export async function sendFromTab(send: WorkbenchSend): Promise<"sent" | "websoc
 
   const scopes = buildScopeMap(workspace, send.activeEnvironmentId, send.sourceNodeId);
   const values = valueMap(scopes);
+  const log = maskingLog(send.log, secretValues(scopes));
   const resolved = resolveRequest(request, values);
   if (isWebSocketUrl(resolved.url) && send.connectWebSocket) {
     send.connectWebSocket(request, values);

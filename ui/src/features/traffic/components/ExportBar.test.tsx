@@ -32,6 +32,14 @@ describe("ExportBar", () => {
     expect(onExport).not.toHaveBeenCalled();
   });
 
+  it("shows a spinner only while an export runs", () => {
+    bar({ busy: true });
+    expect(screen.getByRole("status", { name: "Exporting" }).querySelector("[aria-hidden]")).toBeTruthy();
+    cleanup();
+    bar();
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
   it("shows the last export's error", () => {
     bar({ error: "No completed sessions to export" });
     expect(screen.getByRole("alert").textContent).toBe("No completed sessions to export");

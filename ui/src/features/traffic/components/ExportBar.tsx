@@ -1,5 +1,5 @@
 // The ticked sessions and the export buttons.
-import { Button } from "@/ui";
+import { Button, Spinner } from "@/ui";
 import { EXPORT_BUTTONS, type ExportFormat } from "../model/exportFile";
 import styles from "./ExportBar.module.css";
 
@@ -21,6 +21,11 @@ export function ExportBar({ count, busy, error, onExport, onClear }: ExportBarPr
           {label}
         </Button>
       ))}
+      {busy && (
+        <span role="status" aria-label="Exporting" className={styles.busy}>
+          <Spinner />
+        </span>
+      )}
       {error !== null && (
         <span className={styles.error} role="alert">
           {error}

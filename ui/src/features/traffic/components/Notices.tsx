@@ -1,8 +1,8 @@
-// The lines under the toolbar: a failed certificate install, and the system proxy's hint.
+// The lines under the toolbar: a failed certificate install or system-proxy switch, and the system proxy's hint.
 import { IconButton, X } from "@/ui";
 import styles from "./Notices.module.css";
 
-export function InstallErrorLine({ error, onDismiss }: { error: string; onDismiss(): void }) {
+export function FailureLine({ error, onDismiss }: { error: string; onDismiss(): void }) {
   return (
     <div className={styles.error} role="alert">
       <span className={styles.text}>{error}</span>

@@ -7,8 +7,7 @@ import type { SessionDetail, SessionSummary } from "../model/records";
 import { copyText } from "../api/clipboard";
 import { getSessionDetail } from "../api/proxyCommands";
 import { curlCommand } from "../model/curlCommand";
-import type { SessionActions } from "../model/sessionActions";
-import { NOT_AVAILABLE_YET } from "./notAvailable";
+import { sessionMenuEntries, type SessionActions } from "../model/sessionActions";
 import styles from "./SessionList.module.css";
 import tones from "./tones.module.css";
 
@@ -33,8 +32,8 @@ function sendToEditor(id: string, send: (detail: SessionDetail) => void) {
 }
 
 export const SessionRow = memo(function SessionRow({ session, selected, ticked, onTick, onMenuOpenChange, actions }: SessionRowProps) {
-  const tunnel = session.method === "CONNECT";
   const { onSendToEditor } = actions;
+  const entries = sessionMenuEntries(session, actions);
   return (
     <ContextMenu
       onOpenChange={onMenuOpenChange}
@@ -44,12 +43,14 @@ export const SessionRow = memo(function SessionRow({ session, selected, ticked, 
           <MenuItem icon={<Copy size={14} />} onSelect={() => void copyText(session.url)}>
             Copy URL
           </MenuItem>
-          {!tunnel && (
-            <MenuItem onSelect={() => copyAsCurl(session.id)}>Copy as cURL</MenuItem>
+          {entries.copyAsCurl !== "hidden" && (
+            <MenuItem disabled={entries.copyAsCurl === "disabled"} onSelect={() => copyAsCurl(session.id)}>
+              Copy as cURL
+            </MenuItem>
           )}
-          {!tunnel && (
-            <MenuItem disabled={!onSendToEditor} onSelect={() => onSendToEditor && sendToEditor(session.id, onSendToEditor)}>
-              {onSendToEditor ? "Send to Editor" : <span title={NOT_AVAILABLE_YET}>Send to Editor</span>}
+          {entries.sendToEditor !== "hidden" && onSendToEditor && (
+            <MenuItem disabled={entries.sendToEditor === "disabled"} onSelect={() => sendToEditor(session.id, onSendToEditor)}>
+              Send to Editor
             </MenuItem>
           )}
           <MenuSeparator />

@@ -13,7 +13,7 @@ import { useTrafficKeys } from "../state/useTrafficKeys";
 import { EmptyList } from "./EmptyList";
 import { ExportBar } from "./ExportBar";
 import { FilterBar } from "./FilterBar";
-import { InstallErrorLine, SystemProxyHint } from "./Notices";
+import { FailureLine, SystemProxyHint } from "./Notices";
 import { SessionInspector } from "./inspector/SessionInspector";
 import { SessionList, type SessionListHandle } from "./SessionList";
 import { Toolbar } from "./Toolbar";
@@ -113,7 +113,7 @@ export function TrafficView({ onSendToEditor, onMockResponse }: TrafficViewProps
   return (
     <div className={styles.view}>
       <Toolbar controls={controls} onClear={() => void clear()} />
-      {controls.installError !== null && <InstallErrorLine error={controls.installError} onDismiss={controls.dismissInstallError} />}
+      {controls.failure !== null && <FailureLine error={controls.failure} onDismiss={controls.dismissFailure} />}
       {controls.hintShown && <SystemProxyHint onHide={controls.hideHint} />}
       <FilterBar
         ref={searchRef}

@@ -1,7 +1,12 @@
 // @vitest-environment jsdom
 // (jsdom because the code generation feature's entry point loads the interface around it.)
-import { execFileSync } from "node:child_process";
-import { describe, expect, it } from "vitest";
+import { execFile, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { curlCommand, curlScript } from "./curlCommand";
 import { detail } from "./testSessions";
 
@@ -38,17 +43,47 @@ describe("cURL form of a session", () => {
         requestBody: "{}",
       }),
     );
-    expect(command).toBe(["curl -X 'POST' 'http://a.test/p?x=1&y=2'", "  -H 'accept: */*'", "  -H 'x-id: 7'", "  -d '{}'"].join(" \\\n"));
-    expect(argumentsSeen(command)).toEqual([["-X", "POST", "http://a.test/p?x=1&y=2", "-H", "accept: */*", "-H", "x-id: 7", "-d", "{}"]]);
+    expect(command).toBe(["curl -X 'POST' 'http://a.test/p?x=1&y=2'", "  -H 'accept: */*'", "  -H 'x-id: 7'", "  --data-raw '{}'"].join(" \\\n"));
+    expect(argumentsSeen(command)).toEqual([["-X", "POST", "http://a.test/p?x=1&y=2", "-H", "accept: */*", "-H", "x-id: 7", "--data-raw", "{}"]]);
   });
 
-  it("leaves out -d for an empty body", () => {
-    expect(curlCommand(detail({ requestBody: "" }))).not.toContain("-d");
+  it("leaves out the body option for an empty body", () => {
+    expect(curlCommand(detail({ requestBody: "" }))).not.toContain("--data");
   });
 
   it.each(NASTY)("passes %s through the shell unchanged in every argument", (_, value) => {
     const command = curlCommand(detail({ method: `GET${value}`, url: `http://a.test/${value}`, requestHeaders: { [`x-${value}`]: value }, requestBody: value }));
-    expect(argumentsSeen(command)).toEqual([["-X", `GET${value}`, `http://a.test/${value}`, "-H", `x-${value}: ${value}`, "-d", value]]);
+    expect(argumentsSeen(command)).toEqual([["-X", `GET${value}`, `http://a.test/${value}`, "-H", `x-${value}: ${value}`, "--data-raw", value]]);
+  });
+});
+
+describe("cURL form run by the real curl", () => {
+  let server: Server;
+  let received: Promise<string>;
+  beforeAll(async () => {
+    received = new Promise((done) => {
+      server = createServer((request, response) => {
+        let body = "";
+        request.on("data", (chunk) => (body += chunk));
+        request.on("end", () => {
+          response.end();
+          done(body);
+        });
+      });
+    });
+    await new Promise<void>((ready) => server.listen(0, "127.0.0.1", ready));
+  });
+  afterAll(() => new Promise<void>((done) => server.close(() => done())));
+
+  it("sends a body that begins with '@' as written, never the file it names", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "curl-body-"));
+    const file = join(folder, "private.txt");
+    writeFileSync(file, "contents of a local file");
+    const { port } = server.address() as AddressInfo;
+    const command = curlCommand(detail({ method: "POST", url: `http://127.0.0.1:${port}/`, requestHeaders: {}, requestBody: `@${file}` }));
+    await new Promise<void>((done, fail) => execFile("sh", ["-c", `${command} --silent --noproxy '*'`], (error) => (error ? fail(error) : done())));
+    expect(await received).toBe(`@${file}`);
+    rmSync(folder, { recursive: true });
   });
 });
 

@@ -8,7 +8,8 @@ const NOT_RESENT = new Set(["host", "content-length", "transfer-encoding"]);
 export function curlCommand(detail: SessionDetail): string {
   const lines = [`curl -X ${shellQuote(detail.method)} ${shellQuote(detail.url)}`];
   for (const [name, value] of headersWithout(detail.requestHeaders, NOT_RESENT)) lines.push(`  -H ${shellQuote(`${name}: ${value}`)}`);
-  if (detail.requestBody) lines.push(`  -d ${shellQuote(detail.requestBody)}`);
+  // --data-raw: -d (and --data-binary) would upload a local file for a captured body starting with "@".
+  if (detail.requestBody) lines.push(`  --data-raw ${shellQuote(detail.requestBody)}`);
   return lines.join(" \\\n");
 }
 

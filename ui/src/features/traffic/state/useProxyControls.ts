@@ -15,8 +15,9 @@ export interface ProxyControls {
   setHttps(on: boolean): void;
   systemProxy: boolean;
   busy: ReadonlySet<ProxyBusy>;
-  installError: string | null;
-  dismissInstallError(): void;
+  /** The last failed certificate install or system-proxy switch, shown under the toolbar until dismissed. */
+  failure: string | null;
+  dismissFailure(): void;
   hintShown: boolean;
   hideHint(): void;
   /** The sessions the proxy holds, as last read or as the feed has counted them since. */
@@ -35,7 +36,7 @@ export function useProxyControls(feedLength: number): ProxyControls {
   const [https, setHttps] = useState(true);
   const [systemProxy, setSystemProxy] = useState(false);
   const [busy, setBusy] = useState<ReadonlySet<ProxyBusy>>(new Set());
-  const [installError, setInstallError] = useState<string | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
   const [hintShown, setHintShown] = useState(false);
   const [sessionCount, setSessionCount] = useState(0);
 
@@ -119,12 +120,12 @@ export function useProxyControls(feedLength: number): ProxyControls {
 
   const installCa = useCallback(async () => {
     mark("installing", true);
-    setInstallError(null);
+    setFailure(null);
     try {
       await proxy.installCaCertificate();
       takeState(await proxy.getProxyState());
     } catch (error) {
-      setInstallError(typeof error === "string" ? error : "Certificate installation failed");
+      setFailure(typeof error === "string" ? error : "Certificate installation failed");
     } finally {
       mark("installing", false);
     }
@@ -145,12 +146,15 @@ export function useProxyControls(feedLength: number): ProxyControls {
   const switchSystemProxy = useCallback(
     async (on: boolean) => {
       mark("switching", true);
+      setFailure(null);
       try {
         await proxy.setSystemProxy(on, port);
         setSystemProxy(on);
         setHintShown(on);
       } catch (error) {
         console.error("Failed to set system proxy:", error);
+        // Where no Windows proxy settings exist the switch fails every time: the user must see why.
+        setFailure(typeof error === "string" ? error : "Failed to set system proxy");
       } finally {
         mark("switching", false);
       }
@@ -166,8 +170,8 @@ export function useProxyControls(feedLength: number): ProxyControls {
     setHttps,
     systemProxy,
     busy,
-    installError,
-    dismissInstallError: useCallback(() => setInstallError(null), []),
+    failure,
+    dismissFailure: useCallback(() => setFailure(null), []),
     hintShown,
     hideHint: useCallback(() => setHintShown(false), []),
     sessionCount,

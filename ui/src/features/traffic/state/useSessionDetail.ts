@@ -7,25 +7,29 @@ import type { SessionDetail, SessionSummary } from "../model/records";
 export interface LoadedDetail {
   detail: SessionDetail | null;
   loading: boolean;
+  /** The fetch failed: the proxy no longer holds the session (an earlier run, or dropped), or is stopped. */
+  failed: boolean;
 }
+
+const NONE = { detail: null, loading: false, failed: false };
 
 export function useSessionDetail(session: SessionSummary): LoadedDetail {
   const { id, status, responseSize } = session;
-  const [loaded, setLoaded] = useState<{ key: string; detail: SessionDetail | null; loading: boolean }>({ key: "", detail: null, loading: false });
+  const [loaded, setLoaded] = useState<LoadedDetail & { key: string }>({ key: "", ...NONE });
   const key = `${id} ${status} ${responseSize}`;
 
   useEffect(() => {
     if (status === null) {
-      setLoaded({ key, detail: null, loading: false });
+      setLoaded({ key, ...NONE });
       return;
     }
     let current = true;
-    setLoaded({ key, detail: null, loading: true });
+    setLoaded({ key, ...NONE, loading: true });
     getSessionDetail(id).then(
-      (detail) => current && setLoaded({ key, detail, loading: false }),
+      (detail) => current && setLoaded({ key, ...NONE, detail }),
       (error) => {
         console.error("Failed to load session detail:", error);
-        if (current) setLoaded({ key, detail: null, loading: false });
+        if (current) setLoaded({ key, ...NONE, failed: true });
       },
     );
     return () => {
@@ -34,6 +38,6 @@ export function useSessionDetail(session: SessionSummary): LoadedDetail {
   }, [id, status, responseSize, key]);
 
   // Until the effect has run for a new key, the previous session's detail must not show.
-  if (loaded.key !== key) return { detail: null, loading: status !== null };
-  return { detail: loaded.detail, loading: loaded.loading };
+  if (loaded.key !== key) return { ...NONE, loading: status !== null };
+  return { detail: loaded.detail, loading: loaded.loading, failed: loaded.failed };
 }

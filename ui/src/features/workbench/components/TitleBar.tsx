@@ -46,7 +46,7 @@ function UserMenu({ onBeforeSignOut }: Pick<TitleBarProps, "onBeforeSignOut">) {
       trigger={
         <button type="button" className={styles.button}>
           <User size={14} aria-hidden />
-          <span className={`${styles.truncate} ${styles.label}`}>{name}</span>
+          <span className={`${styles.truncate} ${styles.userName}`}>{name}</span>
         </button>
       }
     >

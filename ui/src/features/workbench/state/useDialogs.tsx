@@ -1,7 +1,6 @@
 // The workbench's shared dialogs as promises: ask, tell and prompt from any action.
 import { useCallback, useState, type ReactNode } from "react";
-import { AlertDialog, ConfirmDialog } from "../components/ConfirmDialog";
-import { NamePrompt } from "../components/NamePrompt";
+import { AlertDialog, ConfirmDialog, NamePrompt } from "@/ui";
 
 export interface ConfirmRequest {
   title: string;

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { Link } from "react-router-dom";
 import { apiRequest, useAuth } from "@/features/auth";
+import { onDragRegionMouseDown, WindowControls } from "@/features/window";
 import { CloudWorkspaceService, type Workspace, type WorkspaceService } from "@/features/workspace";
 import { ArrowLeft, Button, Input, Select, Spinner, Trash2, IconButton } from "@/ui";
 import { ROLE_OPTIONS, canManageMembers, isSelf, memberKey, roleLabel, type Member } from "../model/members";
@@ -57,78 +58,84 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
   const workspace = load.state === "ready" ? load.workspace : null;
   // Only owners and admins are offered the controls; the service still decides each change.
   const manages = load.state === "ready" && canManageMembers({ ...load.workspace, members: load.members }, userId);
+  // Like the account pages: the background moves the frameless window, the window buttons sit top right.
   return (
-    <div className={styles.page}>
-      <header className={styles.header}>
-        <Link to="/" className={styles.back}>
-          <ArrowLeft size={14} /> Back
-        </Link>
-        <h1 className={styles.title}>Workspace Members</h1>
-        <span className={styles.workspace}>{workspace?.name ?? "Loading..."}</span>
-      </header>
-      {success && <p className={styles.success}>{success}</p>}
-      {error && (
-        <p role="alert" className={styles.error}>
-          {error}
-        </p>
-      )}
-      {load.state === "none" && <p className={styles.empty}>No workspace found.</p>}
-      {load.state === "failed" && <p className={styles.empty}>Error loading members.</p>}
-      {workspace && (
-        <>
-          {manages && <InviteForm onInvite={(email, role) => run(() => service.inviteMember(workspace.id, email, role), `Invite sent to ${email}`, "Failed to send invite.")} />}
-          <section className={styles.list}>
-            <h2 className={styles.heading}>Members List ({load.state === "ready" ? load.members.length : 0})</h2>
-            {load.state === "ready" && load.members.length === 0 && <p className={styles.empty}>No members found.</p>}
-            <ul className={styles.rows}>
-              {load.state === "ready" &&
-                activeFirst(load.members).map((member) => {
-                  const key = memberKey(member);
-                  return (
-                    <li key={String(member.id)} className={styles.row} aria-label={member.email}>
-                      <span className={styles.circle} aria-hidden>
-                        {(member.name || member.email).charAt(0).toUpperCase()}
-                      </span>
-                      <span className={styles.who}>
-                        <span className={styles.name}>
-                          {member.name || member.email}
-                          {isSelf(member, userId) && <span className={styles.you}>You</span>}
+    <div className={`${styles.frame} app-region-drag`} onMouseDown={onDragRegionMouseDown}>
+      <div className={styles.windowControls}>
+        <WindowControls />
+      </div>
+      <main className={`${styles.page} app-region-no-drag`}>
+        <header className={styles.header}>
+          <Link to="/" className={styles.back}>
+            <ArrowLeft size={14} /> Back
+          </Link>
+          <h1 className={styles.title}>Workspace Members</h1>
+          <span className={styles.workspace}>{workspace?.name ?? "Loading..."}</span>
+        </header>
+        {success && <p className={styles.success}>{success}</p>}
+        {error && (
+          <p role="alert" className={styles.error}>
+            {error}
+          </p>
+        )}
+        {load.state === "none" && <p className={styles.empty}>No workspace found.</p>}
+        {load.state === "failed" && <p className={styles.empty}>Error loading members.</p>}
+        {workspace && (
+          <>
+            {manages && <InviteForm onInvite={(email, role) => run(() => service.inviteMember(workspace.id, email, role), `Invite sent to ${email}`, "Failed to send invite.")} />}
+            <section className={styles.list}>
+              <h2 className={styles.heading}>Members List ({load.state === "ready" ? load.members.length : 0})</h2>
+              {load.state === "ready" && load.members.length === 0 && <p className={styles.empty}>No members found.</p>}
+              <ul className={styles.rows}>
+                {load.state === "ready" &&
+                  activeFirst(load.members).map((member) => {
+                    const key = memberKey(member);
+                    return (
+                      <li key={String(member.id)} className={styles.row} aria-label={member.email}>
+                        <span className={styles.circle} aria-hidden>
+                          {(member.name || member.email).charAt(0).toUpperCase()}
                         </span>
-                        <span className={styles.email}>{member.email}</span>
-                      </span>
-                      <span className={styles.status}>{member.status === "active" ? "Active" : member.status === "requested" ? "Requested" : "Pending"}</span>
-                      {manages && member.status === "requested" && (
-                        <Button size="sm" onClick={() => void run(() => service.updateMember(workspace.id, key, { status: "active" }), "Member approved!", "Error approving member.")}>
-                          Approve
-                        </Button>
-                      )}
-                      {manages ? (
-                        <>
-                      <Select
-                        size="sm"
-                        aria-label={`Role of ${member.email}`}
-                        value={member.role}
-                        options={roleOptionsFor(member.role)}
-                        onValueChange={(role) => void run(() => service.updateMember(workspace.id, key, { role }), "Role updated.", "Error updating role.")}
-                      />
-                      <IconButton
-                        label="Remove"
-                        icon={<Trash2 />}
-                        size="sm"
-                        onClick={() => confirm("Remove member from workspace?") && void run(() => service.removeMember(workspace.id, key), "Member removed.", "Error removing member.")}
-                      />
-                        </>
-                      ) : (
-                        <span className={styles.status}>{roleLabel(member.role)}</span>
-                      )}
-                    </li>
-                  );
-                })}
-            </ul>
-          </section>
-        </>
-      )}
-      {load.state === "loading" && <Spinner />}
+                        <span className={styles.who}>
+                          <span className={styles.name}>
+                            {member.name || member.email}
+                            {isSelf(member, userId) && <span className={styles.you}>You</span>}
+                          </span>
+                          <span className={styles.email}>{member.email}</span>
+                        </span>
+                        <span className={styles.status}>{member.status === "active" ? "Active" : member.status === "requested" ? "Requested" : "Pending"}</span>
+                        {manages && member.status === "requested" && (
+                          <Button size="sm" onClick={() => void run(() => service.updateMember(workspace.id, key, { status: "active" }), "Member approved!", "Error approving member.")}>
+                            Approve
+                          </Button>
+                        )}
+                        {manages ? (
+                          <>
+                        <Select
+                          size="sm"
+                          aria-label={`Role of ${member.email}`}
+                          value={member.role}
+                          options={roleOptionsFor(member.role)}
+                          onValueChange={(role) => void run(() => service.updateMember(workspace.id, key, { role }), "Role updated.", "Error updating role.")}
+                        />
+                        <IconButton
+                          label="Remove"
+                          icon={<Trash2 />}
+                          size="sm"
+                          onClick={() => confirm("Remove member from workspace?") && void run(() => service.removeMember(workspace.id, key), "Member removed.", "Error removing member.")}
+                        />
+                          </>
+                        ) : (
+                          <span className={styles.status}>{roleLabel(member.role)}</span>
+                        )}
+                      </li>
+                    );
+                  })}
+              </ul>
+            </section>
+          </>
+        )}
+        {load.state === "loading" && <Spinner />}
+      </main>
     </div>
   );
 }

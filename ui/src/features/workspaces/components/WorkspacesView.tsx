@@ -1,7 +1,6 @@
 import { useState } from "react";
-import { Button, Plus } from "@/ui";
+import { Button, ConfirmDialog, Plus } from "@/ui";
 import { useAuth } from "@/features/auth";
-import { ConfirmDialog } from "@/features/workbench";
 import type { WorkspacesViewProps } from "../model/actions";
 import { canManageMembers, cardColor } from "../model/members";
 import { ShareDialog } from "./ShareDialog";
@@ -12,13 +11,20 @@ import styles from "./WorkspacesView.module.css";
 type Form = { kind: "create" } | { kind: "edit"; id: string; name: string; description: string };
 type Confirm = { kind: "delete" | "leave"; id: string; name: string };
 
-/** The Workspaces view for the signed-in user. */
+/** The Workspaces view for the signed-in user or the guest. */
 export function WorkspacesView(props: WorkspacesViewProps) {
-  return <WorkspacesScreen {...props} userId={useAuth().user?.id} />;
+  const { user, isGuest } = useAuth();
+  return <WorkspacesScreen {...props} userId={user?.id} guest={isGuest} />;
+}
+
+export interface WorkspacesScreenProps extends WorkspacesViewProps {
+  userId: unknown;
+  /** A guest's workspaces are kept on this machine: there is nobody to share them with. */
+  guest?: boolean;
 }
 
 /** One card per workspace, the form, the share dialog and the confirmations. */
-export function WorkspacesScreen({ workspaces, activeWorkspaceId, actions, userId }: WorkspacesViewProps & { userId: unknown }) {
+export function WorkspacesScreen({ workspaces, activeWorkspaceId, actions, userId, guest = false }: WorkspacesScreenProps) {
   const [form, setForm] = useState<Form | null>(null);
   const [confirm, setConfirm] = useState<Confirm | null>(null);
   // By id, so the dialog follows the list as it changes.
@@ -46,7 +52,7 @@ export function WorkspacesScreen({ workspaces, activeWorkspaceId, actions, userI
             color={cardColor(workspace, position)}
             active={workspace.id === activeWorkspaceId}
             deletable={workspaces.length > 1}
-            shareable={canManageMembers(workspace, userId)}
+            shareable={!guest && canManageMembers(workspace, userId)}
             onSelect={() => actions.select(workspace.id)}
             onAccept={() => void actions.acceptInvite(workspace.id)}
             onDecline={() => void actions.declineInvite(workspace.id)}

@@ -6,12 +6,11 @@ import { cookieCount } from "../../model/cookies";
 import { curlCommand } from "../../model/curlCommand";
 import { formatSize, inspectorStatusTone } from "../../model/format";
 import type { SessionDetail, SessionSummary } from "../../model/records";
-import type { SessionActions } from "../../model/sessionActions";
+import { inspectorButtons, type SessionActions } from "../../model/sessionActions";
 import { useCopiedFlag } from "../../state/useCopiedFlag";
 import { useReplay, type ReplayControls } from "../../state/useReplay";
 import { useSessionDetail } from "../../state/useSessionDetail";
 import { CopyButton } from "../CopyButton";
-import { NOT_AVAILABLE_YET } from "../notAvailable";
 import { BodyViewer } from "./BodyViewer";
 import { ReplayLine, ReplayResultView } from "./ReplayView";
 import { CookiesPanel } from "./CookiesPanel";
@@ -29,7 +28,7 @@ export interface SessionInspectorProps {
 }
 
 export function SessionInspector({ session, onClose, actions }: SessionInspectorProps) {
-  const { detail, loading } = useSessionDetail(session);
+  const { detail, loading, failed } = useSessionDetail(session);
   const replay = useReplay(`${session.id} ${session.status} ${session.responseSize}`);
   const response = <ResponsePane session={session} detail={detail} replay={replay} />;
   const [tab, setTab] = useState<InspectorTab>("split");
@@ -40,7 +39,8 @@ export function SessionInspector({ session, onClose, actions }: SessionInspector
       <InspectorHeader session={session} detail={detail} onClose={onClose} actions={actions} replay={replay} />
       {/* The tabs stay mounted while a detail loads, so the chosen tab and split ratio are kept. */}
       {loading && <p className={styles.loading}>Loading session detail...</p>}
-      <div className={styles.body} hidden={loading}>
+      {failed && <DetailGone />}
+      <div className={styles.body} hidden={loading || failed}>
           <Tabs value={tab} onValueChange={(value) => setTab(value as InspectorTab)} className={styles.tabs}>
             <TabList aria-label="Session views">
               <Tab value="split">Request / Response</Tab>
@@ -101,8 +101,8 @@ interface InspectorHeaderProps {
 }
 
 function InspectorHeader({ session, detail, onClose, actions, replay }: InspectorHeaderProps) {
-  const tunnel = session.method === "CONNECT";
   const { onSendToEditor, onMockResponse } = actions;
+  const buttons = inspectorButtons(detail, actions);
   return (
     <header className={styles.header}>
       <div className={styles.titleLine}>
@@ -114,33 +114,19 @@ function InspectorHeader({ session, detail, onClose, actions, replay }: Inspecto
         </span>
         <CopyButton text={session.url} title="Copy URL" label="Copy URL to clipboard" />
         <span className={styles.actions}>
-          {detail && !tunnel && (
-            <>
-              <CurlButton detail={detail} />
-              <Button size="sm" variant="ghost" title="Replay this request" disabled={replay.running} onClick={() => void replay.replay(detail)}>
-                Replay
-              </Button>
-            </>
+          {detail && buttons.curl && <CurlButton detail={detail} />}
+          {detail && buttons.replay && (
+            <Button size="sm" variant="ghost" title="Replay request" disabled={replay.running} onClick={() => void replay.replay(detail)}>
+              Replay
+            </Button>
           )}
-          {detail && detail.status !== null && detail.status !== 0 && (
-            <Button
-              size="sm"
-              variant="ghost"
-              disabled={!onMockResponse}
-              title={onMockResponse ? "Turn this response into a mock route" : NOT_AVAILABLE_YET}
-              onClick={() => onMockResponse?.(detail)}
-            >
+          {detail && buttons.mock && onMockResponse && (
+            <Button size="sm" variant="ghost" title="Create a mock route from this response" onClick={() => onMockResponse(detail)}>
               Mock
             </Button>
           )}
-          {detail && (
-            <Button
-              size="sm"
-              variant="ghost"
-              disabled={!onSendToEditor}
-              title={onSendToEditor ? "Open this request in the editor" : NOT_AVAILABLE_YET}
-              onClick={() => onSendToEditor?.(detail)}
-            >
+          {detail && buttons.editor && onSendToEditor && (
+            <Button size="sm" variant="ghost" title="Send to editor" onClick={() => onSendToEditor(detail)}>
               Editor
             </Button>
           )}
@@ -182,6 +168,19 @@ function ResponsePane({ session, detail, replay }: { session: SessionSummary; de
       <ReplayLine result={result} showingReplay={showingReplay} onToggle={() => setShowingReplay((shown) => !shown)} />
       {showingReplay ? <ReplayResultView result={result} /> : <ResponseView session={session} detail={detail} />}
     </>
+  );
+}
+
+/** In place of an exchange that would look empty: the proxy no longer holds this session. */
+function DetailGone() {
+  return (
+    <div className={styles.gone} role="status">
+      <strong>Details no longer available</strong>
+      <p>
+        The proxy no longer keeps this session&apos;s headers and bodies: it was captured in an earlier run, was dropped to make room for newer sessions, or the
+        proxy is stopped. Only its summary above is kept.
+      </p>
+    </div>
   );
 }
 

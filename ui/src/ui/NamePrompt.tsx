@@ -1,6 +1,8 @@
 import { useEffect, useState } from "react";
-import { Button, Dialog, Field } from "@/ui";
-import styles from "./Dialogs.module.css";
+import { Button } from "./Button";
+import { Dialog } from "./Dialog";
+import { Field } from "./Field";
+import styles from "./NamePrompt.module.css";
 
 export interface NamePromptProps {
   open: boolean;

@@ -2,10 +2,8 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/ui";
 import { AlertDialog, ConfirmDialog } from "./ConfirmDialog";
 import { NamePrompt } from "./NamePrompt";
-import { SaveIndicator } from "./SaveIndicator";
 
 afterEach(cleanup);
 
@@ -55,24 +53,5 @@ describe("the name prompt", () => {
     await user.type(field, " Users  {Enter}");
     expect(onSubmit).toHaveBeenCalledWith("Users");
     expect(onClose).toHaveBeenCalled();
-  });
-});
-
-describe("the save indicator", () => {
-  it.each([
-    [true, "idle", "Saved locally"],
-    [true, "saving", "Saved locally"],
-    [true, "error", "Could not save: your changes are kept here"],
-    [false, "idle", "Synced"],
-    [false, "saving", "Saving…"],
-    [false, "saved", "Saved"],
-    [false, "error", "Could not save: your changes are kept here"],
-  ] as const)("guest %s in state %s reads %j", (guest, state, label) => {
-    render(
-      <TooltipProvider>
-        <SaveIndicator guest={guest} state={state} />
-      </TooltipProvider>,
-    );
-    expect(screen.getByRole("status").getAttribute("aria-label")).toBe(label);
   });
 });

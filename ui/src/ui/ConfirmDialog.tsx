@@ -1,5 +1,7 @@
-import { Button, Dialog, Info, TriangleAlert } from "@/ui";
-import styles from "./Dialogs.module.css";
+import { Button } from "./Button";
+import { Dialog } from "./Dialog";
+import { Info, TriangleAlert } from "./icons";
+import styles from "./ConfirmDialog.module.css";
 
 export interface ConfirmDialogProps {
   open: boolean;
