@@ -227,11 +227,19 @@ TEST(PassThroughAddress, SelfTarget) {
       {"http://127.0.0.1:8081/", 8080, false},
       {"http://example.invalid:8080/", 8080, false},
       {"https://localhost/", 80, false},
+      {"http://[::ffff:127.0.0.1]:8080/", 8080, true},
+      {"http://[0:0:0:0:0:ffff:7f00:1]:8080/", 8080, true},
+      {"http://127.1.2.3:8080/", 8080, true},
+      {"http://2130706433:8080/", 8080, true},
+      {"http://[::]:8080/", 8080, true},
+      {"http://app.localhost:8080/", 8080, true},
+      {"http://[::ffff:10.0.0.1]:8080/", 8080, false},
+      {"http://localhost.example.invalid:8080/", 8080, false},
   };
   for (const auto& c : cases) {
     auto target = url::parse(c.url);
     ASSERT_TRUE(target) << c.url;
-    EXPECT_EQ(targets_own_port(*target, c.own_port), c.self) << c.url;
+    EXPECT_EQ(targets_listener(*target, OwnListener{c.own_port, false}), c.self) << c.url;
   }
 }
 
