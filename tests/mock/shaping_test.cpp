@@ -178,6 +178,21 @@ TEST(ChooseResponse, AllRuledAndOperators) {
   EXPECT_EQ(choose_response(counters, route, context), nullptr);
 }
 
+TEST(RequestBody, HeldOnceAndParsedOnlyWithinTheBound) {
+  auto context_for = [](std::string body) {
+    return build_request_context(MockRequestHead{"POST", "/", {}}, std::move(body), {});
+  };
+  std::string at_limit = "[" + std::string(kMaxJsonBodyBytes - 2, ' ') + "]";
+  EXPECT_TRUE(context_for(at_limit).bodyJson());
+  MockRequestContext over = context_for(at_limit + " ");
+  EXPECT_FALSE(over.bodyJson()) << "too large a document to parse";
+  EXPECT_EQ(over.rawBody().size(), kMaxJsonBodyBytes + 1);
+
+  MockRequestContext binary = context_for("a\xff");
+  EXPECT_EQ(binary.rawBody(), "a\xff");
+  EXPECT_EQ(binary.bodyText, "a\xEF\xBF\xBD");
+}
+
 TEST(PassThroughAddress, UrlIsPlainConcatenation) {
   auto context = context_with({}, "/api/users?page=2");
   EXPECT_EQ(pass_through_url(" http://127.0.0.1:9000// ", context),
