@@ -8,6 +8,8 @@
 namespace quorvelin::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 Json body_of(const HttpResult& result) {
   return Json::parse(result.body, nullptr, false);
 }
@@ -178,7 +180,13 @@ TEST(CrudWrites, BodiesOverWhatAParseMayHoldAre413AndChangeNothing) {
   }
   EXPECT_EQ(server.json("GET", "/r"), Json::parse(R"([{"id":1}])"));
 
-  HttpResult at_limit = server.send("POST", "/r", object_of_size(limit));
+  HttpCall create;  // a 16 MiB item takes a while in the unoptimised sanitizer build
+  create.method = "POST";
+  create.url = server.url("/r");
+  create.headers = {"Content-Type: application/json"};
+  create.body = object_of_size(limit);
+  create.timeout = 120s;
+  HttpResult at_limit = http_call(create);
   EXPECT_EQ(at_limit.status, 201);
   EXPECT_EQ(body_of(at_limit)["name"].get_ref<const std::string&>().size(),
             limit - std::string(R"({"name":""})").size());
