@@ -11,6 +11,7 @@ mkdir -p "$report"
 benchmarks=(
   "mock servers (nginx, json-server; a page listening to the log):mock/run.sh"
   "route choice (one route):mock/routes.sh"
+  "mock bounds (memory and descriptors under large and looping traffic):mock/bounds.sh"
   "proxy (direct, mitmproxy):proxy/run.sh"
   "HTTP client (curl process, bare libcurl):http/run.sh"
   "CRUD store and its memory across reseeds:crud/run.sh"

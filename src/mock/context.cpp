@@ -103,7 +103,7 @@ std::string normalize_route_path(std::string_view path) {
   return out;
 }
 
-MockRequestContext build_request_context(const MockRequestHead& head, std::string_view body,
+MockRequestContext build_request_context(const MockRequestHead& head, std::string body,
                                          std::string_view base_path) {
   MockRequestContext context;
   context.method = head.method;
@@ -124,8 +124,12 @@ MockRequestContext build_request_context(const MockRequestHead& head, std::strin
   if (auto cookie = context.headers.find("cookie"); cookie != context.headers.end())
     context.cookies = parse_cookies(cookie->second);
 
-  context.raw_body_ = body;
-  context.bodyText = text::to_valid_utf8(body);
+  if (text::is_valid_utf8(body)) {
+    context.bodyText = std::move(body);
+  } else {
+    context.bodyText = text::to_valid_utf8(body);
+    context.raw_body_ = std::move(body);
+  }
 
   std::string base = normalize_route_path(base_path);
   if (base == "/") {
@@ -146,11 +150,12 @@ MockRequestContext build_request_context(const MockRequestHead& head, std::strin
 
 const std::optional<Json>& MockRequestContext::bodyJson() const {
   if (body_json_) return *body_json_;
+  if (rawBody().size() > kMaxJsonBodyBytes) return body_json_.emplace(std::nullopt);
   auto type = headers.find("content-type");
   if (type != headers.end() &&
       type->second.find("application/x-www-form-urlencoded") != std::string::npos) {
     Json form = Json::object();
-    for (auto& [name, value] : parse_form_urlencoded(raw_body_)) form[name] = value;
+    for (auto& [name, value] : parse_form_urlencoded(rawBody())) form[name] = value;
     body_json_.emplace(std::move(form));
   } else if (only_white_space(bodyText)) {
     body_json_.emplace(std::nullopt);

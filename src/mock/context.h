@@ -34,19 +34,28 @@ class MockRequestContext {
   TextMap params;  // filled by the pipeline after a route matched
   bool inBasePath = false;
 
+  // The request's body bytes as received.
+  std::string_view rawBody() const { return raw_body_ ? std::string_view(*raw_body_) : bodyText; }
+
   // The body as JSON: a form body as an object of texts, else the parsed JSON document, else
-  // nothing. Parsed on first use only, since most requests never look.
+  // nothing. Parsed on first use only, since most requests never look; a body over
+  // kMaxJsonBodyBytes is never parsed.
   const std::optional<Json>& bodyJson() const;
 
  private:
-  friend MockRequestContext build_request_context(const MockRequestHead&, std::string_view,
+  friend MockRequestContext build_request_context(const MockRequestHead&, std::string,
                                                   std::string_view);
-  std::string_view raw_body_;  // the request's body bytes, which outlive the context
+  // Only for a body that is not UTF-8: a valid one is `bodyText` itself, held once.
+  std::optional<std::string> raw_body_;
   mutable std::optional<std::optional<Json>> body_json_;
 };
 
-// `body` must outlive the context.
-MockRequestContext build_request_context(const MockRequestHead& head, std::string_view body,
+// The largest body parsed as JSON. A parsed document takes up to about 16 times its text (an
+// array of small numbers), so a larger one could take the machine's memory.
+inline constexpr std::size_t kMaxJsonBodyBytes = std::size_t{16} << 20;
+
+// Takes the body over, so that the bytes of a large request are held once.
+MockRequestContext build_request_context(const MockRequestHead& head, std::string body,
                                          std::string_view base_path);
 
 // The one normal form of base paths, request paths and route patterns: "/a/:id/b".

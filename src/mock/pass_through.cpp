@@ -1,11 +1,14 @@
 #include "mock/pass_through.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
+#include <boost/asio/ip/address.hpp>
 #include <memory>
 #include <mutex>
 
 #include "http/curl_handles.h"
+#include "mock/template/random.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
@@ -14,10 +17,19 @@ namespace quorvelin::mock {
 
 namespace {
 
+std::mutex limits_mutex;
+PassThroughLimits current_limits;
+
+constexpr std::string_view kViaPseudonym = "quorvelin-";
+
 struct Transfer {
   const std::atomic<bool>* cancelled = nullptr;
+  std::size_t max_answer_bytes = 0;
+  std::uint16_t own_port = 0;
+  bool own_all_addresses = false;
   MockReply reply;
   bool head_seen = false;
+  std::string failure;  // why a limit of ours ended the transfer
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -45,17 +57,76 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->reply.body.append(data, size * count);
-  return size * count;
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (length > transfer.max_answer_bytes - transfer.reply.body.size()) {
+    transfer.failure =
+        fmt::format("the answer's body is larger than {} MiB", transfer.max_answer_bytes >> 20);
+    return 0;  // ends the transfer
+  }
+  transfer.reply.body.append(data, length);
+  return length;
 }
 
+// Called at least once a second (the speed check wakes curl), so a stop or a client that went
+// away ends even a transfer that waits for a silent target.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
 }
 
-bool is_loopback_or_unspecified(const std::string& host) {
-  return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") ||
-         host == "0.0.0.0" || host == "::1" || host == "::" || host == "0:0:0:0:0:0:0:1";
+std::optional<boost::asio::ip::address> address_of(std::string_view text) {
+  boost::system::error_code error;
+  auto address = boost::asio::ip::make_address(std::string(text), error);
+  if (error) return std::nullopt;
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+  return address;
+}
+
+bool reaches_every_listener(const boost::asio::ip::address& address) {
+  return address.is_loopback() || address.is_unspecified();
+}
+
+// Once connected, before anything is sent: the address actually reached, whatever name led
+// there. A peer address equal to the local one is this machine too.
+int on_connected(void* user, char* peer_ip, char* local_ip, int peer_port, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (peer_port != transfer.own_port) return CURL_PREREQFUNC_OK;
+  auto peer = address_of(peer_ip);
+  auto local = address_of(local_ip);
+  if (!peer || !(reaches_every_listener(*peer) || (transfer.own_all_addresses && peer == local)))
+    return CURL_PREREQFUNC_OK;
+  transfer.failure = "the target is this mock server itself";
+  return CURL_PREREQFUNC_ABORT;
+}
+
+// How many mock servers the request passed through before, and whether `own` was one of them,
+// read from the Via members they added.
+struct Hops {
+  std::size_t count = 0;
+  bool through_own = false;
+};
+
+Hops hops_of(const HeaderList& fields, std::string_view own) {
+  Hops hops;
+  for (const auto& [name, value] : fields) {
+    if (!text::equals_ignoring_ascii_case(name, "via")) continue;
+    std::string_view list = value;
+    while (!list.empty()) {
+      std::size_t comma = list.find(',');
+      std::string_view member = text::trim_white_space(list.substr(0, comma));
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      // "1.1 quorvelin-..." : the protocol, then who received it.
+      std::size_t space = member.find(' ');
+      if (space == std::string_view::npos) continue;
+      std::string_view received_by = text::trim_white_space(member.substr(space + 1));
+      received_by = received_by.substr(0, received_by.find(' '));
+      if (!received_by.starts_with(kViaPseudonym)) continue;
+      ++hops.count;
+      if (received_by == own) hops.through_own = true;
+    }
+  }
+  return hops;
 }
 
 }  // namespace
@@ -83,16 +154,46 @@ Expected<url::Url> parse_pass_through_url(std::string_view proxy_target,
   return target;
 }
 
-bool targets_own_port(const url::Url& target, std::uint16_t own_port) {
-  return is_loopback_or_unspecified(text::ascii_lower(target.hostname())) &&
-         target.effective_port() == own_port;
+bool targets_listener(const url::Url& target, const OwnListener& listener) {
+  if (target.effective_port() != listener.port) return false;
+  std::string host = text::ascii_lower(target.hostname());
+  if (host == "localhost" || host.ends_with(".localhost")) return true;
+  auto address = address_of(host);
+  return address && reaches_every_listener(*address);
 }
 
-Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySettings settings) {
+PassThroughLimits pass_through_limits() {
+  std::lock_guard lock(limits_mutex);
+  return current_limits;
+}
+
+void set_pass_through_limits(const PassThroughLimits& limits) {
+  std::lock_guard lock(limits_mutex);
+  current_limits = limits;
+}
+
+// What every request of one client shares.
+struct PassThroughClient::Shared {
+  OwnListener listener;
+  PassThroughLimits limits;
+  std::string via_name;  // this server's name in the Via members it adds
+  std::atomic<std::size_t> in_flight{0};
+};
+
+Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySettings settings,
+                                                      OwnListener listener,
+                                                      PassThroughLimits limits) {
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (init != CURLE_OK) return fail(curl_easy_strerror(init));
   PassThroughClient client;
   client.settings_ = std::move(settings);
+  client.shared_ = std::make_shared<Shared>();
+  client.shared_->listener = listener;
+  client.shared_->limits = limits;
+  // A name of its own per running server: a request that comes back is known at once.
+  std::string id = templates::random_uuid();
+  std::erase(id, '-');
+  client.shared_->via_name = std::string(kViaPseudonym) + id.substr(0, 16);
   client.engine_ = std::make_unique<http::TransferEngine>();
   return client;
 }
@@ -104,6 +205,13 @@ MockReply pass_through_failure(const std::string& url, std::string_view reason) 
 
 // Everything curl points into while a transfer runs; never moves.
 struct PassThroughClient::Pending {
+  struct InFlight {
+    std::shared_ptr<Shared> shared;
+    ~InFlight() {
+      if (shared) --shared->in_flight;
+    }
+  };
+  InFlight slot;
   PassThroughRequest request;
   http::EasyHandle handle;
   http::HeaderLines headers;
@@ -115,7 +223,7 @@ struct PassThroughClient::Pending {
 
 namespace {
 
-http::HeaderLines request_headers(const HeaderList& fields) {
+http::HeaderLines request_headers(const HeaderList& fields, const std::string& via_name) {
   http::HeaderLines headers;
   auto add_header = [&](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
@@ -140,14 +248,40 @@ http::HeaderLines request_headers(const HeaderList& fields) {
   // curl gives a body without one the form type; the request goes on as it came.
   if (!has_content_type) add_header("Content-Type:");
   add_header("Expect:");
+  // Carries the hops to the next mock server, which so tells a loop from a chain.
+  add_header("Via: 1.1 " + via_name);
   return headers;
+}
+
+// Why the request must not be passed on at all, if it must not.
+std::optional<std::string> refusal(const PassThroughRequest& request, const Hops& hops,
+                                   const OwnListener& listener, const PassThroughLimits& limits) {
+  if (targets_listener(request.target, listener)) return "the target is this mock server itself";
+  if (hops.through_own) return "the request came back to this mock server (a pass-through loop)";
+  if (hops.count >= limits.max_hops)
+    return fmt::format("the request has passed through {} mock servers already", hops.count);
+  return std::nullopt;
 }
 
 }  // namespace
 
 void PassThroughClient::send(PassThroughRequest request,
                              std::function<void(MockReply)> done) const {
+  const Shared& shared = *shared_;
+  const Hops hops = hops_of(request.fields, shared.via_name);
+  if (auto reason = refusal(request, hops, shared.listener, shared.limits)) {
+    done(pass_through_failure(request.url, *reason));
+    return;
+  }
   auto pending = std::make_shared<Pending>();
+  if (shared_->in_flight.fetch_add(1) >= shared.limits.max_in_flight) {
+    --shared_->in_flight;
+    done(pass_through_failure(request.url,
+                              fmt::format("{} requests of this server are being passed on already",
+                                          shared.limits.max_in_flight)));
+    return;
+  }
+  pending->slot.shared = shared_;
   pending->request = std::move(request);
   pending->handle.reset(curl_easy_init());
   if (!pending->handle) {
@@ -156,10 +290,15 @@ void PassThroughClient::send(PassThroughRequest request,
   }
   const PassThroughRequest& sent = pending->request;
   CURL* curl = pending->handle.get();
-  pending->transfer.cancelled = sent.cancelled.get();
-  pending->headers = request_headers(sent.fields);
+  Transfer& transfer = pending->transfer;
+  transfer.cancelled = sent.cancelled.get();
+  transfer.max_answer_bytes = shared.limits.max_answer_bytes;
+  transfer.own_port = shared.listener.port;
+  transfer.own_all_addresses = shared.listener.all_addresses;
+  pending->headers = request_headers(sent.fields, shared.via_name);
   pending->address = sent.target.text();
   pending->proxy = system_settings::proxy_for(settings_, sent.target);
+  const long silence = static_cast<long>(shared.limits.max_silence.count());
 
   curl_easy_setopt(curl, CURLOPT_URL, pending->address.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, pending->error);
@@ -170,12 +309,17 @@ void PassThroughClient::send(PassThroughRequest request,
   curl_easy_setopt(curl, CURLOPT_PROXY, pending->proxy.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, pending->headers.get());
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &pending->transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &pending->transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &pending->transfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, silence);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, silence);
   if (sent.method == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else {
@@ -200,6 +344,11 @@ MockReply PassThroughClient::finish(Pending& pending, CURLcode result) {
   long status = 0;
   curl_easy_getinfo(pending.handle.get(), CURLINFO_RESPONSE_CODE, &status);
   Transfer& transfer = pending.transfer;
+  if (!transfer.failure.empty()) return pass_through_failure(pending.request.url, transfer.failure);
+  if (result == CURLE_OPERATION_TIMEDOUT)
+    return pass_through_failure(pending.request.url,
+                                fmt::format("the target sent nothing for {} s",
+                                            pending.slot.shared->limits.max_silence.count()));
   if (result != CURLE_OK && (!transfer.head_seen || status == 0))
     return pass_through_failure(pending.request.url,
                                 *pending.error ? pending.error : curl_easy_strerror(result));

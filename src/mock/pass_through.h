@@ -3,6 +3,8 @@
 // proxy settings are read once, when the server starts.
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,25 @@
 
 namespace quorvelin::mock {
 
+// What one server's passing on may hold: a target's answer is held whole, and every request
+// passed on holds a connection.
+struct PassThroughLimits {
+  std::size_t max_answer_bytes = std::size_t{512} << 20;  // the answer's body; beyond: 502
+  std::chrono::seconds max_silence{60};  // without a byte from the target (no answer); then 502
+  std::size_t max_in_flight = 128;       // requests being passed on at once; beyond: 502
+  std::size_t max_hops = 8;              // mock servers a request may pass through in a row
+};
+
+PassThroughLimits pass_through_limits();
+// Read by servers that start afterwards. Tests make the limits small.
+void set_pass_through_limits(const PassThroughLimits& limits);
+
+// Where the server itself listens, so that nothing is passed on to it.
+struct OwnListener {
+  std::uint16_t port = 0;
+  bool all_addresses = false;  // exposed to the network: every address of this machine
+};
+
 // The target base (trimmed, trailing slashes removed), the request path and its query.
 std::string pass_through_url(std::string_view proxy_target, const MockRequestContext& context);
 
@@ -25,8 +46,8 @@ std::string pass_through_url(std::string_view proxy_target, const MockRequestCon
 // http or https URL, or when the request's path moved it off the target's scheme, host or port.
 Expected<url::Url> parse_pass_through_url(std::string_view proxy_target, std::string_view url_text);
 
-// Whether `target` names this server itself: a loopback or unspecified host on `own_port`.
-bool targets_own_port(const url::Url& target, std::uint16_t own_port);
+// Whether `target` names the listener, in any spelling of this machine's addresses.
+bool targets_listener(const url::Url& target, const OwnListener& listener);
 
 // One request to pass on.
 struct PassThroughRequest {
@@ -41,21 +62,26 @@ struct PassThroughRequest {
 class PassThroughClient {
  public:
   // `settings` as read when the server starts.
-  static Expected<PassThroughClient> create(system_settings::ProxySettings settings);
+  static Expected<PassThroughClient> create(system_settings::ProxySettings settings,
+                                            OwnListener listener,
+                                            PassThroughLimits limits = pass_through_limits());
 
   // Sends the request and reads the whole answer on the client's own transfer thread, so that
   // a slow target holds no worker; `done` gets the reply there, once. A failure before the
-  // answer's head is a 502 reply.
+  // answer's head, a request that loops back to this server, and an answer beyond the limits
+  // are 502 replies.
   void send(PassThroughRequest request, std::function<void(MockReply)> done) const;
 
   const system_settings::ProxySettings& settings() const { return settings_; }
 
  private:
   struct Pending;
+  struct Shared;
   static MockReply finish(Pending& pending, CURLcode result);
 
   system_settings::ProxySettings settings_;
-  std::unique_ptr<http::TransferEngine> engine_;
+  std::shared_ptr<Shared> shared_;
+  std::unique_ptr<http::TransferEngine> engine_;  // last: its transfers use the members above
 };
 
 // 502 {"error": "Proxy to {url} failed: {reason}"}.

@@ -223,22 +223,23 @@ boost::asio::awaitable<MockReply> send_through(MockServerState& state,
 
 boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerState>& state,
                                                const ServerSnapshot& snapshot,
-                                               const MockRequestHead& head, const std::string& body,
+                                               const MockRequestHead& head,
                                                const MockRequestContext& context,
                                                ConnectionControl& control) {
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
   if (!target) co_return pass_through_failure(url, target.error());
-  if (targets_own_port(*target, state->port))
-    co_return pass_through_failure(url, "the target is this mock server itself");
   // The request owns copies: it may outlive this exchange when the server stops meanwhile.
-  PassThroughRequest request{std::move(*target), url,  head.method,
-                             head.fields,        body, control.closed_flag()};
+  PassThroughRequest request{
+      std::move(*target),   url, head.method, head.fields, std::string(context.rawBody()),
+      control.closed_flag()};
+  // A client that goes away ends the transfer rather than leave it to run to its end.
+  control.watch_for_hangup();
   MockReply reply = co_await send_through(*state, request);
   co_return reply;
 }
 
-MockHttpAnswer wire_answer(const MockReply& reply, std::string_view method) {
+MockHttpAnswer wire_answer(MockReply reply, std::string_view method) {
   MockHttpAnswer answer;
   answer.status = (reply.status >= 100 && reply.status <= 999) ? reply.status : 200;
   if (answer.status < 200) answer.status = 200;  // an interim status cannot end an exchange
@@ -246,7 +247,7 @@ MockHttpAnswer wire_answer(const MockReply& reply, std::string_view method) {
     if (valid_header_name(name) && valid_header_value(value) && !is_framing_header(name))
       answer.headers.emplace_back(name, value);
   answer.send_body = method != "HEAD" && answer.status != 204 && answer.status != 304;
-  answer.body = reply.body;
+  answer.body = std::move(reply.body);
   return answer;
 }
 
@@ -263,13 +264,12 @@ void set_hang_duration(std::chrono::milliseconds duration) {
 }
 
 boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
-    const MockRequestHead& head, const std::string& body,
-    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
-    ConnectionControl& control) {
+    const MockRequestHead& head, std::string body, const std::shared_ptr<MockServerState>& state,
+    const std::string& remote_addr, ConnectionControl& control) {
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(*state);
   const MockServerConfig& config = snapshot->config;
-  MockRequestContext context = build_request_context(head, body, config.basePath);
+  MockRequestContext context = build_request_context(head, std::move(body), config.basePath);
 
   std::optional<RouteMatch> match;
   if (context.inBasePath) match = snapshot->routes.find(context.method, context.routePath);
@@ -288,7 +288,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     reply = json_reply(status, Json{{"error", "Chaos: simulated failure"}}, "chaos");
   } else if (!match) {
     if (config.proxyEnabled && !text::trim_white_space(config.proxyTarget).empty()) {
-      reply = co_await pass_through(state, *snapshot, head, body, context, control);
+      reply = co_await pass_through(state, *snapshot, head, context, control);
       if (control.closed()) co_return abandoned();
     } else {
       reply = json_reply(404,
@@ -322,14 +322,14 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
   }
 
   if (const LogSink& log = state->logSink; log.deliver && (!log.listened || log.listened()))
-    log.deliver(build_log_entry(config.id, context, body, reply, start, remote_addr));
+    log.deliver(build_log_entry(config.id, context, context.rawBody(), reply, start, remote_addr));
 
   if (reply.fault == "hang") {
     co_await control.sleep(std::chrono::milliseconds(hang_duration_ms.load()));
     co_return abandoned();
   }
   if (reply.fault) co_return abandoned();
-  co_return wire_answer(reply, context.method);
+  co_return wire_answer(std::move(reply), context.method);
 }
 
 }  // namespace quorvelin::mock

@@ -26,11 +26,11 @@ struct MockHttpAnswer {
   bool send_body = true;  // false for HEAD, 204 and 304
 };
 
-// The caller keeps every argument alive until the answer is back.
+// The caller keeps every argument but the body, which the request takes over, alive until the
+// answer is back.
 boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
-    const MockRequestHead& head, const std::string& body,
-    const std::shared_ptr<MockServerState>& state, const std::string& remote_addr,
-    ConnectionControl& control);
+    const MockRequestHead& head, std::string body, const std::shared_ptr<MockServerState>& state,
+    const std::string& remote_addr, ConnectionControl& control);
 
 // How long the fault "hang" holds a request (600 s; tests make it short).
 void set_hang_duration(std::chrono::milliseconds duration);

@@ -137,14 +137,15 @@ asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockS
   // Reading the Internet Settings starts PowerShell, which must not hold up a network thread.
   auto read_settings = [] { return system_settings::read_proxy_settings(); };
   system_settings::ProxySettings settings = co_await run_blocking(runtime, read_settings);
-  auto client = PassThroughClient::create(std::move(settings));
+  auto client =
+      PassThroughClient::create(std::move(settings), OwnListener{local.port(), config.exposeLan});
   if (!client) co_return client.failure();
 
   auto server = std::make_unique<RunningMockServer>();
   server->port = local.port();
   server->exposeLan = config.exposeLan;
-  server->state = std::make_shared<MockServerState>(
-      make_snapshot(std::move(config)), std::move(*client), std::move(sink), runtime, server->port);
+  server->state = std::make_shared<MockServerState>(make_snapshot(std::move(config)),
+                                                    std::move(*client), std::move(sink), runtime);
   server->stopSignal = std::make_shared<StopSignal>();
 
   auto listener = std::make_shared<Listener>(std::move(acceptor));

@@ -36,12 +36,11 @@ struct LogSink {
 
 struct MockServerState {
   MockServerState(std::shared_ptr<const ServerSnapshot> snapshot, PassThroughClient client,
-                  LogSink sink, Runtime& runtime, std::uint16_t own_port)
+                  LogSink sink, Runtime& runtime)
       : config(std::move(snapshot)),
         passThroughClient(std::move(client)),
         logSink(std::move(sink)),
-        runtime(runtime),
-        port(own_port) {}
+        runtime(runtime) {}
 
   // First, so that it goes last: a large collection hands the freed memory back when it goes,
   // and by then the configuration's copy of its seed text has gone too.
@@ -51,7 +50,6 @@ struct MockServerState {
   const PassThroughClient passThroughClient;
   const LogSink logSink;
   Runtime& runtime;
-  const std::uint16_t port;  // the bound port, so that pass-through never loops into itself
   const std::shared_ptr<BodyBudget> bodyBudget = std::make_shared<BodyBudget>();
 };
 

@@ -31,6 +31,16 @@ struct FileDescriptor {
   int release() { return std::exchange(fd, -1); }
 };
 
+// Removed when it goes, unless its path was cleared: a failed save leaves nothing behind to
+// hold the disk's space.
+struct TemporaryFile {
+  FileDescriptor file;
+  std::string path;
+  ~TemporaryFile() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
 }  // namespace
 
 Expected<std::optional<std::string>> load_store(const std::filesystem::path& folder) {
@@ -49,24 +59,26 @@ Expected<void> save_store(const std::filesystem::path& folder, std::string_view 
   std::error_code error = platform::create_private_folder(folder);
   if (error) return fail(error.message());
 
-  std::filesystem::path temporary = folder / (std::string(kStoreFileName) + ".tmp");
-  FileDescriptor file{
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)};
-  if (file.fd < 0) return fail(system_error_text(errno));
-  if (::fchmod(file.fd, 0600) != 0) return fail(system_error_text(errno));
+  // A name of its own, created exclusively: nothing placed at a fixed name beforehand (a link,
+  // a stale file) is ever followed or written through.
+  std::string name = (folder / kStoreFileName).string() + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return fail(system_error_text(errno));
+  TemporaryFile temporary{FileDescriptor{fd}, name};
   while (!data.empty()) {
-    ssize_t written = ::write(file.fd, data.data(), data.size());
+    ssize_t written = ::write(temporary.file.fd, data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return fail(system_error_text(errno));
     }
     data.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fsync(file.fd) != 0) return fail(system_error_text(errno));
-  if (::close(file.release()) != 0) return fail(system_error_text(errno));
+  if (::fsync(temporary.file.fd) != 0) return fail(system_error_text(errno));
+  if (::close(temporary.file.release()) != 0) return fail(system_error_text(errno));
 
-  std::filesystem::rename(temporary, folder / kStoreFileName, error);
+  std::filesystem::rename(temporary.path, folder / kStoreFileName, error);
   if (error) return fail(error.message());
+  temporary.path.clear();
   return {};
 }
 

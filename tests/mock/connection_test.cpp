@@ -93,6 +93,40 @@ TEST(MockFraming, DeclaredBodyOverTheLimitGets413) {
   EXPECT_TRUE(client.closed_within(2s));
 }
 
+TEST(MockFraming, HeadsOverWhatTheParserHoldsGet431) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend, Json{{"id", "h"}, {"routes", {route("r", "GET", "/a", response("a", 200, "ok"))}}});
+  struct Case {
+    const char* name;
+    std::string fields;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"a field value at the field limit", "X-Big: " + std::string(65'533, 'v') + "\r\n",
+       "HTTP/1.1 200 OK"},
+      {"a 100 KB field value", "X-Big: " + std::string(100'000, 'v') + "\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"a 100 KB field name", std::string(100'000, 'n') + ": v\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"many fields over the head limit",
+       [] {
+         std::string fields;
+         for (int i = 0; i < 20; ++i)
+           fields += "X-" + std::to_string(i) + ": " + std::string(60'000, 'v') + "\r\n";
+         return fields;
+       }(),
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(port);
+    client.send("GET /a HTTP/1.1\r\nHost: x\r\n" + c.fields + "\r\n");
+    std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
+    EXPECT_EQ(status_line(bytes), c.status) << c.name;
+  }
+  EXPECT_EQ(http_get(base_url(port) + "/a").body, "ok") << "the server still answers";
+}
+
 // Short time-outs for the test; the defaults come back after it.
 class MockTimeouts : public ::testing::Test {
  protected:

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "crud_test_support.h"
+#include "mock/context.h"
 
 namespace quorvelin::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 Json body_of(const HttpResult& result) {
   return Json::parse(result.body, nullptr, false);
@@ -154,6 +157,39 @@ TEST(CrudMethods, NotAllowedAnswers405) {
     EXPECT_EQ(result.status, 405) << c.method << " " << c.path;
     EXPECT_EQ(error_of(result), c.error) << c.method << " " << c.path;
   }
+}
+
+// {"name": "xx..."} of exactly `bytes` bytes.
+std::string object_of_size(std::size_t bytes) {
+  const std::string frame = R"({"name":""})";
+  std::string body = frame;
+  body.insert(body.size() - 2, std::string(bytes - frame.size(), 'x'));
+  return body;
+}
+
+TEST(CrudWrites, BodiesOverWhatAParseMayHoldAre413AndChangeNothing) {
+  HeadlessBackend backend;
+  CrudServer server(backend, Json::array({crud_route("r", "/r", R"([{"id":1}])")}));
+  const std::size_t limit = mock::kMaxJsonBodyBytes;
+  const std::string over = object_of_size(limit + 1);
+  const std::string expected = "Body is larger than the 16 MiB a CRUD write takes";
+  for (const auto& [method, path] : {std::pair{"POST", "/r"}, {"PUT", "/r/1"}, {"PATCH", "/r/1"}}) {
+    HttpResult refused = server.send(method, path, over);
+    EXPECT_EQ(refused.status, 413) << method;
+    EXPECT_EQ(error_of(refused), expected) << method;
+  }
+  EXPECT_EQ(server.json("GET", "/r"), Json::parse(R"([{"id":1}])"));
+
+  HttpCall create;  // a 16 MiB item takes a while in the unoptimised sanitizer build
+  create.method = "POST";
+  create.url = server.url("/r");
+  create.headers = {"Content-Type: application/json"};
+  create.body = object_of_size(limit);
+  create.timeout = 120s;
+  HttpResult at_limit = http_call(create);
+  EXPECT_EQ(at_limit.status, 201);
+  EXPECT_EQ(body_of(at_limit)["name"].get_ref<const std::string&>().size(),
+            limit - std::string(R"({"name":""})").size());
 }
 
 }  // namespace

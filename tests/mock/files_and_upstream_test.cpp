@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -338,6 +342,65 @@ TEST_F(MockStore, BadFilesAreErrors) {
   auto fifo = backend.invoke("load_mock_store", Json::object(), 5s);
   EXPECT_FALSE(fifo.ok);
   EXPECT_EQ(fifo.error(), "not a regular file");
+}
+
+// What a save leaves in the folder besides the store itself.
+std::vector<std::string> other_files(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename() != "mock-servers.json") names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(MockStore, LinksAtTheOldTemporaryNameAreNeitherFollowedNorInTheWay) {
+  HeadlessBackend backend;
+  fs::create_directories(data_dir());
+  const fs::path elsewhere = folder_.path() / "elsewhere.txt";
+  std::ofstream(elsewhere) << "untouched";
+  const fs::path link = data_dir() / "mock-servers.json.tmp";
+  fs::create_symlink(elsewhere, link);
+  ASSERT_TRUE(backend.invoke("save_mock_store", Json{{"data", "saved"}}).ok);
+  EXPECT_EQ(backend.invoke("load_mock_store").value(), "saved");
+  std::ifstream kept(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "untouched");
+  fs::remove(link);
+  fs::create_symlink(link, link);  // a link to itself: "Too many levels of symbolic links"
+  EXPECT_TRUE(backend.invoke("save_mock_store", Json{{"data", "again"}}).ok);
+  fs::remove(link);
+  EXPECT_EQ(other_files(data_dir()), std::vector<std::string>{});
+}
+
+// The file-size limit stands in for a full disk: writes past it fail (EFBIG) instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_signal_)(int) = nullptr;
+};
+
+TEST_F(MockStore, AFailedWriteLeavesTheStoreAndNoTemporaryFile) {
+  HeadlessBackend backend;
+  ASSERT_TRUE(backend.invoke("save_mock_store", Json{{"data", "before"}}).ok);
+  {
+    FileSizeLimit limit(4096);
+    auto save = backend.invoke("save_mock_store", Json{{"data", std::string(100'000, 'x')}});
+    EXPECT_FALSE(save.ok);
+    EXPECT_EQ(save.error(), std::strerror(EFBIG));
+  }
+  EXPECT_EQ(backend.invoke("load_mock_store").value(), "before");
+  EXPECT_EQ(other_files(data_dir()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 MockRequestContext context_for(std::string method, std::string target, HeaderList fields = {},
                                std::string_view body = {}, std::string_view base = {}) {
   return build_request_context(
-      MockRequestHead{std::move(method), std::move(target), std::move(fields)}, body, base);
+      MockRequestHead{std::move(method), std::move(target), std::move(fields)}, std::string(body),
+      base);
 }
 
 TEST(NormalizeRoutePath, Table) {

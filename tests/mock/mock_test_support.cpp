@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace quorvelin::testing {
 
@@ -148,6 +152,16 @@ void RawClient::send(const std::string& bytes) {
             static_cast<ssize_t>(bytes.size()));
 }
 
+void RawClient::finish_sending() {
+  ASSERT_EQ(::shutdown(fd_, SHUT_WR), 0);
+}
+
+void RawClient::reset() {
+  ::linger abort_on_close{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+  ::close(std::exchange(fd_, -1));
+}
+
 std::string RawClient::read_until(const std::function<bool(const std::string&)>& done,
                                   std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -234,6 +248,44 @@ void RecordingUpstream::serve(int fd) {
     requests_.push_back(request);
   }
   ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+}
+
+EndlessUpstream::EndlessUpstream(std::size_t chunk, std::chrono::milliseconds pause)
+    : chunk_(chunk), pause_(pause), server_([this](int fd) { serve(fd); }) {}
+
+EndlessUpstream::~EndlessUpstream() {
+  server_.stop();
+}
+
+void EndlessUpstream::serve(int fd) {
+  std::string bytes;
+  while (bytes.find("\r\n\r\n") == std::string::npos)
+    if (!read_some(fd, bytes, std::chrono::milliseconds(20)) || server_.stopping()) return;
+  ++streaming_;
+  char size_line[32];
+  std::snprintf(size_line, sizeof size_line, "%zx\r\n", chunk_);
+  std::string piece = std::string(size_line) + std::string(chunk_, 'e') + "\r\n";
+  std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + piece;
+  while (!server_.stopping() && ::send(fd, out.data(), out.size(), MSG_NOSIGNAL) >= 0) {
+    out = piece;
+    if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+  }
+  --streaming_;
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+std::size_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6)) * 1024;
+  return 0;
 }
 
 }  // namespace quorvelin::testing

@@ -2,6 +2,7 @@
 // Helpers of the mock tests: configurations in JSON, a curl client that speaks HTTP/1.1 or
 // HTTP/2 with prior knowledge, raw sockets, and a recording upstream server.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -54,6 +55,10 @@ class RawClient {
   explicit RawClient(std::uint16_t port);
   ~RawClient();
   void send(const std::string& bytes);
+  // Shuts down the sending side only: the client still reads.
+  void finish_sending();
+  // Goes away with a reset, as a client that aborts does.
+  void reset();
   // Reads until `done(received)` or the peer closes or the time runs out.
   std::string read_until(const std::function<bool(const std::string&)>& done,
                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -88,6 +93,28 @@ class RecordingUpstream {
   std::vector<Request> requests_;
   LoopbackServer server_;  // last: its threads use the members above
 };
+
+// An HTTP/1.1 server on 127.0.0.1 whose answer's body never ends: chunks of `chunk` bytes every
+// `pause`, until the peer goes away.
+class EndlessUpstream {
+ public:
+  EndlessUpstream(std::size_t chunk, std::chrono::milliseconds pause);
+  ~EndlessUpstream();
+  std::uint16_t port() const { return server_.port(); }
+  int streaming() const { return streaming_; }  // answers being sent now
+  int connections() const { return server_.connections_accepted(); }
+
+ private:
+  void serve(int fd);
+  const std::size_t chunk_;
+  const std::chrono::milliseconds pause_;
+  std::atomic<int> streaming_{0};
+  LoopbackServer server_;  // last: its threads use the members above
+};
+
+// Open descriptors and resident memory of this process, read from /proc.
+std::size_t open_descriptors();
+std::size_t resident_bytes();
 
 // A server on 127.0.0.1 that takes connections (into its backlog) and never answers.
 class SilentUpstream {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "mock_test_support.h"
@@ -68,18 +69,39 @@ TEST(MockRenderLimits, EndlessTemplatesAnswer500WhileOtherRoutesStillAnswer) {
   }
 }
 
-TEST(MockRenderLimits, AClientThatGoesAwayEndsItsRender) {
+TEST(MockRenderLimits, AClientThatAbortsEndsItsRender) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(
       backend, Json{{"id", "t"},
                     {"routes", {route("heavy", "GET", "/heavy", templated("h", kNestedRepeats))}}});
-  {
-    RawClient client(port);
-    client.send("GET /heavy HTTP/1.1\r\nHost: x\r\n\r\n");
-    std::this_thread::sleep_for(50ms);
-  }
+  RawClient client(port);
+  client.send("GET /heavy HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::this_thread::sleep_for(50ms);
+  client.reset();
   // A render that ran to its limit would be logged with its 500; an ended one is not logged.
   EXPECT_FALSE(backend.wait_event("mock://log", 3s));
+}
+
+TEST(MockRenderLimits, AClientThatOnlyStopsSendingGetsItsAnswer) {
+  HeadlessBackend backend;
+  // More steps than a network thread renders, so the render runs while the hang-up watch looks.
+  std::uint16_t port =
+      start_server(backend, Json{{"id", "t"},
+                                 {"routes",
+                                  {route("heavy", "GET", "/heavy",
+                                         templated("h",
+                                                   "{{#repeat 200}}{{#repeat 1000}}x{{/repeat}}"
+                                                   "{{/repeat}}"))}}});
+  RawClient client(port);
+  client.send("GET /heavy HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  client.finish_sending();
+  std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
+  EXPECT_TRUE(bytes.starts_with("HTTP/1.1 200 OK")) << bytes.substr(0, 200);
+  const std::string body = bytes.substr(std::min(bytes.size(), bytes.find("\r\n\r\n") + 4));
+  EXPECT_EQ(std::count(body.begin(), body.end(), 'x'), 200'000);
+  auto log = backend.wait_event("mock://log", 3s);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->value()["status"], 200);
 }
 
 }  // namespace

@@ -178,6 +178,21 @@ TEST(ChooseResponse, AllRuledAndOperators) {
   EXPECT_EQ(choose_response(counters, route, context), nullptr);
 }
 
+TEST(RequestBody, HeldOnceAndParsedOnlyWithinTheBound) {
+  auto context_for = [](std::string body) {
+    return build_request_context(MockRequestHead{"POST", "/", {}}, std::move(body), {});
+  };
+  std::string at_limit = "[" + std::string(kMaxJsonBodyBytes - 2, ' ') + "]";
+  EXPECT_TRUE(context_for(at_limit).bodyJson());
+  MockRequestContext over = context_for(at_limit + " ");
+  EXPECT_FALSE(over.bodyJson()) << "too large a document to parse";
+  EXPECT_EQ(over.rawBody().size(), kMaxJsonBodyBytes + 1);
+
+  MockRequestContext binary = context_for("a\xff");
+  EXPECT_EQ(binary.rawBody(), "a\xff");
+  EXPECT_EQ(binary.bodyText, "a\xEF\xBF\xBD");
+}
+
 TEST(PassThroughAddress, UrlIsPlainConcatenation) {
   auto context = context_with({}, "/api/users?page=2");
   EXPECT_EQ(pass_through_url(" http://127.0.0.1:9000// ", context),
@@ -227,11 +242,19 @@ TEST(PassThroughAddress, SelfTarget) {
       {"http://127.0.0.1:8081/", 8080, false},
       {"http://example.invalid:8080/", 8080, false},
       {"https://localhost/", 80, false},
+      {"http://[::ffff:127.0.0.1]:8080/", 8080, true},
+      {"http://[0:0:0:0:0:ffff:7f00:1]:8080/", 8080, true},
+      {"http://127.1.2.3:8080/", 8080, true},
+      {"http://2130706433:8080/", 8080, true},
+      {"http://[::]:8080/", 8080, true},
+      {"http://app.localhost:8080/", 8080, true},
+      {"http://[::ffff:10.0.0.1]:8080/", 8080, false},
+      {"http://localhost.example.invalid:8080/", 8080, false},
   };
   for (const auto& c : cases) {
     auto target = url::parse(c.url);
     ASSERT_TRUE(target) << c.url;
-    EXPECT_EQ(targets_own_port(*target, c.own_port), c.self) << c.url;
+    EXPECT_EQ(targets_listener(*target, OwnListener{c.own_port, false}), c.self) << c.url;
   }
 }
 

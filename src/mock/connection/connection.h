@@ -16,8 +16,11 @@
 
 namespace quorvelin::mock {
 
-inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // beyond: 431
-inline constexpr std::size_t kMaxBodyBytes = 1u << 30;    // beyond: 413
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // the whole head; beyond: 431
+// One field's name or value; beyond: 431. The most the HTTP/1.1 parser can hold, and about what
+// HTTP/2's header compression takes.
+inline constexpr std::size_t kMaxHeaderFieldBytes = 65'533;
+inline constexpr std::size_t kMaxBodyBytes = 1u << 30;  // beyond: 413
 
 // How long a client may keep a connection without moving a request on, so that idle or stalled
 // clients cannot hold every descriptor. Never while a request is being handled.

@@ -101,13 +101,30 @@ MockRequestHead head_of(const http::request<http::string_body>& request) {
   return head;
 }
 
-// Peeks, so that a request the client sent meanwhile stays unread for the next round.
+// Peeks, so that a request the client sent meanwhile stays unread for the next round. The end of
+// the client's bytes is no hang-up: a client may shut down its sending side and still read the
+// answer. Only a reset or another error says that nobody reads any more.
 asio::awaitable<void> close_on_hangup(std::shared_ptr<Connection> connection) {
   char byte = 0;
   auto [error, peeked] = co_await connection->socket.async_receive(
       asio::buffer(&byte, 1), asio::socket_base::message_peek, use_nothrow);
-  if (error && error != asio::error::operation_aborted) connection->close();
+  if (error && error != asio::error::operation_aborted && error != asio::error::eof)
+    connection->close();
 }
+
+// Beast keeps a field's name and value lengths in 16 bits and throws, out of the read itself,
+// for a longer one: such a field must end the head's read as over the limit instead.
+class RequestParser : public http::request_parser<http::string_body> {
+ private:
+  void on_field_impl(http::field name, boost::beast::string_view name_string,
+                     boost::beast::string_view value, boost::system::error_code& error) override {
+    if (name_string.size() > kMaxHeaderFieldBytes || value.size() > kMaxHeaderFieldBytes) {
+      error = http::error::header_limit;
+      return;
+    }
+    get().insert(name, name_string, value);
+  }
+};
 
 }  // namespace
 
@@ -125,7 +142,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
   for (bool first = true;; first = false) {
     const ConnectionTimeouts timeouts = connection_timeouts();
     if (!first) connection->expire_after(timeouts.idle);
-    http::request_parser<http::string_body> parser;
+    RequestParser parser;
     parser.header_limit(kMaxHeaderBytes);
     parser.body_limit(kMaxBodyBytes);
     auto [head_error, head_bytes] =
@@ -168,7 +185,7 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
     const bool keep_alive = request.keep_alive();
     const MockRequestHead request_head = head_of(request);
     MockHttpAnswer answer =
-        co_await handle_mock_request(request_head, request.body(), connection->state,
+        co_await handle_mock_request(request_head, std::move(request.body()), connection->state,
                                      connection->remote_addr, connection->control);
     if (connection->watching_hangup) {
       connection->watching_hangup = false;

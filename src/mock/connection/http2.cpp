@@ -185,7 +185,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
                                       [[maybe_unused]] BodyBudget::Reservation body_share) {
     Connection& connection = *self->connection_;
     MockHttpAnswer answer = co_await handle_mock_request(
-        head, body, connection.state, connection.remote_addr, connection.control);
+        head, std::move(body), connection.state, connection.remote_addr, connection.control);
     --self->handling_;
     if (self->connection_->control.closed()) co_return;
     if (answer.abandon) {

@@ -35,6 +35,16 @@ CrudResult method_not_allowed(const std::string& method) {
   return crud_error(405, fmt::format("Method {} not allowed on this resource", method));
 }
 
+// A write parses its body: one that parsing could not hold within bounds is refused unread.
+bool too_large_to_parse(const MockRequestContext& context) {
+  return context.rawBody().size() > kMaxJsonBodyBytes;
+}
+
+CrudResult body_too_large() {
+  return crud_error(413, fmt::format("Body is larger than the {} MiB a CRUD write takes",
+                                     kMaxJsonBodyBytes >> 20));
+}
+
 }  // namespace
 
 CrudCollection::~CrudCollection() {
@@ -63,10 +73,14 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
   const bool read = method == "GET" || method == "HEAD";
   if (!item_id) {
     if (read) return list_items(collection.items, context.query);
-    if (method == "POST") return create_item(collection, context.bodyJson());
+    if (method == "POST")
+      return too_large_to_parse(context) ? body_too_large()
+                                         : create_item(collection, context.bodyJson());
     return method_not_allowed(method);
   }
   if (read) return read_item(collection, *item_id);
+  if ((method == "PUT" || method == "PATCH") && too_large_to_parse(context))
+    return body_too_large();
   if (method == "PUT")
     return update_item(collection, *item_id, context.bodyJson(), UpdateKind::Replace);
   if (method == "PATCH")

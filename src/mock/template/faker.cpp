@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 #include <span>
 #include <unordered_map>
@@ -25,6 +26,15 @@ auto pick_word(const Table& table) {
 
 std::int64_t between(std::int64_t low, std::int64_t high) {
   return random_int(low, high);
+}
+
+// The setting's address, without a trailing "/", else `fallback`. Read at every draw, so that a
+// changed setting needs no restart.
+void append_service_base(std::string& out, std::string_view setting, std::string_view fallback) {
+  const char* configured = std::getenv(std::string(setting).c_str());
+  std::string_view base = configured && *configured ? std::string_view(configured) : fallback;
+  while (base.ends_with('/')) base.remove_suffix(1);
+  out += base;
 }
 
 void append_digits(std::string& out, int count) {
@@ -270,11 +280,12 @@ constexpr Fake kFakes[] = {
     {"color", [](std::string& out) { append_formatted(out, "#{:06x}", between(0, 0xFFFFFF)); }},
     {"image",
      [](std::string& out) {
-       append_formatted(out, "{}/seed/{}/640/480", kImageServiceBase, between(1, 99999));
+       append_service_base(out, kImageServiceSetting, kImageServiceBase);
+       append_formatted(out, "/seed/{}/640/480", between(1, 99999));
      }},
     {"avatar",
      [](std::string& out) {
-       out += kAvatarServiceBase;
+       append_service_base(out, kAvatarServiceSetting, kAvatarServiceBase);
        out += "/150?u=";
        out += random_uuid();
      }},

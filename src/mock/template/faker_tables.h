@@ -100,8 +100,11 @@ inline constexpr std::array kMailDomains = {"example.com"sv, "example.org"sv, "e
 inline constexpr std::string_view kPasswordAlphabet =
     "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!@#$%";
 
-// Where the "image" and "avatar" kinds point.
-inline constexpr std::string_view kImageServiceBase = "https://images.example.com";
-inline constexpr std::string_view kAvatarServiceBase = "https://avatars.example.com";
+// Where the "image" and "avatar" kinds point unless a setting names other services: public
+// services that answer "/seed/{seed}/640/480" and "/150?u={id}" with a picture.
+inline constexpr std::string_view kImageServiceSetting = "QUORVELIN_FAKER_IMAGE_URL";
+inline constexpr std::string_view kImageServiceBase = "https://picsum.photos";
+inline constexpr std::string_view kAvatarServiceSetting = "QUORVELIN_FAKER_AVATAR_URL";
+inline constexpr std::string_view kAvatarServiceBase = "https://i.pravatar.cc";
 
 }  // namespace quorvelin::templates::faker_tables

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <regex>
 #include <set>
@@ -104,9 +105,9 @@ TEST(Faker, EveryKindHasItsForm) {
       {"url", "https://" + domain + "/[a-z]+"},
       {"domain", domain},
       {"color", "#[0-9a-f]{6}"},
-      {"image", R"(https://images\.example\.com/seed/[1-9]\d{0,4}/640/480)"},
+      {"image", R"(https://picsum\.photos/seed/[1-9]\d{0,4}/640/480)"},
       {"avatar",
-       R"(https://avatars\.example\.com/150\?u=[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"},
+       R"(https://i\.pravatar\.cc/150\?u=[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"},
       {"password", "[a-km-np-zA-HJ-NP-Z2-9!@#$%]{14}"},
       {"creditCard", R"(4\d{3} \d{4} \d{4} \d{4})"},
       {"iban", R"(BR\d{27})"},
@@ -124,8 +125,12 @@ TEST(Faker, EveryKindHasItsForm) {
       ASSERT_TRUE(std::regex_match(*value, pattern)) << kind.name << ": " << *value;
       seen.insert(*value);
       const std::string k = kind.name;
-      if (k == "cpf") EXPECT_TRUE(valid_cpf(*value)) << *value;
-      if (k == "cnpj") EXPECT_TRUE(valid_cnpj(*value)) << *value;
+      if (k == "cpf") {
+        EXPECT_TRUE(valid_cpf(*value)) << *value;
+      }
+      if (k == "cnpj") {
+        EXPECT_TRUE(valid_cnpj(*value)) << *value;
+      }
       if (k == "pastDate" || k == "date") {
         EXPECT_LT(parse_rfc3339(*value), before) << *value;
         EXPECT_GE(parse_rfc3339(*value), before - std::chrono::days(366)) << *value;
@@ -143,11 +148,40 @@ TEST(Faker, EveryKindHasItsForm) {
         const double price = std::stod(*value);
         EXPECT_TRUE(price >= 1 && price <= 2000) << *value;
       }
-      if (k == "latitude") EXPECT_LE(std::abs(std::stod(*value)), 90) << *value;
-      if (k == "longitude") EXPECT_LE(std::abs(std::stod(*value)), 180) << *value;
+      if (k == "latitude") {
+        EXPECT_LE(std::abs(std::stod(*value)), 90) << *value;
+      }
+      if (k == "longitude") {
+        EXPECT_LE(std::abs(std::stod(*value)), 180) << *value;
+      }
     }
     const std::string k = kind.name;
     EXPECT_GE(seen.size(), k == "boolean" ? 2u : 5u) << kind.name << " hardly varies";
+  }
+}
+
+TEST(Faker, PictureServicesAreSettings) {
+  struct Case {
+    const char* kind;
+    const char* setting;
+    const char* configured;
+    const char* starts;
+    const char* default_start;
+  };
+  const Case cases[] = {
+      {"image", "QUORVELIN_FAKER_IMAGE_URL", "http://127.0.0.1:8080/",
+       "http://127.0.0.1:8080/seed/", "https://picsum.photos/seed/"},
+      {"avatar", "QUORVELIN_FAKER_AVATAR_URL", "https://faces.test",
+       "https://faces.test/150?u=", "https://i.pravatar.cc/150?u="},
+  };
+  for (const Case& c : cases) {
+    ::setenv(c.setting, c.configured, 1);
+    const std::string configured = generate_fake(c.kind).value_or("");
+    ::setenv(c.setting, "", 1);
+    const std::string empty_setting = generate_fake(c.kind).value_or("");
+    ::unsetenv(c.setting);
+    EXPECT_TRUE(configured.starts_with(c.starts)) << configured;
+    EXPECT_TRUE(empty_setting.starts_with(c.default_start)) << "an empty setting is the default";
   }
 }
 
