@@ -65,6 +65,13 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   co_return result;
 }
 
+// A body read without a length grew by doubling; a large one left with much spare room gives it
+// back (one copy), so that a stored body holds little more than its bytes.
+inline void give_back_spare_room(std::string& body) {
+  if (body.size() >= kBodyReadBlock && body.capacity() - body.size() > body.size() / 16)
+    body.shrink_to_fit();
+}
+
 // Reads the rest of the message's body into the parser's message; `parser` is done with after
 // it, whatever it says, and its message is taken with release().
 template <class Stream, class Parser>
@@ -85,11 +92,7 @@ awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer& buffe
       }
     }
     buffer.shrink_to_fit();
-    // The string grew by doubling; a large body left with much spare room gives it back (one
-    // copy), so that a stored body holds little more than its bytes.
-    std::string& body = parser.get().body();
-    if (body.size() >= kBodyReadBlock && body.capacity() - body.size() > body.size() / 16)
-      body.shrink_to_fit();
+    give_back_spare_room(parser.get().body());
   }
   if (read_timeout) beast::get_lowest_layer(stream).expires_never();
   co_return result;
@@ -192,6 +195,7 @@ awaitable<ReadBody> read_body_keeping(
     }
   }
   buffer.shrink_to_fit();
+  give_back_spare_room(body);
   read.size += body.size();
   if (read.passed_on && !read.error && !co_await pass_on.end()) co_return client_gone();
   co_return read;
