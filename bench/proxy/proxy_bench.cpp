@@ -1,7 +1,8 @@
 // Requests per second and added latency through the intercepting proxy, beside direct requests
 // to the same local server and, when its port is given, beside mitmproxy; the time to issue a
 // new host's leaf certificate; and large bodies through the proxy: time beside a direct
-// download, and the memory the captured sessions hold beside the bodies they hold.
+// download, the memory the captured sessions hold beside the bodies they keep, and the memory
+// held while a 3 GiB body passes through and by a store full of 1 MB sessions.
 //   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
 //               [--only large]   (the large bodies alone, for profiling)
 
@@ -211,24 +212,27 @@ Figures compare(const char* title, int clients, double seconds,
   return figures;
 }
 
-// Answers every request on a connection with `body` as JSON, one thread per connection.
-std::uint16_t start_large_upstream(asio::io_context& io, const std::string& body) {
+// Answers every request on a connection with `body`, `repeats` times over, as JSON, one thread
+// per connection.
+std::uint16_t start_large_upstream(asio::io_context& io, const std::string& body,
+                                   std::size_t repeats = 1) {
   auto acceptor =
       std::make_shared<tcp::acceptor>(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-  std::thread([acceptor, &io, &body] {
+  std::thread([acceptor, &io, &body, repeats] {
     for (;;) {
       auto socket = std::make_shared<tcp::socket>(io);
       acceptor->accept(*socket);
-      std::thread([socket, &body] {
+      std::thread([socket, &body, repeats] {
         beast::flat_buffer buffer;
         http::request<http::string_body> request;
         beast::error_code error;
         http::read(*socket, buffer, request, error);
         if (error) return;
         std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-        std::array<asio::const_buffer, 2> parts{asio::buffer(head), asio::buffer(body)};
-        asio::write(*socket, parts, error);
+                           std::to_string(body.size() * repeats) + "\r\nConnection: close\r\n\r\n";
+        asio::write(*socket, asio::buffer(head), error);
+        for (std::size_t i = 0; i < repeats && !error; ++i)
+          asio::write(*socket, asio::buffer(body), error);
         socket->shutdown(tcp::socket::shutdown_send, error);
       }).detach();
     }
@@ -272,8 +276,86 @@ std::size_t resident_bytes() {
 
 struct LargeBodyFigures {
   double direct_s = 0, proxy_s = 0;
-  double held_per_body = 0;  // memory the sessions hold, per byte of body they hold
+  double held_per_body = 0;  // memory the sessions hold, per byte of body they keep
 };
+
+// The most `work` makes the process hold beyond what it held before, sampled every 5 ms.
+std::size_t peak_growth(const std::function<void()>& work) {
+  std::size_t before = resident_bytes();
+  std::atomic<bool> done{false};
+  std::atomic<std::size_t> peak{before};
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak.load(), resident_bytes());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  work();
+  done = true;
+  sampler.join();
+  return std::max(peak.load(), resident_bytes()) - before;
+}
+
+// A proxy of its own, its store keeping what passes through, its events dropped.
+struct CapturingProxy {
+  CapturingProxy(std::shared_ptr<proxy::ProxyCertificateAuthority> authority, unsigned threads) {
+    auto events = std::make_shared<proxy::EventOutlet>([](std::string_view, const std::string&) {});
+    proxy::CaptureHandler hooks(events, store, std::make_shared<proxy::SequenceCounter>());
+    server = *proxy::ProxyServer::bind(io, {0, std::move(authority), hooks, threads, {}});
+    server->start();
+  }
+  asio::io_context io;  // keeps the proxy's event loops
+  std::shared_ptr<proxy::SessionStore> store = std::make_shared<proxy::SessionStore>();
+  std::unique_ptr<proxy::ProxyServer> server;
+};
+
+struct HeldMemory {
+  std::size_t huge_body_peak = 0;  // while one 3 GiB body passes through
+  bool huge_body_whole = false;
+  std::size_t store_held = 0;  // by 2000 sessions of 1 MB bodies, once their exchanges ended
+  std::size_t stored_sessions = 0;
+};
+
+// What the proxy holds for bodies far beyond its bounds: one 3 GiB download, then 2000
+// downloads of 1 MB whose sessions the store keeps.
+HeldMemory measure_held_memory(asio::io_context& io,
+                               std::shared_ptr<proxy::ProxyCertificateAuthority> authority,
+                               unsigned threads) {
+  static const std::string block(1 << 20, 'h');
+  constexpr std::size_t kHugeRepeats = 3072;
+  static const std::string megabyte = "\"" + std::string(1'000'000 - 2, 'm') + "\"";
+  std::uint16_t huge_upstream = start_large_upstream(io, block, kHugeRepeats);
+  std::uint16_t small_upstream = start_large_upstream(io, megabyte);
+
+  CapturingProxy capturing(std::move(authority), threads);
+  auto& server = capturing.server;
+  auto& store = capturing.store;
+  HeldMemory held;
+  held.huge_body_peak = peak_growth([&] {
+    std::string url = "http://127.0.0.1:" + std::to_string(huge_upstream) + "/";
+    held.huge_body_whole = timed_download(io, server->port(), url, block.size() * kHugeRepeats) > 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::size_t before = resident_bytes();
+  std::string url = "http://127.0.0.1:" + std::to_string(small_upstream) + "/";
+  for (std::size_t i = 0; i < proxy::kMaxStoredSessions; ++i)
+    timed_download(io, server->port(), url, megabyte.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::size_t after = resident_bytes();
+  held.store_held = after > before ? after - before : 0;
+  held.stored_sessions = store->count();
+  server->stop();
+  return held;
+}
+
+void print_held_memory(const HeldMemory& held) {
+  constexpr double kMiB = 1 << 20;
+  std::printf("memory held beyond the bounds\n");
+  std::printf("  one 3 GiB body passing through  %8.1f MiB at most%s\n", held.huge_body_peak / kMiB,
+              held.huge_body_whole ? "" : "  (NOT DELIVERED WHOLE)");
+  std::printf("  %zu sessions of 1 MB stored   %8.1f MiB\n", held.stored_sessions,
+              held.store_held / kMiB);
+}
 
 // Three downloads of a 200 MB JSON body, direct and then through a proxy of their own (whose
 // store keeps all three), each figure the best of three.
@@ -287,12 +369,9 @@ LargeBodyFigures measure_large_bodies(asio::io_context& io,
   for (int i = 0; i < 3; ++i)
     figures.direct_s = std::min(figures.direct_s, timed_download(io, upstream, "/", kBody));
 
-  asio::io_context proxy_io;
-  auto store = std::make_shared<proxy::SessionStore>();
-  auto events = std::make_shared<proxy::EventOutlet>([](std::string_view, const std::string&) {});
-  proxy::CaptureHandler hooks(events, store, std::make_shared<proxy::SequenceCounter>());
-  auto server = *proxy::ProxyServer::bind(proxy_io, {0, std::move(authority), hooks, threads});
-  server->start();
+  CapturingProxy capturing(std::move(authority), threads);
+  auto& server = capturing.server;
+  auto& store = capturing.store;
   std::string url = "http://127.0.0.1:" + std::to_string(upstream) + "/";
   std::size_t before = resident_bytes();
   for (int i = 0; i < 3; ++i)
@@ -300,7 +379,8 @@ LargeBodyFigures measure_large_bodies(asio::io_context& io,
   // The session is stored before the client gets the last byte; give the connections a moment
   // to end and let go of what they read.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  figures.held_per_body = static_cast<double>(resident_bytes() - before) / (3.0 * kBody);
+  std::size_t kept = std::min(kBody, proxy::ConnectionLimits{}.kept_body_bytes);
+  figures.held_per_body = static_cast<double>(resident_bytes() - before) / (3.0 * kept);
   if (store->count() != 3) std::fprintf(stderr, "  (%zu large sessions stored)\n", store->count());
   server->stop();
   return figures;
@@ -315,15 +395,24 @@ void print_large_bodies(const LargeBodyFigures& large) {
   std::printf("  direct                         %8.3f s\n", large.direct_s);
   std::printf("  through the proxy              %8.3f s  (%.2fx direct)\n", large.proxy_s,
               large.proxy_s / large.direct_s);
-  std::printf("  held by the 3 sessions         %8.2f x their bodies\n", large.held_per_body);
+  std::printf("  held by the 3 sessions         %8.2f x the bodies they keep\n",
+              large.held_per_body);
 }
 
 void print_large_body_goals(const LargeBodyFigures& large) {
   double ratio = large.proxy_s / large.direct_s;
   std::printf("  200 MB through the proxy within 2x direct: %.2fx, %s\n", ratio,
               verdict(ratio <= 2));
-  std::printf("  held per session at most 1.1x its body: %.2fx, %s\n", large.held_per_body,
+  std::printf("  held per session at most 1.1x its kept body: %.2fx, %s\n", large.held_per_body,
               verdict(large.held_per_body <= 1.1));
+}
+
+void print_held_memory_goals(const HeldMemory& held) {
+  constexpr double kGiB = 1 << 30;
+  std::printf("  3 GiB body held under 1.5 GiB: %.2f GiB, %s\n", held.huge_body_peak / kGiB,
+              verdict(held.huge_body_whole && held.huge_body_peak < 1.5 * kGiB));
+  std::printf("  2000 x 1 MB sessions held under 1.5 GiB: %.2f GiB, %s\n", held.store_held / kGiB,
+              verdict(held.store_held < 1.5 * kGiB));
 }
 
 }  // namespace
@@ -352,8 +441,11 @@ int main(int argc, char** argv) {
     auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
     LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
     print_large_bodies(large);
+    HeldMemory held = measure_held_memory(blocking_io, authority, threads);
+    print_held_memory(held);
     std::printf("\ngoals\n");
     print_large_body_goals(large);
+    print_held_memory_goals(held);
     std::filesystem::remove_all(folder);
     std::fflush(stdout);
     std::_Exit(0);
@@ -377,7 +469,7 @@ int main(int argc, char** argv) {
       [&](std::string_view, const std::string& payload) { event_bytes += payload.size(); });
   proxy::CaptureHandler hooks(events, std::make_shared<proxy::SessionStore>(),
                               std::make_shared<proxy::SequenceCounter>());
-  auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks, threads});
+  auto server = *proxy::ProxyServer::bind(proxy_io, {0, authority, hooks, threads, {}});
   server->start();
   std::uint16_t proxy_port = server->port();
   if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
@@ -442,6 +534,8 @@ int main(int argc, char** argv) {
 
   LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
   print_large_bodies(large);
+  HeldMemory held = measure_held_memory(blocking_io, authority, threads);
+  print_held_memory(held);
 
   std::printf("\ngoals\n");
   std::printf("  plain HTTP at least 50%% of direct: %.2f, %s\n",
@@ -456,6 +550,7 @@ int main(int argc, char** argv) {
   }
   std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", per_host_ms, verdict(per_host_ms < 2));
   print_large_body_goals(large);
+  print_held_memory_goals(held);
   std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,11 +21,6 @@ extern char** environ;
 
 namespace quorvelin::platform {
 namespace {
-
-std::string powershell_program() {
-  const char* configured = std::getenv("QUORVELIN_POWERSHELL");
-  return configured && *configured ? configured : "powershell";
-}
 
 bool executable_on_path(std::string_view name) {
   const char* path = std::getenv("PATH");
@@ -38,6 +34,15 @@ bool executable_on_path(std::string_view name) {
     if (::access(candidate.c_str(), X_OK) == 0) return true;
   }
   return false;
+}
+
+// The one rule for which program runs; the start-up gate asks it too.
+std::optional<std::string> located_powershell() {
+  const char* configured = std::getenv("QUORVELIN_POWERSHELL");
+  if (configured && *configured) return configured;
+  for (const char* name : {"powershell", "pwsh"})
+    if (executable_on_path(name)) return name;
+  return std::nullopt;
 }
 
 std::string system_reason(int error) {
@@ -142,13 +147,12 @@ std::uint32_t wait_for_status(pid_t child) {
 }  // namespace
 
 bool powershell_present() {
-  const char* configured = std::getenv("QUORVELIN_POWERSHELL");
-  if (configured && *configured) return true;
-  return executable_on_path("pwsh") || executable_on_path("powershell");
+  return located_powershell().has_value();
 }
 
 Expected<PowerShellOutput> start_powershell(std::string_view script) {
-  const std::string program = powershell_program();
+  // Where none is found, the start fails naming the program a Windows machine has.
+  const std::string program = located_powershell().value_or("powershell");
   std::string script_argument(script);
   std::vector<char*> argv{const_cast<char*>(program.c_str()),
                           const_cast<char*>("-NoProfile"),

@@ -1,8 +1,7 @@
 #pragma once
 // Every read or change of the Windows settings is a short PowerShell script run as a child
 // process. This runner starts it with exact arguments, no standard input and none of our other
-// descriptors, and collects both outputs whole. The program is QUORVELIN_POWERSHELL (default
-// "powershell").
+// descriptors, and collects both outputs whole.
 
 #include <cstdint>
 #include <initializer_list>
@@ -23,8 +22,8 @@ struct PowerShellOutput {
 // only when the program cannot be started, with the system's reason alone.
 Expected<PowerShellOutput> start_powershell(std::string_view script);
 
-// Whether a PowerShell can be expected here: QUORVELIN_POWERSHELL is set, or "pwsh" or
-// "powershell" is an executable on PATH. Start-up work that only matters where one exists is
+// Whether the runner has a program to start: QUORVELIN_POWERSHELL when set, else "powershell"
+// or, failing that, "pwsh" found on PATH. Start-up work that only matters where one exists is
 // skipped otherwise, so a machine without it is not told of failures it cannot act on.
 bool powershell_present();
 

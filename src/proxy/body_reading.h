@@ -2,6 +2,8 @@
 // Reading a message body after its head, on either side of the proxy: in large blocks (a body
 // may be hundreds of megabytes), each read with its own time limit when one is given.
 
+#include <algorithm>
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/error.hpp>
@@ -11,6 +13,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "proxy/engine.h"
 
@@ -62,6 +65,13 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   co_return result;
 }
 
+// A body read without a length grew by doubling; a large one left with much spare room gives it
+// back (one copy), so that a stored body holds little more than its bytes.
+inline void give_back_spare_room(std::string& body) {
+  if (body.size() >= kBodyReadBlock && body.capacity() - body.size() > body.size() / 16)
+    body.shrink_to_fit();
+}
+
 // Reads the rest of the message's body into the parser's message; `parser` is done with after
 // it, whatever it says, and its message is taken with release().
 template <class Stream, class Parser>
@@ -82,14 +92,113 @@ awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer& buffe
       }
     }
     buffer.shrink_to_fit();
-    // The string grew by doubling; a large body left with much spare room gives it back (one
-    // copy), so that a stored body holds little more than its bytes.
-    std::string& body = parser.get().body();
-    if (body.size() >= kBodyReadBlock && body.capacity() - body.size() > body.size() / 16)
-      body.shrink_to_fit();
+    give_back_spare_room(parser.get().body());
   }
   if (read_timeout) beast::get_lowest_layer(stream).expires_never();
   co_return result;
+}
+
+// Where a response body goes that is too large to hold: the client gets the head with the part
+// kept so far, then the rest as it comes. Each step answers false once the client is gone.
+class BodyPassOn {
+ public:
+  virtual ~BodyPassOn() = default;
+  // `kept` holds the head and the first part of the body; `length` is the whole body's when the
+  // server gave one.
+  virtual awaitable<bool> begin(const Response& kept, std::optional<std::uint64_t> length) = 0;
+  virtual awaitable<bool> pass(std::string_view bytes) = 0;
+  virtual awaitable<bool> end() = 0;
+  // Whether begin() was called: the client then has had part of the answer.
+  virtual bool begun() const = 0;
+};
+
+// The outcome of reading a body `keep` bytes of which are held.
+struct ReadBody {
+  beast::error_code error;
+  std::uint64_t size = 0;  // of the whole body, as read so far
+  bool passed_on = false;  // the body was larger than `keep` and went through the pass-on
+};
+
+// read_body, holding at most `keep` bytes of the body in the message: the rest goes through
+// `pass_on`, which then also has had the part held. A pass-on that finds the client gone ends
+// the read with operation_aborted.
+template <class Stream>
+awaitable<ReadBody> read_body_keeping(
+    Stream& stream, beast::flat_buffer& buffer,
+    beast::http::response_parser<beast::http::string_body>& parser, std::size_t keep,
+    BodyPassOn& pass_on) {
+  ReadBody read;
+  std::string& body = parser.get().body();
+  if (parser.is_done()) co_return read;
+  std::optional<std::uint64_t> length;
+  if (auto given = parser.content_length(); given && !parser.chunked()) length = *given;
+  auto client_gone = [&] {
+    read.error = asio::error::operation_aborted;
+    return read;
+  };
+  if (length && *length <= keep) {
+    read.error = co_await read_known_length(stream, buffer, body, *length, std::nullopt);
+    read.size = body.size();
+    co_return read;
+  }
+  if (length) {
+    read.error = co_await read_known_length(stream, buffer, body, keep, std::nullopt);
+    read.size = body.size();
+    if (read.error) co_return read;
+    read.passed_on = true;
+    if (!co_await pass_on.begin(parser.get(), length)) co_return client_gone();
+    std::array<char, kParserReadBlock> chunk;
+    while (read.size < *length) {
+      std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(*length - read.size, chunk.size()));
+      std::string_view bytes;
+      if (buffer.size() > 0) {
+        std::size_t n = std::min(wanted, buffer.size());
+        std::memcpy(chunk.data(), buffer.data().data(), n);
+        buffer.consume(n);
+        bytes = {chunk.data(), n};
+      } else {
+        auto [error, n] =
+            co_await stream.async_read_some(asio::buffer(chunk.data(), wanted), use_nothrow);
+        bytes = {chunk.data(), n};
+        if (error && n == 0) {
+          read.error = error == asio::error::eof ? beast::http::error::partial_message : error;
+          co_return read;
+        }
+      }
+      read.size += bytes.size();
+      if (!co_await pass_on.pass(bytes)) co_return client_gone();
+    }
+    if (!co_await pass_on.end()) co_return client_gone();
+    co_return read;
+  }
+  // Chunked, or up to the server's close: whatever the parser adds past `keep` is passed on.
+  buffer.reserve(kParserReadBlock);
+  while (!parser.is_done()) {
+    auto [error, n] = co_await beast::http::async_read_some(stream, buffer, parser, use_nothrow);
+    if (body.size() > keep) {
+      read.size += body.size() - keep;
+      if (!read.passed_on) {
+        read.passed_on = true;
+        std::string rest = body.substr(keep);
+        body.resize(keep);
+        if (!co_await pass_on.begin(parser.get(), std::nullopt) || !co_await pass_on.pass(rest))
+          co_return client_gone();
+      } else {
+        if (!co_await pass_on.pass(std::string_view(body).substr(keep))) co_return client_gone();
+        body.resize(keep);
+      }
+    }
+    if (error) {
+      read.error = error;
+      break;
+    }
+  }
+  buffer.shrink_to_fit();
+  give_back_spare_room(body);
+  read.size += body.size();
+  if (read.passed_on && !read.error && !co_await pass_on.end()) co_return client_gone();
+  co_return read;
 }
 
 }  // namespace quorvelin::proxy

@@ -1,7 +1,9 @@
 #include "proxy/capture_handler.h"
 
+#include <algorithm>
 #include <boost/beast/http/field.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/uuid.h"
@@ -66,7 +68,8 @@ CaptureHandler::~CaptureHandler() {
 }
 
 void CaptureHandler::capture_request(Request& request,
-                                     std::chrono::system_clock::time_point received_at) {
+                                     std::chrono::system_clock::time_point received_at,
+                                     std::size_t keep) {
   ProxySession session;
   session.method = text::to_valid_utf8(request.method_string());
   session.url = text::to_valid_utf8(request.target());
@@ -76,7 +79,9 @@ void CaptureHandler::capture_request(Request& request,
   session.requestHeaders = captured_headers(request.base(), false);
   const std::string& body = request.body();
   session.requestSize = body.size();
-  if (!body.empty()) session.requestBody = text::to_valid_utf8(body);
+  session.requestBodyCut = body.size() > keep;
+  if (!body.empty())
+    session.requestBody = text::to_valid_utf8(std::string_view(body).substr(0, keep));
 
   for (http::field removed :
        {http::field::accept_encoding, http::field::if_none_match, http::field::if_modified_since,
@@ -93,6 +98,7 @@ void CaptureHandler::capture_request(Request& request,
     session.statusText = "Connection Established";
     session.requestSize = 0;
     session.requestBody.reset();
+    session.requestBodyCut = false;
     std::string summary = session_summary_to_json(summary_of(session));
     store_->push(std::move(session));
     events_->emit(kSessionStartEvent, summary);
@@ -104,7 +110,7 @@ void CaptureHandler::capture_request(Request& request,
   events_->emit(kSessionStartEvent, summary);
 }
 
-SharedBody CaptureHandler::capture_response(Response& response) {
+SharedBody CaptureHandler::capture_response(Response& response, std::uint64_t whole_size) {
   auto body = std::make_shared<const std::string>(std::move(response.body()));
   response.body().clear();
   unsigned status = response.result_int();
@@ -123,7 +129,8 @@ SharedBody CaptureHandler::capture_response(Response& response) {
   session.status = static_cast<std::uint16_t>(status);
   session.statusText = std::string(text::status_phrase(status, text::StatusPhrases::proxy_capture));
   session.responseHeaders = std::move(headers);
-  session.responseSize = body->size();
+  session.responseSize = std::max<std::uint64_t>(body->size(), whole_size);
+  session.responseBodyCut = session.responseSize > body->size();
   session.isResponseJson =
       content_type && content_type->find("application/json") != std::string::npos;
   SharedBody shown_as_is;

@@ -7,6 +7,8 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,12 +29,15 @@ class CaptureHandler {
   CaptureHandler& operator=(const CaptureHandler&) = delete;
   ~CaptureHandler();
 
-  // Records the request and strips its compression and validator headers. `received_at` is the
-  // moment its head arrived, before the body was read.
-  void capture_request(Request& request, std::chrono::system_clock::time_point received_at);
+  // Records the request, keeping the first `keep` bytes of its body, and strips its compression
+  // and validator headers. `received_at` is the moment its head arrived, before the body was
+  // read.
+  void capture_request(Request& request, std::chrono::system_clock::time_point received_at,
+                       std::size_t keep = SIZE_MAX);
   // Records the response of the pending request. Its body moves into the body returned, which
   // is what the client is sent; the stored session shares it when it shows the body as it is.
-  SharedBody capture_response(Response& response);
+  // `whole_size`, when larger, is the size of a body of which only this first part was kept.
+  SharedBody capture_response(Response& response, std::uint64_t whole_size = 0);
 
   bool pending() const { return pending_.has_value(); }
 

@@ -11,10 +11,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
+#include <optional>
 
 #include "platform/app_data_dir.h"
+#include "platform/regular_file.h"
 #include "text/utf8.h"
 
 namespace quorvelin::proxy {
@@ -32,15 +33,41 @@ std::mutex& generation_mutex() {
   return mutex;
 }
 
+// Both files are a few hundred bytes; anything far larger is not an authority of ours.
+constexpr std::size_t kMaxCaFileBytes = 1024 * 1024;
+
+// Regular files only and bounded, so a FIFO or device in the file's place cannot hold a start.
 Expected<std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(std::strerror(errno));
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return fail(std::strerror(errno));
-  std::string text = std::move(content).str();
-  if (!text::is_valid_utf8(text)) return fail("the file is not valid UTF-8 text");
+  auto text = platform::read_regular_file(path, kMaxCaFileBytes);
+  if (!text) return text.failure();
+  if (!text::is_valid_utf8(*text)) return fail("the file is not valid UTF-8 text");
   return text;
+}
+
+// OpenSSL's default would ask a terminal for the pass phrase and wait for good; an encrypted
+// file fails to parse instead.
+int refuse_pass_phrase(char*, int, int, void*) {
+  return -1;
+}
+
+std::string utc_text(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (ASN1_TIME_to_tm(time, &parts) != 1) return "an unreadable date";
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+  return text;
+}
+
+// What makes every client refuse the certificates this authority signs; nothing when it is fit.
+std::optional<std::string> unfit_authority(X509* certificate) {
+  if (X509_cmp_current_time(X509_get0_notAfter(certificate)) < 0)
+    return "the CA certificate expired on " + utc_text(X509_get0_notAfter(certificate));
+  if (X509_cmp_current_time(X509_get0_notBefore(certificate)) > 0)
+    return "the CA certificate is not valid before " + utc_text(X509_get0_notBefore(certificate));
+  bool signs_certificates = (X509_get_extension_flags(certificate) & EXFLAG_CA) != 0 &&
+                            (X509_get_key_usage(certificate) & KU_KEY_CERT_SIGN) != 0;
+  if (!signs_certificates) return std::string("the certificate is not a certificate authority");
+  return std::nullopt;
 }
 
 // Writes the whole text beside the target and renames it over, so no reader sees half a file.
@@ -213,21 +240,25 @@ Expected<std::shared_ptr<ProxyCertificateAuthority>> load_or_generate_ca(
   }
 
   BioHandle key_bio(BIO_new_mem_buf(pems.key.data(), static_cast<int>(pems.key.size())));
-  KeyHandle key(key_bio ? PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr)
-                        : nullptr);
+  KeyHandle key(key_bio
+                    ? PEM_read_bio_PrivateKey(key_bio.get(), nullptr, refuse_pass_phrase, nullptr)
+                    : nullptr);
   if (!key) return fail("Failed to parse CA key: " + openssl_error("no private key found"));
 
   BioHandle certificate_bio(
       BIO_new_mem_buf(pems.certificate.data(), static_cast<int>(pems.certificate.size())));
-  CertificateHandle certificate(
-      certificate_bio ? PEM_read_bio_X509(certificate_bio.get(), nullptr, nullptr, nullptr)
-                      : nullptr);
+  CertificateHandle certificate(certificate_bio ? PEM_read_bio_X509(certificate_bio.get(), nullptr,
+                                                                    refuse_pass_phrase, nullptr)
+                                                : nullptr);
   if (!certificate)
     return fail("Failed to create issuer: " + openssl_error("no certificate found"));
   if (X509_check_private_key(certificate.get(), key.get()) != 1) {
     ERR_clear_error();
     return fail(std::string("Failed to create issuer: the certificate does not belong to the key"));
   }
+  if (auto unfit = unfit_authority(certificate.get()))
+    return fail("Failed to create issuer: " + *unfit +
+                "; remove ca.pem and ca.key to have a new authority made");
 
   auto leaf_key = generate_p256_key();
   if (!leaf_key) return fail("Failed to generate key pair: " + leaf_key.error());

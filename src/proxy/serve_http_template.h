@@ -3,11 +3,15 @@
 // answer, deliver it; WebSocket upgrades are forwarded and then relayed byte for byte. Included by
 // one file per client stream type, each making one instance, so the two compile side by side.
 
+#include <array>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "proxy/body_reading.h"
@@ -44,6 +48,115 @@ awaitable<bool> write_response_to_client(ClientStream& client, http::response_he
   response.content_length(body.size());
   auto [error, n] = co_await http::async_write(client, response, use_nothrow);
   co_return !error;
+}
+
+// Delivers a response whose body is too large to hold as it comes: with the server's length
+// when it gave one, else in chunks (or, to an HTTP/1.0 client, up to the close).
+template <class ClientStream>
+class PassOnToClient final : public BodyPassOn {
+ public:
+  PassOnToClient(ClientStream& client, unsigned client_version, bool keep_alive)
+      : client_(client), client_version_(client_version), keep_alive_(keep_alive) {}
+
+  awaitable<bool> begin(const Response& kept, std::optional<std::uint64_t> length) override {
+    begun_ = true;
+    http::response<http::empty_body> head(kept.base());
+    head.version(11);
+    remove_hop_headers(head.base(), false);
+    chunked_ = !length && client_version_ >= 11;
+    if (length) {
+      head.content_length(*length);
+    } else {
+      head.erase(http::field::content_length);
+      head.chunked(chunked_);
+    }
+    // Without a length or chunks, only the close can tell the body's end.
+    keep_open_ = keep_alive_ && (length || chunked_);
+    head.keep_alive(keep_open_);
+    http::response_serializer<http::empty_body> serializer(head);
+    auto [error, n] = co_await http::async_write_header(client_, serializer, use_nothrow);
+    if (error) co_return false;
+    co_return co_await pass(kept.body());
+  }
+
+  awaitable<bool> pass(std::string_view bytes) override {
+    if (bytes.empty()) co_return true;
+    if (!chunked_) {
+      auto [error, n] = co_await asio::async_write(client_, asio::buffer(bytes), use_nothrow);
+      co_return !error;
+    }
+    char size_line[24];
+    int size_length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", bytes.size());
+    std::array<asio::const_buffer, 3> chunk{
+        asio::buffer(size_line, static_cast<std::size_t>(size_length)), asio::buffer(bytes),
+        asio::buffer("\r\n", 2)};
+    auto [error, n] = co_await asio::async_write(client_, chunk, use_nothrow);
+    co_return !error;
+  }
+
+  awaitable<bool> end() override {
+    if (!chunked_) co_return true;
+    auto [error, n] =
+        co_await asio::async_write(client_, asio::buffer("0\r\n\r\n", 5), use_nothrow);
+    co_return !error;
+  }
+
+  bool begun() const override { return begun_; }
+  // Whether the connection may serve another request after this answer.
+  bool keep_open() const { return keep_open_; }
+
+ private:
+  ClientStream& client_;
+  unsigned client_version_;
+  bool keep_alive_;
+  bool begun_ = false;
+  bool chunked_ = false;
+  bool keep_open_ = false;
+};
+
+// Reads from the client while its request is with the server: a client that goes away (or
+// fails) closes `upstream` at once, so the exchange ends rather than waiting for an answer that
+// may never come. What the client sends meanwhile (its next request) stays in `buffer`. Ends when
+// `exchange_done` is set and the client socket is cancelled.
+template <class ClientStream>
+awaitable<> watch_client(ClientStream& client, beast::flat_buffer& buffer, Upstream& upstream,
+                         const bool& exchange_done, bool& client_gone) {
+  while (!exchange_done && buffer.size() < kRequestHeaderLimit) {
+    auto [error, n] = co_await client.async_read_some(buffer.prepare(4096), use_nothrow);
+    buffer.commit(n);
+    if (exchange_done) co_return;
+    if (error) {
+      client_gone = true;
+      if (upstream.tls) close_lowest(*upstream.tls);
+      if (upstream.plain) close_lowest(*upstream.plain);
+      co_return;
+    }
+  }
+}
+
+template <class ClientStream>
+awaitable<Expected<Exchanged>> exchange_and_stop_watching(ClientStream& client, Upstream& upstream,
+                                                          Request& request, std::size_t keep,
+                                                          BodyPassOn& pass_on,
+                                                          bool& exchange_done) {
+  auto answer = co_await exchange(upstream, request, keep, pass_on);
+  exchange_done = true;
+  beast::error_code ignored;
+  beast::get_lowest_layer(client).socket().cancel(ignored);
+  co_return answer;
+}
+
+// The exchange, with the client watched all the while.
+template <class ClientStream>
+awaitable<Expected<Exchanged>> exchange_watching(ClientStream& client, beast::flat_buffer& buffer,
+                                                 Upstream& upstream, Request& request,
+                                                 std::size_t keep, BodyPassOn& pass_on,
+                                                 bool& client_gone) {
+  using namespace asio::experimental::awaitable_operators;
+  bool exchange_done = false;
+  co_return co_await (
+      exchange_and_stop_watching(client, upstream, request, keep, pass_on, exchange_done) &&
+      watch_client(client, buffer, upstream, exchange_done, client_gone));
 }
 
 // Answers with the refusal; the caller then closes the connection.
@@ -111,7 +224,7 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
         co_await refuse(client, *refusal_of_unreadable_head(body_error));
       co_return;
     }
-    hooks.capture_request(request, received_at);
+    hooks.capture_request(request, received_at, limits.kept_body_bytes);
     http::verb method = request.method();
     bool keep_alive = request.keep_alive();
 
@@ -122,7 +235,13 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
 
     bool upgrade = is_websocket_upgrade(request);
     auto target = upstream_target(request, upgrade);
-    Expected<Response> answer = fail(target ? "" : target.error());
+    PassOnToClient<ClientStream> pass_on(client, version, keep_alive && !connection.stopping);
+    bool client_gone = false;
+    auto exchange_once = [&]() {
+      return exchange_watching(client, buffer, *upstream, request, limits.kept_body_bytes, pass_on,
+                               client_gone);
+    };
+    Expected<Exchanged> answer = fail(target ? "" : target.error());
     if (target) {
       bool reused = upstream && upstream->reusable && upstream->target == *target;
       if (!reused) {
@@ -135,13 +254,13 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
         }
       }
       if (upstream) {
-        answer = co_await exchange(*upstream, request);
-        if (!answer && reused) {
+        answer = co_await exchange_once();
+        if (!answer && reused && !client_gone && !pass_on.begun()) {
           // A kept-alive server connection may have closed meanwhile: one fresh try.
           auto opened = co_await open_upstream(engine, *target);
           if (opened) {
             upstream = std::move(*opened);
-            answer = co_await exchange(*upstream, request);
+            answer = co_await exchange_once();
           } else {
             answer = opened.failure();
           }
@@ -150,6 +269,8 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       }
     }
 
+    // With the client gone, or part of the answer already sent, nothing more can be said to it.
+    if (client_gone || (!answer && pass_on.begun())) co_return;
     if (!answer) {
       Response response = bad_gateway(answer.error(), version);
       co_await write_response_to_client(client, response, response.body(), method,
@@ -157,7 +278,7 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       if (!keep_alive) co_return;
       continue;
     }
-    Response& response = *answer;
+    Response& response = answer->response;
     if (upgrade && response.result() == http::status::switching_protocols) {
       // The upgraded connection is relayed, not captured further; the request ends here.
       if (!co_await write_response_to_client(client, response, {}, method, false)) co_return;
@@ -169,7 +290,11 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       co_return;
     }
     if (!response.keep_alive()) upstream->reusable = false;
-    SharedBody body = hooks.capture_response(response);
+    SharedBody body = hooks.capture_response(response, answer->body_size);
+    if (answer->passed_on) {
+      if (!pass_on.keep_open()) co_return;
+      continue;
+    }
     bool keep_open = keep_alive && !connection.stopping;
     if (!co_await write_response_to_client(client, response, *body, method, keep_open) ||
         !keep_open)

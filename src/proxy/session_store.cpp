@@ -8,6 +8,26 @@
 
 namespace quorvelin::proxy {
 
+std::size_t SessionStore::Stored::body_bytes() const {
+  return (session.requestBody ? session.requestBody->size() : 0) +
+         (session.responseBody ? session.responseBody->size() : 0) +
+         (response_body ? response_body->size() : 0);
+}
+
+void SessionStore::Stored::drop_bodies() {
+  if (session.requestBody) session.requestBodyCut = true;
+  if (session.responseBody || response_body) session.responseBodyCut = true;
+  session.requestBody.reset();
+  session.responseBody.reset();
+  response_body.reset();
+}
+
+void SessionStore::pop_oldest() {
+  body_bytes_ -= sessions_.front().body_bytes();
+  sessions_.pop_front();
+  if (bodiless_front_ > 0) --bodiless_front_;
+}
+
 void SessionStore::push(ProxySession session, SharedBody response_body) {
   std::unique_lock lock(mutex_);
   if (poisoned_) return;
@@ -17,7 +37,16 @@ void SessionStore::push(ProxySession session, SharedBody response_body) {
     poisoned_ = true;
     return;
   }
-  if (sessions_.size() > kMaxStoredSessions) sessions_.pop_front();
+  Stored& newest = sessions_.back();
+  // A body that could never fit is let go at once, rather than emptying the store first.
+  if (newest.body_bytes() > body_budget_) newest.drop_bodies();
+  body_bytes_ += newest.body_bytes();
+  if (sessions_.size() > kMaxStoredSessions) pop_oldest();
+  while (body_bytes_ > body_budget_ && bodiless_front_ < sessions_.size()) {
+    Stored& oldest = sessions_[bodiless_front_++];
+    body_bytes_ -= oldest.body_bytes();
+    oldest.drop_bodies();
+  }
 }
 
 std::size_t SessionStore::count() const {
@@ -47,6 +76,8 @@ Expected<void> SessionStore::clear() {
   std::unique_lock lock(mutex_);
   if (poisoned_) return fail(std::string(kPoisonedLock));
   sessions_.clear();
+  body_bytes_ = 0;
+  bodiless_front_ = 0;
   return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The finished sessions of one proxy run (the latest 2000) and the run's request numbering.
-// Shared by the running proxy's state and every capture hook.
+// The finished sessions of one proxy run (the latest 2000, their bodies within a byte budget) and
+// the run's request numbering. Shared by the running proxy's state and every capture hook.
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +18,8 @@
 namespace quorvelin::proxy {
 
 inline constexpr std::size_t kMaxStoredSessions = 2000;
+// What the stored bodies may hold together; past it the oldest sessions lose their bodies.
+inline constexpr std::size_t kStoredBodyBudget = std::size_t{512} << 20;
 
 // A body that no one changes once it has been read: a stored session and the response sent on
 // to the client hold the same bytes, however large.
@@ -25,8 +27,11 @@ using SharedBody = std::shared_ptr<const std::string>;
 
 class SessionStore {
  public:
-  // Appends at the back, dropping the oldest beyond the limit; lost silently when poisoned.
-  // `response_body`, when given, is the session's `responseBody`, held without a copy.
+  explicit SessionStore(std::size_t body_budget = kStoredBodyBudget) : body_budget_(body_budget) {}
+
+  // Appends at the back, dropping the oldest beyond the limit and the oldest bodies beyond the
+  // budget (their sessions stay, marked cut); lost silently when poisoned. `response_body`, when
+  // given, is the session's `responseBody`, held without a copy.
   void push(ProxySession session, SharedBody response_body = nullptr);
   // 0 when poisoned.
   std::size_t count() const;
@@ -41,10 +46,17 @@ class SessionStore {
   struct Stored {
     ProxySession session;
     SharedBody response_body;
+    std::size_t body_bytes() const;
+    void drop_bodies();
   };
 
+  void pop_oldest();
+
+  const std::size_t body_budget_;
   mutable std::shared_mutex mutex_;
   std::deque<Stored> sessions_;
+  std::size_t body_bytes_ = 0;      // held by the bodies of sessions_
+  std::size_t bodiless_front_ = 0;  // the oldest this many sessions hold no body
   bool poisoned_ = false;
 };
 

@@ -36,7 +36,17 @@ awaitable<Expected<beast::tcp_stream>> connect_tcp(Engine& engine, const std::st
 
 awaitable<Expected<std::unique_ptr<Upstream>>> open_upstream(Engine& engine, UpstreamTarget target);
 
-// Sends the request and reads the whole response (a 101 answer ends at its head).
-awaitable<Expected<Response>> exchange(Upstream& upstream, Request& request);
+class BodyPassOn;
+
+struct Exchanged {
+  Response response;  // with the whole body, or its first part when it was passed on
+  std::uint64_t body_size = 0;
+  bool passed_on = false;  // the client has had the whole answer through the pass-on
+};
+
+// Sends the request and reads the response (a 101 answer ends at its head): whole, or, when the
+// body is larger than `keep`, its first `keep` bytes, the rest going to `pass_on` as it comes.
+awaitable<Expected<Exchanged>> exchange(Upstream& upstream, Request& request, std::size_t keep,
+                                        BodyPassOn& pass_on);
 
 }  // namespace quorvelin::proxy

@@ -14,8 +14,9 @@ namespace {
 constexpr std::uint32_t kResponseHeaderLimit = 256 * 1024;
 
 template <class Stream>
-awaitable<Expected<Response>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
-                                          Request& request) {
+awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
+                                           Request& request, std::size_t keep,
+                                           BodyPassOn& pass_on) {
   auto [write_error, written] = co_await http::async_write(stream, request, use_nothrow);
   if (write_error) co_return fail(write_error.message());
   for (;;) {
@@ -25,22 +26,26 @@ awaitable<Expected<Response>> exchange_on(Stream& stream, beast::flat_buffer& bu
     if (request.method() == http::verb::head) parser.skip(true);
     auto [head_error, head] = co_await http::async_read_header(stream, buffer, parser, use_nothrow);
     if (head_error) co_return fail(head_error.message());
-    if (auto body_error = co_await read_body(stream, buffer, parser, std::nullopt))
-      co_return fail(body_error.message());
-    Response response = parser.release();
     // Interim answers are the proxy's business only; the client gets the final one.
-    if (response.result_int() >= 100 && response.result_int() < 200 &&
-        response.result() != http::status::switching_protocols)
+    unsigned status = parser.get().result_int();
+    if (status >= 100 && status < 200 && status != 101) {
+      if (auto body_error = co_await read_body(stream, buffer, parser, std::nullopt))
+        co_return fail(body_error.message());
       continue;
-    co_return std::move(response);
+    }
+    ReadBody read = co_await read_body_keeping(stream, buffer, parser, keep, pass_on);
+    if (read.error) co_return fail(read.error.message());
+    co_return Exchanged{parser.release(), read.size, read.passed_on};
   }
 }
 
 }  // namespace
 
-awaitable<Expected<Response>> exchange(Upstream& upstream, Request& request) {
-  if (upstream.tls) co_return co_await exchange_on(*upstream.tls, upstream.buffer, request);
-  co_return co_await exchange_on(*upstream.plain, upstream.buffer, request);
+awaitable<Expected<Exchanged>> exchange(Upstream& upstream, Request& request, std::size_t keep,
+                                        BodyPassOn& pass_on) {
+  if (upstream.tls)
+    co_return co_await exchange_on(*upstream.tls, upstream.buffer, request, keep, pass_on);
+  co_return co_await exchange_on(*upstream.plain, upstream.buffer, request, keep, pass_on);
 }
 
 }  // namespace quorvelin::proxy

@@ -117,6 +117,8 @@ std::string session_detail_to_json(const ProxySession& s) {
   w.key("responseBody").optional_string(s.responseBody);
   w.key("isResponseJson").boolean(s.isResponseJson);
   w.key("tlsVersion").optional_string(s.tlsVersion);
+  if (s.requestBodyCut) w.key("requestBodyCut").boolean(true);
+  if (s.responseBodyCut) w.key("responseBodyCut").boolean(true);
   w.end_object();
   return out;
 }

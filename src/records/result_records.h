@@ -71,6 +71,10 @@ struct ProxySession {
   std::optional<std::string> responseBody;
   bool isResponseJson = false;
   std::optional<std::string> tlsVersion;
+  // True when the body kept is less than the whole (requestSize / responseSize bytes): only its
+  // first part was kept, or the store let it go for newer ones. Written only when true.
+  bool requestBodyCut = false;
+  bool responseBodyCut = false;
 };
 
 struct SystemProxyState {

@@ -1,13 +1,22 @@
 #include "proxy/certificate_authority.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/temp_folder.h"
@@ -45,6 +54,47 @@ std::string name_entry(X509_NAME* name, int nid) {
 std::string bytes_of(const ASN1_STRING* value) {
   return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
                      static_cast<std::size_t>(ASN1_STRING_length(value)));
+}
+
+// Replaces ca.pem with a certificate for the same key, valid from `from` to `to` seconds from
+// now, with the basic constraint `ca`; what an older or a foreign authority file may hold.
+void rewrite_certificate(const CaPaths& paths, long from, long to, bool ca) {
+  std::string key_pem = read_file(paths.key);
+  BioHandle key_bio(BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size())));
+  KeyHandle key(PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr));
+  ASSERT_TRUE(key);
+  CertificateHandle cert(X509_new());
+  X509_set_version(cert.get(), X509_VERSION_3);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 7);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_NID(name, NID_commonName, MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>("Old"), -1, -1, 0);
+  X509_set_issuer_name(cert.get(), name);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), from);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), to);
+  X509_set_pubkey(cert.get(), key.get());
+  ASSERT_TRUE(add_extension(cert.get(), cert.get(), NID_basic_constraints,
+                            ca ? "critical,CA:TRUE" : "critical,CA:FALSE"));
+  ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+  BioHandle out(BIO_new(BIO_s_mem()));
+  PEM_write_bio_X509(out.get(), cert.get());
+  char* data = nullptr;
+  long length = BIO_get_mem_data(out.get(), &data);
+  write_file(paths.certificate, std::string_view(data, static_cast<std::size_t>(length)));
+}
+
+// The same key, encrypted with a pass phrase.
+std::string encrypted_key(const CaPaths& paths) {
+  std::string key_pem = read_file(paths.key);
+  BioHandle key_bio(BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size())));
+  KeyHandle key(PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr));
+  BioHandle out(BIO_new(BIO_s_mem()));
+  char phrase[] = "phrase";
+  PEM_write_bio_PKCS8PrivateKey(out.get(), key.get(), EVP_aes_256_cbc(), phrase, 6, nullptr,
+                                nullptr);
+  char* data = nullptr;
+  long length = BIO_get_mem_data(out.get(), &data);
+  return std::string(data, static_cast<std::size_t>(length));
 }
 
 TEST(CertificateAuthority, FirstUseGeneratesTheSpecifiedCertificate) {
@@ -183,6 +233,18 @@ TEST(CertificateAuthority, BadFilesAreRefusedAndLeftAlone) {
       {"key of another authority",
        [](const CaPaths& p, const std::string& other) { write_file(p.key, other); },
        "Failed to create issuer: "},
+      // Every intercepted client would refuse what such an authority signs.
+      {"expired certificate",
+       [](const CaPaths& p, auto&) { rewrite_certificate(p, -7200, -3600, true); },
+       "Failed to create issuer: the CA certificate expired on "},
+      {"certificate not valid yet",
+       [](const CaPaths& p, auto&) { rewrite_certificate(p, 3600, 7200, true); },
+       "Failed to create issuer: the CA certificate is not valid before "},
+      {"certificate of no authority",
+       [](const CaPaths& p, auto&) { rewrite_certificate(p, -3600, 3600, false); },
+       "Failed to create issuer: the certificate is not a certificate authority"},
+      {"encrypted key", [](const CaPaths& p, auto&) { write_file(p.key, encrypted_key(p)); },
+       "Failed to parse CA key: "},
   };
   TempFolder elsewhere;
   ASSERT_TRUE(load_or_generate_ca(elsewhere.path()));
@@ -202,6 +264,80 @@ TEST(CertificateAuthority, BadFilesAreRefusedAndLeftAlone) {
     EXPECT_EQ(read_file(paths.certificate), pem);
     EXPECT_EQ(read_file(paths.key), key);
   }
+}
+
+// A FIFO would hold the open (and the start behind it) until a writer came; a device would be
+// read until memory ran out.
+TEST(CertificateAuthority, KeyThatIsNoRegularFileFailsAtOnce) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"FIFO", [](const auto& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const auto& key) { std::filesystem::create_symlink("/dev/zero", key); }},
+      {"oversized", [](const auto& key) { write_file(key, std::string(2 * 1024 * 1024, 'k')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder data;
+    ASSERT_TRUE(load_or_generate_ca(data.path()));
+    CaPaths paths = ca_paths(data.path());
+    std::filesystem::remove(paths.key);
+    c.make(paths.key);
+    auto started = std::chrono::steady_clock::now();
+    auto loaded = load_or_generate_ca(data.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.error().starts_with("Failed to read CA key: ")) << loaded.error();
+  }
+}
+
+// With a terminal, OpenSSL's own pass-phrase prompt would print and wait for good. The load runs
+// in a child whose controlling terminal is a pseudo-terminal nobody types into.
+TEST(CertificateAuthority, EncryptedKeyUnderATerminalFailsWithoutAPrompt) {
+  TempFolder data;
+  ASSERT_TRUE(load_or_generate_ca(data.path()));
+  CaPaths paths = ca_paths(data.path());
+  write_file(paths.key, encrypted_key(paths));
+
+  int terminal = -1;
+  int replica = -1;
+  ASSERT_EQ(::openpty(&terminal, &replica, nullptr, nullptr, nullptr), 0);
+  int result_pipe[2];
+  ASSERT_EQ(::pipe(result_pipe), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(result_pipe[0]);
+    ::setsid();
+    ::ioctl(replica, TIOCSCTTY, 0);
+    for (int fd : {0, 1, 2}) ::dup2(replica, fd);
+    auto loaded = load_or_generate_ca(data.path());
+    std::string answer = loaded ? "loaded" : loaded.error();
+    [[maybe_unused]] auto ignored = ::write(result_pipe[1], answer.data(), answer.size());
+    ::_exit(0);
+  }
+  ::close(result_pipe[1]);
+  ::close(replica);
+  pollfd watched{result_pipe[0], POLLIN, 0};
+  bool answered = ::poll(&watched, 1, 5000) == 1;
+  std::string answer(512, '\0');
+  ssize_t n = answered ? ::read(result_pipe[0], answer.data(), answer.size()) : 0;
+  answer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  // What the child wrote to its terminal.
+  std::string shown(4096, '\0');
+  int flags = ::fcntl(terminal, F_GETFL);
+  ::fcntl(terminal, F_SETFL, flags | O_NONBLOCK);
+  ssize_t shown_bytes = ::read(terminal, shown.data(), shown.size());
+  shown.resize(shown_bytes > 0 ? static_cast<std::size_t>(shown_bytes) : 0);
+  ::close(terminal);
+  ::close(result_pipe[0]);
+
+  ASSERT_TRUE(answered) << "the load waited on the terminal; it showed: " << shown;
+  EXPECT_TRUE(answer.starts_with("Failed to parse CA key: ")) << answer;
+  EXPECT_EQ(shown.find("pass phrase"), std::string::npos) << shown;
 }
 
 TEST(CertificateAuthority, UncreatableFolderIsReported) {
@@ -267,7 +403,9 @@ TEST(LeafCertificates, LeastRecentlyUsedHostLeavesTheCache) {
   auto oldest = *(*authority)->leaf_certificate("host0.test");
   auto kept = *(*authority)->leaf_certificate("host1.test");
   for (std::size_t i = 2; i <= kLeafCacheCapacity; ++i) {
-    if (i == 500) EXPECT_EQ((*authority)->leaf_certificate("host1.test")->get(), kept.get());
+    if (i == 500) {
+      EXPECT_EQ((*authority)->leaf_certificate("host1.test")->get(), kept.get());
+    }
     ASSERT_TRUE((*authority)->leaf_certificate("host" + std::to_string(i) + ".test"));
   }
   EXPECT_NE((*authority)->leaf_certificate("host0.test")->get(), oldest.get());

@@ -47,6 +47,62 @@ TEST(SessionStore, ClearEmptiesAndCounterRestarts) {
   EXPECT_EQ(counter.next(), 1u);
 }
 
+ProxySession with_bodies(std::string id, std::size_t request_bytes, std::size_t response_bytes) {
+  ProxySession s = session(std::move(id));
+  if (request_bytes > 0) s.requestBody = std::string(request_bytes, 'q');
+  if (response_bytes > 0) s.responseBody = std::string(response_bytes, 'r');
+  s.requestSize = request_bytes;
+  s.responseSize = response_bytes;
+  return s;
+}
+
+// Sessions stay (up to 2000); their bodies go, oldest first, once all bodies together pass the
+// budget, and a session that lost one says so.
+TEST(SessionStore, OldestBodiesGoFirstBeyondTheByteBudget) {
+  SessionStore store(1000);
+  store.push(with_bodies("empty", 0, 0));
+  for (int i = 0; i < 6; ++i)
+    store.push(with_bodies("s" + std::to_string(i), 100, 0),
+               std::make_shared<const std::string>(200, 'b'));
+  store.push(with_bodies("inline", 0, 100));
+  EXPECT_EQ(store.count(), 8u);
+  // 6 x 300 + 100 bytes against 1000: s0 to s2 lose theirs, s3 to s5 and "inline" keep them.
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    auto found = *store.find("s" + std::to_string(i));
+    ASSERT_TRUE(found);
+    bool kept = i >= 3;
+    EXPECT_EQ(found->requestBody.has_value(), kept);
+    EXPECT_EQ(found->responseBody.has_value(), kept);
+    EXPECT_EQ(found->requestBodyCut, !kept);
+    EXPECT_EQ(found->responseBodyCut, !kept);
+    EXPECT_EQ(found->requestSize, 100u);
+  }
+  auto inline_body = *store.find("inline");
+  EXPECT_EQ(inline_body->responseBody, std::string(100, 'r'));
+  auto empty = *store.find("empty");
+  EXPECT_FALSE(empty->requestBodyCut || empty->responseBodyCut);
+
+  // A body larger than the whole budget is not kept either.
+  store.push(with_bodies("huge", 0, 1001));
+  EXPECT_FALSE((*store.find("huge"))->responseBody);
+  EXPECT_TRUE((*store.find("huge"))->responseBodyCut);
+  EXPECT_TRUE((*store.find("inline"))->responseBody);
+}
+
+// The budget's count follows evictions and clears, so room comes back.
+TEST(SessionStore, EvictedAndClearedBodiesGiveTheirRoomBack) {
+  SessionStore store(kMaxStoredSessions * 10);
+  for (std::size_t i = 0; i < 2 * kMaxStoredSessions; ++i)
+    store.push(with_bodies("s" + std::to_string(i), 10, 0));
+  // Every one of the latest 2000 fits: the evicted ones no longer count.
+  EXPECT_TRUE((*store.find("s" + std::to_string(kMaxStoredSessions)))->requestBody);
+  ASSERT_TRUE(store.clear());
+  for (std::size_t i = 0; i < kMaxStoredSessions; ++i)
+    store.push(with_bodies("t" + std::to_string(i), 10, 0));
+  EXPECT_TRUE((*store.find("t0"))->requestBody);
+}
+
 TEST(SessionStore, PoisonedStoreLosesPushesAndFailsReads) {
   SessionStore store;
   store.push(session("a"));

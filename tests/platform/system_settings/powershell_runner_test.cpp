@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/powershell.h"
 #include "scratch.h"
@@ -71,6 +74,39 @@ TEST_F(PowerShellRunner, MissingProgramFailsWithTheReason) {
   auto started = start_powershell("x");
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().find("Failed"), std::string::npos) << started.error();
+}
+
+// With nothing configured, the program found on PATH is the one the gate counted and the runner
+// starts: "pwsh" alone must not leave the runner asking for "powershell".
+TEST_F(PowerShellRunner, UnconfiguredRunsTheProgramFoundOnThePath) {
+  ScopedEnv path{"PATH"};
+  program_env_.unset();
+  const auto folder = scratch_.path() / "bin";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::vector<std::string> present;
+    std::string runs;
+  };
+  const Case cases[] = {
+      {{"pwsh"}, "pwsh"}, {{"powershell"}, "powershell"}, {{"pwsh", "powershell"}, "powershell"}};
+  for (const Case& each : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& name : each.present) {
+      std::ofstream(folder / name) << "#!/bin/sh\nprintf " << name << "\n";
+      std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+    }
+    path.set(folder.string());
+    EXPECT_TRUE(powershell_present());
+    auto ran = run_powershell("x");
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(ran->standard_output, each.runs);
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(powershell_present());
+  auto missing = run_powershell("x");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("powershell: "), std::string::npos) << missing.error();
 }
 
 TEST(EscapePowerShellLiteral, DoublesEverySingleQuoteKind) {

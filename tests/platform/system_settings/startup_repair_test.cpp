@@ -79,7 +79,8 @@ TEST(StartupRepair, AFailingRepairWritesOneLineAndTheProgramStarts) {
 }
 
 // The program started with no QUORVELIN_POWERSHELL and a PATH of one folder, which holds an
-// executable `program` (failing if it is ever run) unless `program` is empty.
+// executable `program` (leaving the file ran.txt when it is run, and failing) unless `program`
+// is empty.
 class StartupRepairByPath : public ::testing::Test {
  protected:
   std::string start(const std::string& program, const std::vector<std::string>& wanted,
@@ -88,12 +89,14 @@ class StartupRepairByPath : public ::testing::Test {
     const auto folder = scratch_.path() / "bin";
     std::filesystem::create_directories(folder);
     if (!program.empty()) {
-      std::ofstream(folder / program) << "#!/bin/sh\nexit 1\n";
+      std::ofstream(folder / program)
+          << "#!/bin/sh\n: > '" << ran_marker().string() << "'\nexit 1\n";
       std::filesystem::permissions(folder / program, std::filesystem::perms::owner_all);
     }
     path_.set(folder.string());
     return run_until({"XDG_DATA_HOME=" + scratch_.path().string()}, wanted, patience);
   }
+  std::filesystem::path ran_marker() const { return scratch_.path() / "ran.txt"; }
 
  private:
   quorvelin::testing::TempFolder scratch_;
@@ -110,12 +113,15 @@ TEST_F(StartupRepairByPath, WithoutAPowerShellNothingIsTriedOrWritten) {
   EXPECT_EQ(output.find(failure), std::string::npos) << output;
 }
 
-TEST_F(StartupRepairByPath, APwshOnThePathCountsAsPresentAndItsFailureIsWritten) {
-  const std::string line = "Failed to reconcile orphaned system proxy: Failed to run PowerShell: ";
-  std::string output = start("pwsh", {line, "Quorvelin is serving on http://127.0.0.1:"});
-  const auto at = output.find(line);
-  ASSERT_NE(at, std::string::npos) << output;
-  EXPECT_EQ(output.find(line, at + 1), std::string::npos) << output;
+// The gate and the runner follow one rule: the pwsh the gate counted is the program the repair
+// runs, not a "powershell" that is not there.
+TEST_F(StartupRepairByPath, APwshAloneOnThePathIsTheProgramTheRepairRuns) {
+  const std::string serving = "Quorvelin is serving on http://127.0.0.1:";
+  const std::string failure = "Failed to run PowerShell";
+  std::string output = start("pwsh", {serving, failure}, std::chrono::seconds(3));
+  EXPECT_NE(output.find(serving), std::string::npos) << output;
+  EXPECT_EQ(output.find(failure), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists(ran_marker()));
 }
 
 }  // namespace

@@ -9,13 +9,18 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "json/json.h"
 #include "proxy/server.h"
 #include "proxy_client.h"
+#include "support/loopback_server.h"
 #include "support/temp_folder.h"
+#include "text/base64.h"
+#include "text/utf8.h"
 #include "upstream_server.h"
 
 namespace quorvelin::testing {
@@ -26,6 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kShort = 300ms;
 constexpr std::uint64_t kBodyLimit = 1000;
+constexpr std::size_t kKeptBody = 512;
 
 // A proxy of its own per test, with short times and a small body limit.
 class EngineLimits : public ::testing::Test {
@@ -37,6 +43,7 @@ class EngineLimits : public ::testing::Test {
     limits.body_timeout = kShort;
     limits.keep_alive_timeout = kShort;
     limits.max_body_bytes = kBodyLimit;
+    limits.kept_body_bytes = kKeptBody;
     auto events = std::make_shared<proxy::EventOutlet>(
         [this](std::string_view name, const std::string& payload) {
           std::lock_guard lock(mutex_);
@@ -59,6 +66,20 @@ class EngineLimits : public ::testing::Test {
   std::vector<std::string> finished() {
     std::lock_guard lock(mutex_);
     return finished_;
+  }
+
+  // The stored session of the first finished event for `url`, once there is one.
+  std::optional<ProxySession> stored(const std::string& url) {
+    for (int i = 0; i < 250; ++i) {
+      for (const auto& event : finished()) {
+        Json summary = Json::parse(event);
+        if (summary["url"] != url) continue;
+        auto found = store_->find(summary["id"].get<std::string>());
+        if (found && *found) return **found;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
   }
 
   TempFolder data_;
@@ -261,6 +282,136 @@ TEST_F(EngineLimits, SoundFramingIsServed) {
     EXPECT_NE(received->substr(0, second).find("\r\n\r\nhello"), std::string::npos) << *received;
     EXPECT_TRUE(received->ends_with("\r\n\r\nhello")) << *received;
   }
+}
+
+// A body larger than what the proxy holds reaches the client whole, as it comes; the session
+// keeps its first part, the whole size, and says it was cut.
+TEST_F(EngineLimits, LargerBodiesPassOnWholeAndTheirSessionsKeepTheFirstPart) {
+  UpstreamServer upstream;
+  std::string base = "http://127.0.0.1:" + std::to_string(upstream.port());
+  FetchOptions options;
+  options.proxy_port = port();
+  for (bool text : {true, false})
+    for (bool chunked : {false, true}) {
+      SCOPED_TRACE(std::string(text ? "text" : "binary") + (chunked ? ", chunked" : ""));
+      const std::string& body = large_body(text);
+      std::string url = base + "/large/" + (text ? "text" : "binary") + (chunked ? "/chunked" : "");
+      Fetched got = fetch(url, options);
+      ASSERT_EQ(got.error, "");
+      EXPECT_TRUE(got.body == body) << "the body differs from the upstream's";
+      EXPECT_NE(got.headers.find(chunked ? "Transfer-Encoding: chunked" : "Content-Length: "),
+                std::string::npos)
+          << got.headers;
+      auto session = stored(url);
+      ASSERT_TRUE(session);
+      EXPECT_EQ(session->status, 200);
+      EXPECT_EQ(session->responseSize, body.size());
+      EXPECT_TRUE(session->responseBodyCut);
+      std::string first = body.substr(0, kKeptBody);
+      EXPECT_EQ(session->responseBody, text
+                                           ? text::to_valid_utf8(first)
+                                           : "data:image/png;base64," + text::base64_encode(first));
+    }
+
+  // A request body beyond the kept part is forwarded whole; its session keeps the first part.
+  FetchOptions post = options;
+  post.method = "POST";
+  post.body = std::string(kKeptBody, 'a') + std::string(kBodyLimit - kKeptBody, 'b');
+  Fetched echoed = fetch(base + "/echo/large", post);
+  ASSERT_EQ(echoed.error, "");
+  EXPECT_EQ(echoed.body, *post.body);
+  auto sent = stored(base + "/echo/large");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->requestSize, kBodyLimit);
+  EXPECT_EQ(sent->requestBody, std::string(kKeptBody, 'a'));
+  EXPECT_TRUE(sent->requestBodyCut);
+  EXPECT_EQ(sent->responseSize, kBodyLimit);
+
+  // Small bodies are held whole and say nothing of a cut.
+  fetch(base + "/hello", options);
+  auto small = stored(base + "/hello");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->responseBody, "hello");
+  EXPECT_FALSE(small->responseBodyCut || small->requestBodyCut);
+
+  // An HTTP/1.0 client takes no chunks: the body runs to the close.
+  tcp::socket socket = connect();
+  asio::write(socket, asio::buffer("GET " + base + "/large/text/chunked HTTP/1.0\r\n\r\n"));
+  auto received = read_until_closed(socket);
+  ASSERT_TRUE(received);
+  std::size_t head_end = received->find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  EXPECT_EQ(received->substr(0, head_end).find("Transfer-Encoding"), std::string::npos);
+  EXPECT_TRUE(received->substr(head_end + 4) == large_body(true));
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// Clients that leave while the server has not answered (and never will): each request is stored
+// as aborted at once and its server connection closed; none is left after the stop.
+TEST_F(EngineLimits, ClientsThatLeaveEndTheirExchanges) {
+  std::atomic<int> requests_read = 0;
+  std::atomic<int> ended_by_proxy = 0;
+  LoopbackServer silent([&](int fd) {
+    char chunk[4096];
+    std::string seen;
+    while (seen.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n <= 0) return;
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    ++requests_read;
+    // Never answers; waits for the proxy to let go.
+    while (::read(fd, chunk, sizeof chunk) > 0) {
+    }
+    ++ended_by_proxy;
+  });
+  auto send_requests = [&](int count) {
+    std::vector<tcp::socket> clients;
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(connect());
+      asio::write(clients.back(), asio::buffer("GET http://" + silent.authority() + "/" +
+                                               std::to_string(i) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+    }
+    return clients;
+  };
+  // One first, so that what is made on first use (the event loops' descriptors, the resolver's
+  // thread) is there before the count.
+  auto first = send_requests(1);
+  for (int i = 0; i < 500 && requests_read < 1; ++i) std::this_thread::sleep_for(10ms);
+  first.front().close();
+  for (int i = 0; i < 500 && ended_by_proxy < 1; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(ended_by_proxy, 1);
+  std::this_thread::sleep_for(50ms);
+  const std::size_t before = open_descriptors();
+  constexpr int kClients = 50;
+  requests_read = 0;
+  ended_by_proxy = 0;
+  {
+    std::lock_guard lock(mutex_);
+    finished_.clear();
+  }
+  std::vector<tcp::socket> clients = send_requests(kClients);
+  for (int i = 0; i < 500 && requests_read < kClients; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(requests_read, kClients);
+  for (auto& client : clients) client.close();
+
+  for (int i = 0; i < 500 && (finished().size() < kClients || ended_by_proxy < kClients); ++i)
+    std::this_thread::sleep_for(10ms);
+  auto sessions = finished();
+  ASSERT_EQ(sessions.size(), static_cast<std::size_t>(kClients));
+  for (const auto& s : sessions) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
+  EXPECT_EQ(ended_by_proxy, kClients);
+  for (int i = 0; i < 500 && open_descriptors() > before; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_LE(open_descriptors(), before);
+  server_->stop();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_LE(open_descriptors(), before);
 }
 
 }  // namespace
