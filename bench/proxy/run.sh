@@ -7,13 +7,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build="$root/build/bench-proxy"
 
-if ! command -v mitmdump >/dev/null; then
-  sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends mitmproxy
-fi
-
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" proxy_bench >/dev/null
+
+# mitmproxy is only a point of comparison: without it the proxy's own figures are still taken.
+if ! command -v mitmdump >/dev/null; then
+  echo "(mitmdump not installed: no mitmproxy figures)"
+  exec "$build/proxy_bench" "$@"
+fi
 
 work=$(mktemp -d)
 mitm_pid=""
