@@ -3,8 +3,7 @@
 // each carrier's page bridge answers): "updater" (check, download_and_install, download,
 // install), "shell" (open), "process" (restart, exit), "app" (version, shell_version, name,
 // identifier, the outside services' addresses), "secure-storage" (get, set, delete) and
-// "resources" (close, for update offers). Permitted names with no meaning here are refused as not
-// available on Linux.
+// "resources" (close, for update offers). Permitted names with no meaning here are refused as not available on Linux.
 
 #include "shell/shell.h"
 
