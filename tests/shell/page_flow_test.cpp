@@ -116,14 +116,16 @@ TEST_F(PageFlow, AnEventStreamBurstArrivesWholeBeforeItsAnswer) {
   const std::size_t size = kSanitized ? 12 * kMB : 60 * kMB;
   std::string body;
   for (int n = 0; body.size() < size; ++n) body += "data: " + std::to_string(n) + "\n\n";
-  testing::TestServer http([&body](const testing::ReceivedRequest&, testing::ServerConnection& c) {
+  ReadingPage page(server_.port(), server_.secret(), 1ms);
+  ASSERT_TRUE(page.admitted());
+  std::atomic<std::size_t> read_when_sent{0};
+  testing::TestServer http([&](const testing::ReceivedRequest&, testing::ServerConnection& c) {
     c.write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: " +
             std::to_string(body.size()) + "\r\n\r\n");
     for (std::size_t at = 0; at < body.size(); at += 64 * 1024)
       c.write(std::string_view(body).substr(at, 64 * 1024));
+    read_when_sent = page.bytes_read();
   });
-  ReadingPage page(server_.port(), server_.secret(), 200us);
-  ASSERT_TRUE(page.admitted());
   const std::uint64_t listener = page.listen("http-stream-chunk");
   ASSERT_NE(listener, 0u);
   const int call = page.call("execute_http_request", execute_args(http.url(), "sse"));
@@ -141,6 +143,12 @@ TEST_F(PageFlow, AnEventStreamBurstArrivesWholeBeforeItsAnswer) {
   });
   EXPECT_EQ(streamed.size(), body.size()) << "chunks missing before the answer";
   EXPECT_TRUE(streamed == body);
+  // The stream was read at the page's pace: when the server was done, what the page had not
+  // read yet lay in socket buffers and the bridge's bound, not the whole body. (The sanitizer's
+  // smaller body fits in those buffers.)
+  if (!kSanitized)
+    EXPECT_LT(body.size() - std::min(body.size(), read_when_sent.load()), 30 * kMB)
+        << "the back end read the server far ahead of the page";
 }
 
 // A server floods a WebSocket while the page reads slowly: every message arrives in order, and
