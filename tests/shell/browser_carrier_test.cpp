@@ -148,7 +148,7 @@ TEST_F(BrowserCarrier, UnreadableFramesAreAnsweredOrEndTheSocket) {
 // read, so the program does not hold all it asks for, and the next page is served.
 TEST_F(BrowserCarrier, APageThatNeverReadsCostsTheProgramBoundedMemory) {
   constexpr int kCalls = 300;
-  long before = server_.peak_memory_kib();
+  [[maybe_unused]] long before = server_.peak_memory_kib();
   TestSocket page;
   ASSERT_EQ(page.open(server_.port()), 101);
   ASSERT_TRUE(page.admit(server_.token()));

@@ -146,9 +146,10 @@ TEST_F(PageFlow, AnEventStreamBurstArrivesWholeBeforeItsAnswer) {
   // The stream was read at the page's pace: when the server was done, what the page had not
   // read yet lay in socket buffers and the bridge's bound, not the whole body. (The sanitizer's
   // smaller body fits in those buffers.)
-  if (!kSanitized)
+  if (!kSanitized) {
     EXPECT_LT(body.size() - std::min(body.size(), read_when_sent.load()), 30 * kMB)
         << "the back end read the server far ahead of the page";
+  }
 }
 
 // A server floods a WebSocket while the page reads slowly: every message arrives in order, and
