@@ -16,6 +16,7 @@ benchmarks=(
   "HTTP client (curl process, bare libcurl):http/run.sh"
   "CRUD store and its memory across reseeds:crud/run.sh"
   "templates (Handlebars):template/run.sh"
+  "bridge (bare loopback WebSocket):bridge/run.sh"
 )
 
 failed=0

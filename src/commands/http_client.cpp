@@ -6,7 +6,7 @@ namespace quorvelin::commands {
 
 void execute_http_request(AppHandle& app, HttpRequest request,
                           std::shared_ptr<http::HttpCancelMap> state, Reply reply) {
-  http::start_http_request(app.event_emitter(), std::move(request), std::move(state),
+  http::start_http_request(app.paced_event_emitter(), std::move(request), std::move(state),
                            std::move(reply));
 }
 

@@ -49,7 +49,7 @@ void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> stat
       return answer->reject(opened.error());
     }
     auto task = websocket::make_connection_task(std::move(opened->stream), channel, id, state,
-                                                app.event_emitter());
+                                                app.paced_event_emitter());
     bool registered = false;
     if (auto entries = state->entries.lock()) registered = channel->open(task->waker());
     if (!registered) {
@@ -58,7 +58,7 @@ void ws_connect(AppHandle& app, std::shared_ptr<websocket::WsConnectionMap> stat
       return answer->reject("Connection failed: " +
                             websocket::describe_error(boost::asio::error::operation_aborted));
     }
-    websocket::emit_ws_event(app.event_emitter(), id, websocket::kind::kOpen,
+    websocket::emit_ws_event(app.paced_event_emitter(), id, websocket::kind::kOpen,
                              std::move(opened->status_text));
     task->start();
     answer->resolve_null();

@@ -18,7 +18,8 @@ constexpr unsigned kHopLimit = 20;
 
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
-  RequestRun(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map, Reply reply)
+  RequestRun(EmitPacedEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
+             Reply reply)
       : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
@@ -198,6 +199,12 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
   static size_t on_data(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<RequestRun*>(user);
+    // The pages are behind with this stream's chunks: curl keeps these bytes and stops reading
+    // until they have caught up.
+    if (self->held_) {
+      self->paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     std::string_view bytes(data, size * count);
     self->received_ += bytes.size();
     if (self->whole_body_) {
@@ -213,7 +220,18 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     std::lock_guard lock(mutex_);
     if (finished_) return;
     stream_text_ += piece;
-    emit_("http-stream-chunk", stream_chunk_to_json({request_.id, std::move(piece)}));
+    auto resume = [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->engine_.post([self] { self->resume_stream(); });
+    };
+    if (!emit_("http-stream-chunk", stream_chunk_to_json({request_.id, std::move(piece)}), resume))
+      held_ = true;
+  }
+
+  // On the engine's thread.
+  void resume_stream() {
+    held_ = false;
+    if (!std::exchange(paused_, false) || finished() || !easy_) return;
+    curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
   }
 
   std::string curl_error(CURLcode result) const {
@@ -259,7 +277,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     finish_with_text(whole_body_->record(std::move(response)));
   }
 
-  const EmitEvent emit_;
+  const EmitPacedEvent emit_;
   const HttpRequest request_;
   std::weak_ptr<HttpCancelMap> map_;
   TransferEngine& engine_;
@@ -296,12 +314,14 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   std::optional<WholeBody> whole_body_;
   std::optional<EventStreamBody> stream_body_;
   std::string stream_text_;
+  // The pages are behind with the chunks (held_), and curl was told to stop reading (paused_).
+  bool held_ = false, paused_ = false;
 };
 
 }  // namespace
 
-void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
-                        Reply reply) {
+void start_http_request(EmitPacedEvent emit, HttpRequest request,
+                        std::shared_ptr<HttpCancelMap> map, Reply reply) {
   std::make_shared<RequestRun>(std::move(emit), std::move(request), std::move(map),
                                std::move(reply))
       ->begin();

@@ -13,9 +13,9 @@ namespace quorvelin::http {
 
 // Registers the request under its id, runs it on the map's engine and resolves `reply` exactly
 // once with the HttpResponse record: received, failed or cancelled.
-// Stream chunks go to `emit`.
-void start_http_request(EmitEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
-                        Reply reply);
+// Stream chunks go to `emit`, which paces the reading of the stream.
+void start_http_request(EmitPacedEvent emit, HttpRequest request,
+                        std::shared_ptr<HttpCancelMap> map, Reply reply);
 
 // Fires and removes the entry under `request_id`; an unknown id changes nothing.
 void cancel_http_request(HttpCancelMap& map, const std::string& request_id);

@@ -9,6 +9,12 @@ void AppHandle::emit(std::string_view event, const std::string& payload_json) {
   if (auto sink = sink_.load()) sink->deliver(event, payload_json);
 }
 
+bool AppHandle::emit_paced(std::string_view event, const std::string& payload_json,
+                           const ResumeProducer& resume) {
+  auto sink = sink_.load();
+  return !sink || sink->deliver_paced(event, payload_json, resume);
+}
+
 bool AppHandle::listens(std::string_view event) const {
   auto sink = sink_.load();
   return sink && sink->listens(event);

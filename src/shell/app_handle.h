@@ -24,6 +24,13 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void deliver(std::string_view event, const std::string& payload_json) = 0;
+  // An event of the user's own connections: never dropped. False: the pages are behind, and
+  // `resume` runs once when they have caught up (see core/emit_event.h).
+  virtual bool deliver_paced(std::string_view event, const std::string& payload_json,
+                             const ResumeProducer& /*resume*/) {
+    deliver(event, payload_json);
+    return true;
+  }
   // A ready-made frame for the live page (an ordered channel's message); dropped when no page
   // can take it.
   virtual void deliver_frame(std::string /*frame*/) {}
@@ -48,9 +55,16 @@ class AppHandle {
 
   // Sends an event to every page. Safe from any thread; a failed delivery is dropped.
   void emit(std::string_view event, const std::string& payload_json);
-  // `emit` for services, which know no handle.
+  // An event of the user's own connections, paced instead of dropped (core/emit_event.h).
+  bool emit_paced(std::string_view event, const std::string& payload_json,
+                  const ResumeProducer& resume);
+  // `emit` and `emit_paced` for services, which know no handle.
   EmitEvent event_emitter() {
     return [this](std::string_view event, const std::string& payload) { emit(event, payload); };
+  }
+  EmitPacedEvent paced_event_emitter() {
+    return [this](std::string_view event, const std::string& payload,
+                  const ResumeProducer& resume) { return emit_paced(event, payload, resume); };
   }
   // Whether an event named `event` would reach a listener now, so that one nobody hears need
   // not be built. Safe from any thread; takes no lock.

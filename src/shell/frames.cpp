@@ -19,14 +19,10 @@ Expected<Call> parse_call(std::string_view text) {
   if (command == frame.end() || !command->is_string())
     return fail("invalid frame: `cmd` must be a text");
   call.command = command->get<std::string>();
+  // Arguments that are not an object stay as they came: each parameter a command looks up in
+  // them is then missing, and a command that takes none still runs.
   auto args = frame.find("args");
-  if (args == frame.end() || args->is_null()) {
-    call.args = Json::object();
-  } else if (args->is_object()) {
-    call.args = std::move(*args);
-  } else {
-    return fail("invalid frame: `args` must be an object");
-  }
+  call.args = args == frame.end() ? Json::object() : std::move(*args);
   return call;
 }
 

@@ -18,7 +18,7 @@ namespace quorvelin::frames {
 struct Call {
   std::optional<Json> id;  // absent: the caller wants no answer
   std::string command;
-  Json args;  // an object
+  Json args;  // normally an object; an empty one when the frame has none
 };
 
 // Fails with a short reason when the text is no call frame.

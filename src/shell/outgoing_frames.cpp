@@ -4,92 +4,157 @@
 
 namespace quorvelin {
 
+OutgoingFrames::Pushed OutgoingFrames::wake_or_queue() {
+  if (writing_) return Pushed::queued;
+  writing_ = true;
+  progress_at_ = Clock::now();
+  return Pushed::wake_writer;
+}
+
 OutgoingFrames::Pushed OutgoingFrames::push_event(std::vector<std::string> frames) {
   std::lock_guard lock(mutex_);
   if (closed_) return Pushed::closed;
-  if (dropping_ || event_bytes_ >= kMaxEventBytes) {
+  if (dropping_ || observation_bytes_ >= limits_.observation_bytes) {
     dropping_ = true;
     ++dropped_;
     return Pushed::dropped;
   }
   for (std::string& frame : frames) {
-    queued_bytes_ += frame.size();
-    event_bytes_ += frame.size();
-    queue_.push_back({std::move(frame), Kind::event});
+    observation_bytes_ += frame.size();
+    observations_.push_back(std::move(frame));
   }
-  if (writing_) return Pushed::queued;
-  writing_ = true;
-  return Pushed::wake_writer;
+  return wake_or_queue();
 }
 
 OutgoingFrames::Pushed OutgoingFrames::push(std::string frame, Kind kind) {
-  std::lock_guard lock(mutex_);
-  if (closed_) return Pushed::closed;
-  if (queued_bytes_ > kMaxQueuedBytes) {
-    clear();
-    closed_ = true;
-    return Pushed::fell_behind;
+  std::vector<Resume> released;
+  Pushed pushed;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return Pushed::closed;
+    if (writing_ && Clock::now() - progress_at_ > limits_.stall) {
+      clear();
+      closed_ = true;
+      released = released_waiters();
+      pushed = Pushed::fell_behind;
+    } else {
+      ordered_bytes_ += frame.size();
+      ordered_.push_back(
+          {std::move(frame), kind == Kind::answer ? Ordered::answer : Ordered::message});
+      pushed = wake_or_queue();
+    }
   }
-  queued_bytes_ += frame.size();
-  queue_.push_back({std::move(frame), kind});
-  if (writing_) return Pushed::queued;
-  writing_ = true;
-  return Pushed::wake_writer;
+  for (Resume& resume : released) resume();
+  return pushed;
+}
+
+OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> frames,
+                                                     const Resume& resume) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return {Pushed::closed};
+  for (std::string& frame : frames) {
+    ordered_bytes_ += frame.size();
+    paced_bytes_ += frame.size();
+    ordered_.push_back({std::move(frame), Ordered::paced});
+  }
+  PacedPush result{wake_or_queue()};
+  if (paced_bytes_ >= limits_.paced_bytes) {
+    paced_waiters_.push_back(resume);
+    result.hold = true;
+  }
+  return result;
+}
+
+bool OutgoingFrames::may_read(const Resume& resume) {
+  std::lock_guard lock(mutex_);
+  if (closed_ || ordered_bytes_ < limits_.unread_bytes) return true;
+  reader_waiters_.push_back(resume);
+  return false;
+}
+
+std::vector<OutgoingFrames::Resume> OutgoingFrames::released_waiters() {
+  std::vector<Resume> released;
+  auto release = [&released](std::vector<Resume>& waiters) {
+    for (Resume& resume : waiters) released.push_back(std::move(resume));
+    waiters.clear();
+  };
+  if (closed_ || paced_bytes_ < limits_.paced_bytes) release(paced_waiters_);
+  if (closed_ || ordered_bytes_ < limits_.unread_bytes) release(reader_waiters_);
+  return released;
 }
 
 OutgoingFrames::Batch OutgoingFrames::take(Take take) {
   Batch batch;
-  std::lock_guard lock(mutex_);
-  queued_bytes_ -= batch_bytes_;
-  event_bytes_ -= batch_event_bytes_;
-  batch_bytes_ = batch_event_bytes_ = 0;
-  if (closed_) {
-    writing_ = false;
-    return batch;
-  }
-  if (queue_.empty()) {
-    if (dropping_) {
+  std::vector<Resume> released;
+  {
+    std::lock_guard lock(mutex_);
+    progress_at_ = Clock::now();
+    if (closed_) {
+      writing_ = false;
+      return batch;
+    }
+    if (dropping_ && observations_.empty()) {
       dropping_ = false;
       batch.dropped_events = std::exchange(dropped_, 0);
-    } else {
-      writing_ = false;
+      return batch;
     }
-    return batch;
+    batch.frames.reserve(ordered_.size() + observations_.size());
+    bool stopped = false;
+    while (!ordered_.empty() && !stopped) {
+      Frame& frame = ordered_.front();
+      ordered_bytes_ -= frame.text.size();
+      if (frame.kind == Ordered::paced) paced_bytes_ -= frame.text.size();
+      stopped = frame.kind == Ordered::answer && take == Take::through_first_answer;
+      batch.frames.push_back(std::move(frame.text));
+      ordered_.pop_front();
+    }
+    // Observations come after the answers that overtook them, a bounded share at a time.
+    std::size_t observed = 0;
+    while (!stopped && !observations_.empty() && observed < limits_.observation_batch_bytes) {
+      observed += observations_.front().size();
+      observation_bytes_ -= observations_.front().size();
+      batch.frames.push_back(std::move(observations_.front()));
+      observations_.pop_front();
+    }
+    if (batch.frames.empty()) writing_ = false;
+    released = released_waiters();
   }
-  batch.frames.reserve(queue_.size());
-  while (!queue_.empty()) {
-    Frame& frame = queue_.front();
-    const bool answer = frame.kind == Kind::answer;
-    batch_bytes_ += frame.text.size();
-    if (frame.kind == Kind::event) batch_event_bytes_ += frame.text.size();
-    batch.frames.push_back(std::move(frame.text));
-    queue_.pop_front();
-    if (answer && take == Take::through_first_answer) break;
-  }
+  for (Resume& resume : released) resume();
   return batch;
 }
 
-void OutgoingFrames::close() {
+void OutgoingFrames::note_progress() {
   std::lock_guard lock(mutex_);
-  closed_ = true;
-  clear();
+  progress_at_ = Clock::now();
+}
+
+void OutgoingFrames::close() {
+  std::vector<Resume> released;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    clear();
+    released = released_waiters();
+  }
+  for (Resume& resume : released) resume();
 }
 
 void OutgoingFrames::clear() {
-  queue_.clear();
-  queued_bytes_ = event_bytes_ = batch_bytes_ = batch_event_bytes_ = 0;
+  ordered_.clear();
+  observations_.clear();
+  ordered_bytes_ = paced_bytes_ = observation_bytes_ = 0;
   dropped_ = 0;
   dropping_ = false;
 }
 
 std::size_t OutgoingFrames::queued_bytes() const {
   std::lock_guard lock(mutex_);
-  return queued_bytes_;
+  return ordered_bytes_ + observation_bytes_;
 }
 
 std::size_t OutgoingFrames::queued_event_bytes() const {
   std::lock_guard lock(mutex_);
-  return event_bytes_;
+  return observation_bytes_;
 }
 
 }  // namespace quorvelin

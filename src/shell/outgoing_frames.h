@@ -1,39 +1,75 @@
 #pragma once
-// The frames waiting for one page, in the order they were given, so that a page that reads
-// slowly costs the program neither its speed nor its memory. Events are the one kind that may
-// be lost: once kMaxEventBytes of them wait, events are dropped and counted until the queue has
-// drained, and then the writer is told how many went, once. Answers and channel messages are
-// never dropped; a page kMaxQueuedBytes behind in reading them does not catch up and is given up.
-// Any thread; the writer takes everything waiting under one lock.
+// The frames waiting for one page, and the one flow rule both carriers follow:
+// - Answers, channel messages and the events of the user's own connections (stream chunks,
+//   WebSocket messages) are never dropped and keep their order. A page that reads gets all of
+//   them, however large; the program paces what feeds them instead: a connection's producer
+//   holds while `paced_bytes` of its events wait, and the page's call reader while
+//   `unread_bytes` of any of them wait, each resumed once the writer has taken them.
+// - Observations of other traffic (`push_event`) must never slow a server: once
+//   `observation_bytes` of them wait they are dropped and counted until those waiting have gone
+//   out, and then the writer is told how many went, once. Answers overtake the observations
+//   still waiting, and a batch carries at most `observation_batch_bytes` of them, so no answer
+//   waits behind megabytes of them.
+// - Only a page that stops reading is given up: one that has taken nothing for `stall` while
+//   frames wait for it, seen when the next answer or message comes.
+// Any thread; the writer takes what waits in batches under one lock.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/emit_event.h"
+
 namespace quorvelin {
+
+// The bounds of the rule above.
+struct FrameFlowLimits {
+  std::size_t observation_bytes = 4 * 1024 * 1024;
+  std::size_t observation_batch_bytes = 256 * 1024;
+  std::size_t paced_bytes = 1024 * 1024;
+  std::size_t unread_bytes = 64 * 1024 * 1024;
+  std::chrono::milliseconds stall = std::chrono::seconds(30);
+};
 
 class OutgoingFrames {
  public:
-  static constexpr std::size_t kMaxEventBytes = 4 * 1024 * 1024;
-  static constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+  using Limits = FrameFlowLimits;
 
-  enum class Kind { event, answer, message };
+  using Resume = ResumeProducer;
+
+  explicit OutgoingFrames(Limits limits = {}) : limits_(limits) {}
+
+  enum class Kind { answer, message };
 
   enum class Pushed {
     queued,       // a writer is on it
     wake_writer,  // no writer was: start one, which takes until take() gives nothing
-    dropped,      // an event, counted for the next notice
-    fell_behind,  // too much waits: everything is dropped and the queue closed; end the page
+    dropped,      // an observation, counted for the next notice
+    fell_behind,  // the page stopped reading: everything is dropped and the queue closed
     closed,
   };
 
-  // The frames of one event, one per listener: queued or dropped together.
+  // The frames of one observed event, one per listener: queued or dropped together.
   Pushed push_event(std::vector<std::string> frames);
   // An answer or a channel message.
   Pushed push(std::string frame, Kind kind);
+
+  struct PacedPush {
+    Pushed pushed;
+    // The producer holds: `resume` has been kept and runs once, on the writer's thread (or the
+    // closing one), when it may go on. Keep it short: post the work elsewhere.
+    bool hold = false;
+  };
+  // The frames of one event of the user's own connections; never dropped.
+  PacedPush push_paced(std::vector<std::string> frames, const Resume& resume);
+
+  // Whether the page's next call may be read now. False: `resume` has been kept, as above.
+  bool may_read(const Resume& resume);
 
   // How much a batch takes: all that waits, or up to and including the first answer (a page
   // that runs the code awaiting an answer only after a batch then runs it before what follows).
@@ -41,8 +77,8 @@ class OutgoingFrames {
 
   struct Batch {
     std::vector<std::string> frames;
-    // Not zero: the queue drained after this many events were dropped. The writer stays on:
-    // the caller queues its notice and takes again.
+    // Not zero (and no frames): the observations waiting drained after this many were dropped.
+    // The writer stays on: the caller queues its notice and takes again.
     std::uint64_t dropped_events = 0;
   };
 
@@ -50,28 +86,41 @@ class OutgoingFrames {
   // writer stops, and the next push wakes one again.
   Batch take(Take take = Take::all);
 
-  // Drops what waits and refuses more.
+  // The writer got part of its batch out (a frame, or a piece of a long one).
+  void note_progress();
+
+  // Drops what waits, refuses more and lets every held producer go on.
   void close();
 
-  // Bytes waiting or in the batch being written, of all frames and of events.
+  // Bytes waiting to be taken: all frames, and the observations among them.
   std::size_t queued_bytes() const;
   std::size_t queued_event_bytes() const;
 
  private:
+  enum class Ordered { answer, message, paced };
   struct Frame {
     std::string text;
-    Kind kind;
+    Ordered kind;
   };
-  void clear();  // under the lock
+  using Clock = std::chrono::steady_clock;
 
+  // Under the lock.
+  Pushed wake_or_queue();
+  void clear();
+  std::vector<Resume> released_waiters();
+
+  const Limits limits_;
   mutable std::mutex mutex_;
-  std::deque<Frame> queue_;
-  std::size_t queued_bytes_ = 0;  // waiting and being written
-  std::size_t event_bytes_ = 0;
-  std::size_t batch_bytes_ = 0;  // of the batch being written
-  std::size_t batch_event_bytes_ = 0;
+  std::deque<Frame> ordered_;  // answers, messages and paced events, in order
+  std::deque<std::string> observations_;
+  std::size_t ordered_bytes_ = 0;
+  std::size_t paced_bytes_ = 0;
+  std::size_t observation_bytes_ = 0;
+  std::vector<Resume> paced_waiters_;
+  std::vector<Resume> reader_waiters_;
+  Clock::time_point progress_at_{};  // the last take or progress, or the writer's wake-up
   std::uint64_t dropped_ = 0;
-  bool dropping_ = false;  // from the bound until the queue has drained
+  bool dropping_ = false;  // from the bound until the observations waiting have gone out
   bool writing_ = false;
   bool closed_ = false;
 };

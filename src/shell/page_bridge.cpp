@@ -33,8 +33,8 @@ Expected<std::string> event_name_arg(const Json& args) {
 
 }  // namespace
 
-PageBridge::PageBridge(Shell& shell, Connection connection)
-    : shell_(shell), connection_(std::move(connection)) {}
+PageBridge::PageBridge(Shell& shell, Connection connection, OutgoingFrames::Limits limits)
+    : shell_(shell), connection_(std::move(connection)), frames_(limits) {}
 
 void PageBridge::after_push(OutgoingFrames::Pushed pushed) {
   if (pushed == OutgoingFrames::Pushed::wake_writer && connection_.wake)
@@ -125,12 +125,27 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
   reject_unanswered(reply, "plugin:event|" + command);
 }
 
-void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
+std::vector<std::string> PageBridge::event_frames(std::string_view name,
+                                                  std::string_view payload_json) const {
   std::shared_ptr<const Listeners> listeners = listeners_.load();
-  std::vector<std::string> event_frames;
+  std::vector<std::string> built;
   for (const auto& [id, listened] : *listeners)
-    if (listened == name) event_frames.push_back(frames::event(name, id, payload_json));
-  if (!event_frames.empty()) after_push(frames_.push_event(std::move(event_frames)));
+    if (listened == name) built.push_back(frames::event(name, id, payload_json));
+  return built;
+}
+
+void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
+  auto built = event_frames(name, payload_json);
+  if (!built.empty()) after_push(frames_.push_event(std::move(built)));
+}
+
+bool PageBridge::deliver_paced_event(std::string_view name, std::string_view payload_json,
+                                     const ResumeProducer& resume) {
+  auto built = event_frames(name, payload_json);
+  if (built.empty()) return true;
+  auto pushed = frames_.push_paced(std::move(built), resume);
+  after_push(pushed.pushed);
+  return !pushed.hold;
 }
 
 void PageBridge::deliver_frame(std::string frame) {
@@ -168,6 +183,12 @@ void LivePage::clear(const PageBridge* page) {
 
 void LivePage::deliver(std::string_view event, const std::string& payload_json) {
   if (auto page = get()) page->deliver_event(event, payload_json);
+}
+
+bool LivePage::deliver_paced(std::string_view event, const std::string& payload_json,
+                             const ResumeProducer& resume) {
+  auto page = get();
+  return !page || page->deliver_paced_event(event, payload_json, resume);
 }
 
 void LivePage::deliver_frame(std::string frame) {

@@ -1,9 +1,9 @@
 #pragma once
 // One page's end of the bridge, the same for both carriers: it reads the page's call frames,
 // checks shell features against the permission table, keeps the page's event listeners and
-// queues answers, events and channel messages for the page in one order, so no event overtakes
-// the answer it follows. Events are built outside any lock the callers share; the carrier's
-// writer takes what waits in batches (see outgoing_frames.h for what a slow page loses).
+// queues answers, events and channel messages for the page, so no event overtakes the answer it
+// follows. Events are built outside any lock the callers share; the carrier's writer takes what
+// waits in batches (see outgoing_frames.h for the flow rule: who is paced, what may be lost).
 
 #include <atomic>
 #include <cstdint>
@@ -47,13 +47,16 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   // The code a connection ends with after a frame that cannot be read.
   static constexpr std::uint16_t kUnreadableFrame = 1007;
 
-  PageBridge(Shell& shell, Connection connection);
+  PageBridge(Shell& shell, Connection connection, OutgoingFrames::Limits limits = {});
 
   // One frame from the page. Any thread.
   void receive(std::string_view frame_text);
 
-  // An event for this page's listeners of `name`.
+  // An observed event for this page's listeners of `name`.
   void deliver_event(std::string_view name, std::string_view payload_json);
+  // An event of the user's own connections; false: hold until `resume` (outgoing_frames.h).
+  bool deliver_paced_event(std::string_view name, std::string_view payload_json,
+                           const ResumeProducer& resume);
   // A channel message, or any other frame that is never dropped.
   void deliver_frame(std::string frame);
   // Whether the page has a listener of `name` now. Takes no lock.
@@ -61,6 +64,10 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
 
   // The carrier's writer: the next frames for the page, in order; none ends the writer.
   std::vector<std::string> take_frames(OutgoingFrames::Take take = OutgoingFrames::Take::all);
+  // The writer got a frame, or a piece of a long one, out.
+  void note_progress() { frames_.note_progress(); }
+  // The carrier's reader: whether it may read the page's next call now (outgoing_frames.h).
+  bool may_read(const ResumeProducer& resume) { return frames_.may_read(resume); }
 
   // The page is gone: later answers and events are dropped.
   void detach();
@@ -71,6 +78,7 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
 
   void handle_event_feature(const std::string& command, const Json& args, Reply reply);
   Reply reply_for(const std::optional<Json>& id);
+  std::vector<std::string> event_frames(std::string_view name, std::string_view payload_json) const;
   void after_push(OutgoingFrames::Pushed pushed);
 
   Shell& shell_;
@@ -90,6 +98,8 @@ class LivePage : public EventSink {
   std::shared_ptr<PageBridge> get() const { return page_.load(); }
 
   void deliver(std::string_view event, const std::string& payload_json) override;
+  bool deliver_paced(std::string_view event, const std::string& payload_json,
+                     const ResumeProducer& resume) override;
   void deliver_frame(std::string frame) override;
   bool listens(std::string_view event) const override;
 

@@ -31,6 +31,7 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 // Until a socket has shown the secret it may send no more than this: nothing it says is held.
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
+constexpr std::size_t kWritePieceBytes = 1024 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -90,25 +91,47 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
       if (frames.empty()) co_return;
       for (const std::string& frame : frames) {
         beast::error_code error;
-        if (!self->closing_)
-          co_await self->ws_->async_write(asio::buffer(frame),
-                                          asio::redirect_error(use_awaitable, error));
+        if (!self->closing_) error = co_await write_frame(*self->ws_, frame, *bridge);
         if (error || self->closing_) {
           // Nothing more reaches this socket: what waits and what comes is dropped.
           self->closing_ = true;
           bridge->detach();
           co_return;
         }
+        bridge->note_progress();
       }
     }
+  }
+
+  // A long frame goes out in pieces, each one progress: a page that reads a large answer
+  // slowly is still reading.
+  static awaitable<beast::error_code> write_frame(WsStream& ws, std::string_view frame,
+                                                  PageBridge& bridge) {
+    beast::error_code error;
+    if (frame.size() <= kWritePieceBytes) {
+      co_await ws.async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, error));
+      co_return error;
+    }
+    for (std::size_t offset = 0; offset < frame.size() && !error; offset += kWritePieceBytes) {
+      std::string_view piece = frame.substr(offset, kWritePieceBytes);
+      bool last = offset + piece.size() == frame.size();
+      co_await ws.async_write_some(last, asio::buffer(piece),
+                                   asio::redirect_error(use_awaitable, error));
+      if (!last) bridge.note_progress();
+    }
+    co_return error;
   }
 
   std::shared_ptr<WsStream> ws_;
   std::atomic<bool> closing_ = false;
 };
 
-PageSockets::PageSockets(Shell& shell, std::string secret, WindowCommand window_command)
-    : shell_(shell), secret_(std::move(secret)), window_command_(std::move(window_command)) {}
+PageSockets::PageSockets(Shell& shell, std::string secret, WindowCommand window_command,
+                         OutgoingFrames::Limits limits)
+    : shell_(shell),
+      secret_(std::move(secret)),
+      window_command_(std::move(window_command)),
+      limits_(limits) {}
 
 awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::empty_body> request,
                                  std::chrono::steady_clock::time_point connected) {
@@ -160,7 +183,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
             if (auto page = weak_page.lock()) page->close(code, reason);
           },
   };
-  auto bridge = std::make_shared<PageBridge>(shell_, std::move(connection));
+  auto bridge = std::make_shared<PageBridge>(shell_, std::move(connection), limits_);
   bridge->deliver_frame(R"({"ready":true})");
   // One live page at a time: the newest takes over.
   std::shared_ptr<SocketPage> previous;
@@ -171,7 +194,15 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
   if (previous) previous->close(websocket::close_code::going_away, "replaced");
   live_->set(bridge);
 
+  // The page's next call is read only while what it has not read yet stays bounded.
+  auto caught_up = std::make_shared<asio::steady_timer>(ws->get_executor());
+  auto resume = [caught_up] {
+    asio::post(caught_up->get_executor(), [caught_up] { caught_up->cancel(); });
+  };
   for (;;) {
+    caught_up->expires_at(asio::steady_timer::time_point::max());
+    if (!bridge->may_read(resume))
+      co_await caught_up->async_wait(asio::redirect_error(use_awaitable, error));
     co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, error));
     if (error) break;
     if (ws->got_text()) bridge->receive(beast::buffers_to_string(buffer.data()));

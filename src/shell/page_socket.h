@@ -25,7 +25,9 @@ class PageSockets {
   // Calls of "plugin:window|..." go to `window_command`.
   using WindowCommand = std::function<void(const std::string& command, Reply reply)>;
 
-  PageSockets(Shell& shell, std::string secret, WindowCommand window_command);
+  // `limits`: the flow rule's bounds for every page (outgoing_frames.h); tests set them small.
+  PageSockets(Shell& shell, std::string secret, WindowCommand window_command,
+              OutgoingFrames::Limits limits = {});
 
   std::shared_ptr<LivePage> live_page() const { return live_; }
   const std::string& secret() const { return secret_; }
@@ -41,6 +43,7 @@ class PageSockets {
   Shell& shell_;
   std::string secret_;
   WindowCommand window_command_;
+  OutgoingFrames::Limits limits_;
   std::shared_ptr<LivePage> live_ = std::make_shared<LivePage>();
   std::mutex socket_mutex_;
   std::weak_ptr<SocketPage> current_socket_;

@@ -22,8 +22,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using boost::system::error_code;
 
-// How long a closing handshake that we started may take before the socket is simply closed.
-constexpr std::chrono::seconds kClosingGrace{5};
+// How long a closing handshake may take, once the end has been reported, before the socket is
+// simply closed.
+constexpr std::chrono::seconds kClosingGrace{2};
 
 bool is_end_of_stream(const error_code& error) {
   return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
@@ -60,7 +61,7 @@ template <class Stream>
 class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Stream>> {
  public:
   Task(std::unique_ptr<Stream> stream, std::shared_ptr<CommandChannel> channel,
-       std::string connection_id, std::shared_ptr<WsConnectionMap> map, EmitEvent emit)
+       std::string connection_id, std::shared_ptr<WsConnectionMap> map, EmitPacedEvent emit)
       : stream_(std::move(stream)),
         channel_(std::move(channel)),
         id_(std::move(connection_id)),
@@ -77,17 +78,40 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   }
 
   void start() override {
+    // The stream calls this from inside a pending read, which keeps the task alive.
+    stream_->control_callback([this](beast::websocket::frame_type kind, beast::string_view) {
+      if (kind == beast::websocket::frame_type::close) on_close_frame();
+    });
     read_next();
     serve();
   }
 
  private:
-  // A read is always pending while the connection is open, so pings are answered even while
-  // a message is being written.
+  // A read is pending while the connection is open and the pages keep up with its events, so
+  // pings are answered even while a message is being written.
   void read_next() {
     stream_->async_read(buffer_, [self = this->shared_from_this()](error_code error, std::size_t) {
+      if (self->ended_) return self->close_socket();  // the closing handshake is over
       self->arrival_ = Arrival{error, self->stream_->got_text()};
       self->serve();
+    });
+  }
+
+  // The end is reported as the server's close frame arrives, not once the library has answered
+  // it and the server has let the connection go, which it may never do.
+  void on_close_frame() {
+    if (ended_) return;
+    const auto& reason = stream_->reason();
+    if (reason.code != beast::websocket::close_code::none && !is_allowed_close_code(reason.code))
+      return;  // the read ends with a protocol error, reported as such
+    close_within_grace();
+    finish(server_close_reason(reason), false);
+  }
+
+  // Reading goes on once the pages have caught up with this connection's events.
+  void resume_reading() {
+    asio::post(stream_->get_executor(), [self = this->shared_from_this()] {
+      if (!self->ended_) self->read_next();
     });
   }
 
@@ -105,12 +129,8 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 
   void take_arrival() {
     Arrival arrival = *std::exchange(arrival_, std::nullopt);
-    if (arrival.error == beast::websocket::error::closed) {
-      const auto& reason = stream_->reason();
-      if (reason.code == beast::websocket::close_code::none || is_allowed_close_code(reason.code))
-        return finish(server_close_reason(reason));
-      arrival.error = beast::websocket::error::bad_close_code;
-    }
+    if (arrival.error == beast::websocket::error::closed)
+      arrival.error = beast::websocket::error::bad_close_code;  // an allowed one ended it already
     if (is_end_of_stream(arrival.error)) return finish("Connection lost");
     if (arrival.error) {
       emit_ws_event(emit_, id_, kind::kError, describe_error(arrival.error));
@@ -118,11 +138,14 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     }
     std::string payload = beast::buffers_to_string(buffer_.data());
     buffer_.clear();
-    if (arrival.text)
-      emit_ws_event(emit_, id_, kind::kMessage, std::move(payload));
-    else
-      emit_ws_event(emit_, id_, kind::kBinary, text::base64_encode(payload));
-    read_next();
+    // While it holds, nothing else may keep the task: the resume does, until the pages have
+    // caught up or gone.
+    auto resume = [self = this->shared_from_this()] { self->resume_reading(); };
+    bool go_on =
+        arrival.text
+            ? emit_ws_event(emit_, id_, kind::kMessage, std::move(payload), resume)
+            : emit_ws_event(emit_, id_, kind::kBinary, text::base64_encode(payload), resume);
+    if (go_on) read_next();
   }
 
   void take_command() {
@@ -143,17 +166,21 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   // Sends a close frame without code or reason and ends without waiting for the answer; the
   // closing handshake finishes (or is cut short) after the end has been reported.
   void close_by_client() {
-    stream_->async_close(
-        beast::websocket::close_reason{},
-        [self = this->shared_from_this()](error_code) { self->closing_timer_.cancel(); });
+    stream_->async_close(beast::websocket::close_reason{},
+                         [self = this->shared_from_this()](error_code) { self->close_socket(); });
+    close_within_grace();
+    finish("Closed by client", false);
+  }
+
+  void close_within_grace() {
     closing_timer_.expires_after(kClosingGrace);
     closing_timer_.async_wait([self = this->shared_from_this()](error_code error) {
       if (!error) self->close_socket();
     });
-    finish("Closed by client", false);
   }
 
   void close_socket() {
+    closing_timer_.cancel();
     error_code ignored;
     beast::get_lowest_layer(*stream_).close(ignored);
   }
@@ -171,7 +198,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   std::shared_ptr<CommandChannel> channel_;
   std::string id_;
   std::shared_ptr<WsConnectionMap> map_;
-  const EmitEvent emit_;
+  const EmitPacedEvent emit_;
   asio::steady_timer closing_timer_;
   beast::flat_buffer buffer_;
   std::optional<Arrival> arrival_;
@@ -187,7 +214,7 @@ std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
-                                                     EmitEvent emit) {
+                                                     EmitPacedEvent emit) {
   return std::visit(
       [&](auto& open) -> std::shared_ptr<ConnectionTask> {
         using Stream = typename std::decay_t<decltype(open)>::element_type;

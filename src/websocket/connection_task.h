@@ -1,6 +1,7 @@
 #pragma once
 // The task that owns an open connection: it reports what arrives, carries out the commands of
 // its channel in order, reports the end exactly once with "close" and then unregisters itself.
+// While the pages are behind with its events it reads nothing more, so TCP slows the server.
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,6 @@ std::shared_ptr<ConnectionTask> make_connection_task(OpenStream stream,
                                                      std::shared_ptr<CommandChannel> channel,
                                                      std::string connection_id,
                                                      std::shared_ptr<WsConnectionMap> map,
-                                                     EmitEvent emit);
+                                                     EmitPacedEvent emit);
 
 }  // namespace quorvelin::websocket

@@ -6,9 +6,11 @@
 
 namespace quorvelin::websocket {
 
-void emit_ws_event(const EmitEvent& emit, const std::string& connection_id, std::string_view kind,
-                   std::string data) {
-  emit("ws-event", ws_event_to_json(WsEvent{connection_id, std::string(kind), std::move(data)}));
+bool emit_ws_event(const EmitPacedEvent& emit, const std::string& connection_id,
+                   std::string_view kind, std::string data, const ResumeProducer& resume) {
+  return emit("ws-event",
+              ws_event_to_json(WsEvent{connection_id, std::string(kind), std::move(data)}),
+              resume ? resume : ResumeProducer([] {}));
 }
 
 }  // namespace quorvelin::websocket

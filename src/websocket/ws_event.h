@@ -17,8 +17,9 @@ inline constexpr std::string_view kError = "error";
 inline constexpr std::string_view kClose = "close";
 }  // namespace kind
 
-// Emits to every listener; a failed delivery is ignored.
-void emit_ws_event(const EmitEvent& emit, const std::string& connection_id, std::string_view kind,
-                   std::string data);
+// Emits to every listener, never dropped; a failed delivery is ignored. False: the pages are
+// behind, and `resume` runs once they have caught up (core/emit_event.h).
+bool emit_ws_event(const EmitPacedEvent& emit, const std::string& connection_id,
+                   std::string_view kind, std::string data, const ResumeProducer& resume = {});
 
 }  // namespace quorvelin::websocket

@@ -144,11 +144,11 @@ TEST_F(BrowserCarrier, UnreadableFramesAreAnsweredOrEndTheSocket) {
   }
 }
 
-// Answers wait for a page in a bounded queue: a page that calls and never reads loses its socket
-// once too much waits for it, and the program does not hold what it will never take.
-TEST_F(BrowserCarrier, APageThatNeverReadsLosesItsSocketNotTheProgramsMemory) {
+// A page that calls and never reads: once enough answers wait for it, its calls are no longer
+// read, so the program does not hold all it asks for, and the next page is served.
+TEST_F(BrowserCarrier, APageThatNeverReadsCostsTheProgramBoundedMemory) {
   constexpr int kCalls = 300;
-  long before = server_.peak_memory_kib();
+  [[maybe_unused]] long before = server_.peak_memory_kib();
   TestSocket page;
   ASSERT_EQ(page.open(server_.port()), 101);
   ASSERT_TRUE(page.admit(server_.token()));
@@ -156,7 +156,7 @@ TEST_F(BrowserCarrier, APageThatNeverReadsLosesItsSocketNotTheProgramsMemory) {
   const std::string call = R"({"id":1,"cmd":")" + std::string(1 << 20, 'x') + R"("})";
   int sent = 0;
   while (sent < kCalls && page.send(call)) ++sent;
-  EXPECT_LT(sent, kCalls) << "the socket stayed open";
+  EXPECT_LT(sent, kCalls) << "every call was read";
 #ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed frames: peaks tell nothing there
   EXPECT_LT(server_.peak_memory_kib() - before, 192 * 1024) << "KiB held for an unread page";
 #endif
@@ -165,6 +165,28 @@ TEST_F(BrowserCarrier, APageThatNeverReadsLosesItsSocketNotTheProgramsMemory) {
   ASSERT_TRUE(next.admit(server_.token()));
   next.send(R"({"id":2,"cmd":"plugin:app|version"})");
   EXPECT_EQ(next.receive(), R"({"id":2,"ok":"1.4.4"})");
+}
+
+// Arguments that are not an object leave every parameter missing; a command that takes none runs.
+TEST_F(BrowserCarrier, ArgumentsThatAreNoObjectAreMissingKeys) {
+  TestSocket page;
+  ASSERT_EQ(page.open(server_.port()), 101);
+  ASSERT_TRUE(page.admit(server_.token()));
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"id":1,"cmd":"get_proxy_state","args":[]})",
+       R"({"id":1,"ok":{"isRunning":false,"port":8888,"sessionCount":0,"caInstalled":false}})"},
+      {R"({"id":2,"cmd":"updates_enabled","args":null})", R"({"id":2,"ok":true})"},
+      {R"({"id":3,"cmd":"cancel_http_request","args":["r1"]})",
+       R"({"id":3,"err":"invalid args `requestId` for command `cancel_http_request`: command cancel_http_request missing required key requestId"})"},
+      {R"({"id":4,"cmd":"ws_send","args":null})",
+       R"({"id":4,"err":"invalid args `connectionId` for command `ws_send`: command ws_send missing required key connectionId"})"},
+      {R"({"id":5,"cmd":"plugin:event|listen","args":[]})",
+       R"({"id":5,"err":"missing event name"})"},
+  };
+  for (const auto& [call, answer] : cases) {
+    ASSERT_TRUE(page.send(call));
+    EXPECT_EQ(page.receive(), answer) << call;
+  }
 }
 
 TEST_F(BrowserCarrier, PermissionTableRefusesShellCommandsOutsideIt) {

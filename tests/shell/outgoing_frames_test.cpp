@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvelin {
@@ -35,37 +37,45 @@ TEST(OutgoingFrames, TheFirstFrameWakesTheWriterWhichRunsUntilNothingWaits) {
   EXPECT_EQ(frames.push("a", Kind::answer), Pushed::wake_writer);
   EXPECT_EQ(frames.push_event({"e1", "e2"}), Pushed::queued);
   EXPECT_EQ(frames.push("m", Kind::message), Pushed::queued);
+  EXPECT_EQ(frames.push_paced({"p"}, [] {}).pushed, Pushed::queued);
   auto batch = frames.take();
-  EXPECT_EQ(batch.frames, (std::vector<std::string>{"a", "e1", "e2", "m"}));
+  EXPECT_EQ(batch.frames, (std::vector<std::string>{"a", "m", "p", "e1", "e2"}))
+      << "observations come after the answers that overtook them";
   EXPECT_EQ(batch.dropped_events, 0u);
-  EXPECT_EQ(frames.queued_bytes(), 6u) << "the batch being written still counts";
+  EXPECT_EQ(frames.queued_bytes(), 0u) << "what is being written no longer waits";
   EXPECT_TRUE(frames.take().frames.empty());
-  EXPECT_EQ(frames.queued_bytes(), 0u);
   EXPECT_EQ(frames.push("b", Kind::answer), Pushed::wake_writer) << "the writer had stopped";
 }
 
-// A slow page: events past the bound are dropped until the queue drains, answers and channel
-// messages never are, and the drain brings one drop count for the whole episode.
-TEST(OutgoingFrames, EventsPastTheBoundAreDroppedAndCountedOncePerEpisode) {
+// A slow page: observations past the bound are dropped until those waiting have gone out,
+// answers and channel messages never are, and the drain brings one drop count per episode.
+TEST(OutgoingFrames, ObservationsPastTheBoundAreDroppedAndCountedOncePerEpisode) {
   constexpr std::size_t kSize = 1000;
-  OutgoingFrames frames;
+  OutgoingFrames::Limits limits;
+  limits.observation_bytes = 100 * kSize;
+  limits.observation_batch_bytes = 30 * kSize;
+  OutgoingFrames frames(limits);
   const int queued = fill_with_events(frames, kSize);
-  EXPECT_EQ(queued, static_cast<int>(OutgoingFrames::kMaxEventBytes / kSize) + 1);
-  EXPECT_LE(frames.queued_event_bytes(), OutgoingFrames::kMaxEventBytes + kSize);
+  EXPECT_EQ(queued, 100);
+  EXPECT_EQ(frames.queued_event_bytes(), limits.observation_bytes);
 
   EXPECT_EQ(frames.push(sized("a1", kSize), Kind::answer), Pushed::queued);
   EXPECT_EQ(frames.push(sized("m1", kSize), Kind::message), Pushed::queued);
-  // The writer takes what waits, but until it has drained the episode goes on.
+  // The answers go first; the observations follow a bounded share per batch.
   auto first = frames.take();
-  ASSERT_EQ(first.frames.size(), static_cast<std::size_t>(queued) + 2);
-  EXPECT_EQ(names(first.frames).back(), "m1");
-  EXPECT_EQ(names(first.frames)[queued], "a1");
-  EXPECT_EQ(frames.push_event({"late"}), Pushed::dropped) << "a batch in writing still counts";
+  ASSERT_EQ(first.frames.size(), 32u);
+  EXPECT_EQ(names(first.frames)[0], "a1");
+  EXPECT_EQ(names(first.frames)[1], "m1");
+  EXPECT_EQ(names(first.frames)[2], "e0");
+  EXPECT_EQ(frames.push_event({"late"}), Pushed::dropped) << "the episode goes on until drained";
   // Several listeners' frames of one event go together and count as one event.
   EXPECT_EQ(frames.push_event({"x1", "x2", "x3"}), Pushed::dropped);
   EXPECT_EQ(frames.push("a2", Kind::answer), Pushed::queued);
-  EXPECT_EQ(frames.take().frames, std::vector<std::string>{"a2"});
+  auto second = frames.take();
+  EXPECT_EQ(names(second.frames)[0], "a2");
+  EXPECT_EQ(names(second.frames)[1], "e30");
   EXPECT_EQ(frames.push_event({"late too"}), Pushed::dropped);
+  while (frames.queued_event_bytes() > 0) frames.take();
 
   auto drained = frames.take();
   EXPECT_TRUE(drained.frames.empty());
@@ -76,14 +86,18 @@ TEST(OutgoingFrames, EventsPastTheBoundAreDroppedAndCountedOncePerEpisode) {
   EXPECT_TRUE(done.frames.empty());
   EXPECT_EQ(done.dropped_events, 0u) << "one count per episode";
 
-  // A second episode counts only its own.
+  // A second episode counts only its own, and ends while answers keep coming.
   fill_with_events(frames, kSize);
   EXPECT_EQ(frames.push_event({"more"}), Pushed::dropped);
-  frames.take();
+  while (frames.queued_event_bytes() > 0) {
+    frames.push("a", Kind::answer);
+    frames.take();
+  }
+  frames.push("a", Kind::answer);
   EXPECT_EQ(frames.take().dropped_events, 2u);
 }
 
-TEST(OutgoingFrames, WaitingEventBytesStayBoundedHoweverManyArrive) {
+TEST(OutgoingFrames, WaitingObservationBytesStayBoundedHoweverManyArrive) {
   constexpr std::size_t kSize = 3000;
   OutgoingFrames frames;
   int dropped = 0;
@@ -91,35 +105,74 @@ TEST(OutgoingFrames, WaitingEventBytesStayBoundedHoweverManyArrive) {
     if (frames.push_event({sized("e", kSize), sized("f", kSize)}) == Pushed::dropped) ++dropped;
     if (i % 1000 == 999) frames.push(sized("a", kSize), Kind::answer);
   }
-  EXPECT_LE(frames.queued_event_bytes(), OutgoingFrames::kMaxEventBytes + 2 * kSize);
-  EXPECT_LE(frames.queued_bytes(), OutgoingFrames::kMaxEventBytes + 22 * kSize);
-  frames.take();
+  OutgoingFrames::Limits limits;
+  EXPECT_LE(frames.queued_event_bytes(), limits.observation_bytes + 2 * kSize);
+  EXPECT_LE(frames.queued_bytes(), limits.observation_bytes + 22 * kSize);
+  while (frames.queued_bytes() > 0) frames.take();
   EXPECT_EQ(frames.take().dropped_events, static_cast<std::uint64_t>(dropped));
 }
 
-// A page that takes no answers at all is given up once too many wait for it.
-TEST(OutgoingFrames, APageFarBehindInAnswersFallsBehindAndTheQueueCloses) {
-  OutgoingFrames frames;
+// A page that reads gets every answer, however much waits; only one that has taken nothing for
+// the stall period is given up, when the next answer comes.
+TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
+  OutgoingFrames::Limits limits;
+  limits.stall = std::chrono::seconds(1);
+  OutgoingFrames frames(limits);
   const std::string answer(1 << 20, 'a');
-  Pushed pushed = Pushed::queued;
-  int sent = 0;
-  while (sent < 100 && (pushed = frames.push(answer, Kind::answer)) != Pushed::fell_behind) ++sent;
-  EXPECT_EQ(pushed, Pushed::fell_behind);
-  EXPECT_EQ(sent, 65) << "answers are never dropped before the bound";
+  for (int i = 0; i < 100; ++i) ASSERT_NE(frames.push(answer, Kind::answer), Pushed::fell_behind);
+  EXPECT_EQ(frames.queued_bytes(), 100u << 20);
+  auto batch = frames.take();
+  EXPECT_EQ(batch.frames.size(), 100u);
+  // Writing a long batch, piece by piece, is progress too.
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    frames.note_progress();
+    ASSERT_EQ(frames.push(answer, Kind::answer), Pushed::queued) << i;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(frames.push_event({"e"}), Pushed::queued) << "observations never end a page";
+  EXPECT_EQ(frames.push(answer, Kind::answer), Pushed::fell_behind);
   EXPECT_EQ(frames.queued_bytes(), 0u) << "what waited is let go";
   EXPECT_EQ(frames.push("a", Kind::answer), Pushed::closed);
   EXPECT_EQ(frames.push_event({"e"}), Pushed::closed);
   EXPECT_TRUE(frames.take().frames.empty());
+
+  OutgoingFrames idle(limits);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(idle.push("a", Kind::answer), Pushed::wake_writer) << "an idle page is not stalled";
 }
 
-TEST(OutgoingFrames, AClosedQueueDropsWhatWaitsAndTakesNoMore) {
-  OutgoingFrames frames;
-  frames.push("a", Kind::answer);
-  frames.push_event({"e"});
+// The producers of paced events, and the page's call reader, hold past their bounds and are
+// resumed exactly once when the writer has taken what waits, or when the page goes.
+TEST(OutgoingFrames, PacedProducersAndTheReaderHoldUntilTheWriterCatchesUp) {
+  OutgoingFrames::Limits limits;
+  limits.paced_bytes = 10;
+  limits.unread_bytes = 20;
+  OutgoingFrames frames(limits);
+  int paced_resumed = 0, reader_resumed = 0;
+  auto resume_paced = [&] { ++paced_resumed; };
+  auto resume_reader = [&] { ++reader_resumed; };
+  auto first = frames.push_paced({"12345"}, resume_paced);
+  EXPECT_EQ(first.pushed, Pushed::wake_writer);
+  EXPECT_FALSE(first.hold);
+  EXPECT_TRUE(frames.push_paced({"67890"}, resume_paced).hold);
+  EXPECT_TRUE(frames.push_paced({"x"}, resume_paced).hold) << "never dropped";
+  EXPECT_TRUE(frames.may_read(resume_reader)) << "11 bytes wait";
+  frames.push(std::string(9, 'a'), Kind::answer);
+  EXPECT_FALSE(frames.may_read(resume_reader));
+  EXPECT_EQ(paced_resumed + reader_resumed, 0);
+
+  auto batch = frames.take();
+  EXPECT_EQ(batch.frames, (std::vector<std::string>{"12345", "67890", "x", std::string(9, 'a')}));
+  EXPECT_EQ(paced_resumed, 2);
+  EXPECT_EQ(reader_resumed, 1);
+  frames.take();
+  EXPECT_EQ(paced_resumed, 2) << "once each";
+
+  EXPECT_TRUE(frames.push_paced({std::string(10, 'p')}, resume_paced).hold);
   frames.close();
-  EXPECT_EQ(frames.queued_bytes(), 0u);
-  EXPECT_TRUE(frames.take().frames.empty());
-  EXPECT_EQ(frames.push("b", Kind::answer), Pushed::closed);
+  EXPECT_EQ(paced_resumed, 3) << "a page that goes lets its producers go on";
+  EXPECT_FALSE(frames.push_paced({"y"}, resume_paced).hold);
 }
 
 // The desktop window's batches: each ends after an answer, so that the page runs the code that
@@ -128,14 +181,14 @@ TEST(OutgoingFrames, BatchesThroughTheFirstAnswerEndAfterEachAnswer) {
   OutgoingFrames frames;
   frames.push_event({"e1"});
   frames.push("a1", Kind::answer);
-  frames.push_event({"e2", "e2'"});
+  frames.push_paced({"p2", "p2'"}, [] {});
   frames.push("m1", Kind::message);
   frames.push("a2", Kind::answer);
   frames.push("a3", Kind::answer);
   frames.push_event({"e3"});
   using Take = OutgoingFrames::Take;
   const std::vector<std::vector<std::string>> expected = {
-      {"e1", "a1"}, {"e2", "e2'", "m1", "a2"}, {"a3"}, {"e3"}, {}};
+      {"a1"}, {"p2", "p2'", "m1", "a2"}, {"a3"}, {"e1", "e3"}, {}};
   for (const auto& batch : expected)
     EXPECT_EQ(frames.take(Take::through_first_answer).frames, batch);
 }

@@ -102,9 +102,9 @@ TEST_F(PageEvents, TheSinkKnowsWhetherThePageListens) {
   EXPECT_FALSE(app.listens("test://b")) << "a page that left still listens";
 }
 
-// A page that stops reading while events pour in: its answers come whole and in order, the
-// events it could not keep up with are dropped, and once it reads again it hears exactly once
-// how many it missed; then events reach it again.
+// A page that stops reading while events pour in: its answers come whole and in order (ahead of
+// the events still waiting), the events it could not keep up with are dropped, and once it reads
+// again it hears exactly once how many it missed; then events reach it again.
 TEST_F(PageEvents, ASlowPageLosesEventsNeverAnswersAndHearsOnceHowMany) {
   std::uint64_t flood = listen("test://flood");
   std::uint64_t notice = listen("events-dropped");
@@ -132,14 +132,12 @@ TEST_F(PageEvents, ASlowPageLosesEventsNeverAnswersAndHearsOnceHowMany) {
   std::vector<Json> after = read_all(std::chrono::milliseconds(500));
 
   int events = 0, last_n = -1, notices = 0;
-  bool after_mid = false;
   std::uint64_t dropped = 0;
   std::vector<std::string> answers;
   for (const Json& frame : frames) {
     if (frame.contains("ok")) {
       answers.push_back(frame["id"]);
       EXPECT_TRUE(frame["ok"].is_null());
-      after_mid = after_mid || frame["id"] == "mid";
       continue;
     }
     ASSERT_TRUE(frame.contains("event")) << frame.dump().substr(0, 200);
@@ -153,7 +151,6 @@ TEST_F(PageEvents, ASlowPageLosesEventsNeverAnswersAndHearsOnceHowMany) {
     EXPECT_EQ(frame["id"], flood);
     int n = frame["payload"]["n"];
     EXPECT_GT(n, last_n) << "events out of order";
-    if (after_mid) EXPECT_GE(n, kEvents / 2) << "an answer overtook an event emitted before it";
     EXPECT_EQ(frame["payload"]["pad"], pad);
     last_n = n;
     ++events;

@@ -75,10 +75,11 @@ class PageSocketServer::Acceptor : public std::enable_shared_from_this<Acceptor>
   std::shared_ptr<PageSockets> sockets_;
 };
 
-PageSocketServer::PageSocketServer(Shell& shell) : shell_(shell) {
+PageSocketServer::PageSocketServer(Shell& shell, OutgoingFrames::Limits limits) : shell_(shell) {
   if (sodium_init() < 0) throw std::runtime_error("no random source");
   sockets_ = std::make_shared<PageSockets>(
-      shell, fresh_page_secret(), [](const std::string&, Reply reply) { reply.resolve_null(); });
+      shell, fresh_page_secret(), [](const std::string&, Reply reply) { reply.resolve_null(); },
+      limits);
   acceptor_ = std::make_shared<Acceptor>(shell.runtime().io(), sockets_);
   port_ = acceptor_->port();
   acceptor_->start();

@@ -15,7 +15,8 @@ namespace quorvelin::testing {
 
 class PageSocketServer {
  public:
-  explicit PageSocketServer(Shell& shell);
+  // `limits`: the pages' flow bounds (shell/outgoing_frames.h), set small by tests of the rule.
+  explicit PageSocketServer(Shell& shell, OutgoingFrames::Limits limits = {});
   ~PageSocketServer();
 
   int port() const { return port_; }

@@ -17,6 +17,13 @@ std::vector<WsSeen> open_then(std::vector<WsSeen> rest) {
   return rest;
 }
 
+// A server's close frame made by hand (unmasked), so the test decides what the server does next.
+std::string close_frame(unsigned code, const std::string& reason) {
+  std::string frame = {'\x88', static_cast<char>(2 + reason.size()), static_cast<char>(code >> 8),
+                       static_cast<char>(code & 0xff)};
+  return frame + reason;
+}
+
 TEST(WsConnection, EachWayOfEndingHasItsReason) {
   struct Case {
     std::string name;
@@ -36,6 +43,13 @@ TEST(WsConnection, EachWayOfEndingHasItsReason) {
          p.close(1001, "");
        },
        open_then({{"close", "Closed by server (1001)"}})},
+      {"close frame and the connection dropped at once",
+       [](ScriptedPeer& p) {
+         p.accept();
+         p.write_raw(close_frame(1001, "going"));
+         p.end();
+       },
+       open_then({{"close", "Closed by server (1001): going"}})},
       {"empty close frame",
        [](ScriptedPeer& p) {
          p.accept();
@@ -66,6 +80,26 @@ TEST(WsConnection, EachWayOfEndingHasItsReason) {
     EXPECT_FALSE(next_ws_event(backend, c.name, 100ms)) << c.name;
     EXPECT_EQ(ws_send(backend, c.name, "late").error(), "Not connected") << c.name;
   }
+}
+
+// A server that sends its close frame and keeps the connection open: the end is reported as the
+// frame arrives, sends are refused from then on, and the socket is closed soon after.
+TEST(WsConnection, AServersCloseFrameEndsTheConnectionAtOnce) {
+  WsTestServer server([](ScriptedPeer& p) {
+    p.accept();
+    p.write_raw(close_frame(1000, "bye"));
+    p.wait_until_gone();
+    p.note("gone");
+  });
+  HeadlessBackend backend;
+  ASSERT_TRUE(ws_connect(backend, "c", server.url()).ok);
+  ASSERT_EQ(next_ws_event(backend, "c"), (WsSeen{"open", "101 Switching Protocols"}));
+  EXPECT_EQ(next_ws_event(backend, "c", 1s), (WsSeen{"close", "Closed by server (1000): bye"}));
+  const auto reported = std::chrono::steady_clock::now();
+  EXPECT_EQ(ws_send(backend, "c", "too late").error(), "Not connected");
+  EXPECT_EQ(server.wait_note(5s), "gone") << "the socket stayed open";
+  EXPECT_LT(std::chrono::steady_clock::now() - reported, 3s);
+  EXPECT_FALSE(next_ws_event(backend, "c", 100ms));
 }
 
 // Codes a server may send are 1000-4999 without the reserved ones; any other is a protocol

@@ -146,6 +146,9 @@ class Peer : public ScriptedPeer {
     while (!error) beast::get_lowest_layer(ws_).read_some(asio::buffer(&byte, 1), error);
   }
 
+  void write_raw(const std::string& bytes) override {
+    asio::write(beast::get_lowest_layer(ws_), asio::buffer(bytes));
+  }
   void end() override { close_socket(false); }
   void reset() override { close_socket(true); }
   void note(std::string text) override { state_.note(std::move(text)); }

@@ -51,6 +51,8 @@ class ScriptedPeer {
   virtual int pongs_seen() const = 0;
   // Reads nothing until the client or the server's end closes the connection.
   virtual void wait_until_gone() = 0;
+  // Writes bytes as they stand, outside any frame the library builds (a hand-made frame).
+  virtual void write_raw(const std::string& bytes) = 0;
   // Ends the TCP connection without a close frame.
   virtual void end() = 0;
   // Resets the TCP connection.

@@ -1,0 +1,215 @@
+// The pages' flow rule through the real socket: a page that reads gets every answer and every
+// event of the user's own connections, however large or many, while the servers behind those
+// connections are slowed to the page's pace; only a page that stops reading is given up.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/json.h"
+#include "page_socket_server.h"
+#include "reading_page.h"
+#include "support/client_calls.h"
+#include "support/headless_backend.h"
+#include "support/loopback_server.h"
+#include "support/test_server.h"
+
+namespace quorvelin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HeadlessBackend;
+using testing::PageSocketServer;
+using testing::ReadingPage;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::size_t kMB = 1000 * 1000;
+
+// The real bounds in the release build; under the sanitizer, which is slow with large frames,
+// bounds small enough for its smaller sizes to cross them.
+OutgoingFrames::Limits test_limits() {
+  OutgoingFrames::Limits limits;
+  if (kSanitized) {
+    limits.unread_bytes = 1 << 20;
+    limits.paced_bytes = 64 << 10;
+  }
+  return limits;
+}
+
+Json execute_args(const std::string& url, const std::string& id) {
+  return {{"request", testing::request_json(url, "GET", id)}};
+}
+
+std::size_t body_size(const Json& answer) {
+  return answer.contains("ok") ? answer["ok"]["body"].get_ref<const std::string&>().size() : 0;
+}
+
+class PageFlow : public ::testing::Test {
+ protected:
+  HeadlessBackend backend_;
+  PageSocketServer server_{backend_.shell(), test_limits()};
+};
+
+// A large answer is written while the page goes on calling: it arrives whole, and so does every
+// other answer, each once.
+TEST_F(PageFlow, ALargeAnswerReachesAPageThatGoesOnCalling) {
+  const std::size_t size = kSanitized ? 6 * kMB : 90 * kMB;
+  testing::TestServer http(testing::answer_with(std::string(size, 'x')));
+  ReadingPage page(server_.port(), server_.secret());
+  ASSERT_TRUE(page.admitted());
+  const int big = page.call("execute_http_request", execute_args(http.url(), "big"));
+  std::vector<int> small;
+  std::optional<Json> big_answer;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!big_answer && std::chrono::steady_clock::now() < deadline) {
+    small.push_back(page.call("updates_enabled"));
+    big_answer = page.answer(big, 250ms);
+  }
+  small.push_back(page.call("updates_enabled"));
+  ASSERT_TRUE(big_answer) << "the page's socket " << (page.closed() ? "closed" : "stayed open");
+  EXPECT_EQ(body_size(*big_answer), size);
+  for (int id : small) ASSERT_TRUE(page.answer(id, 10s)) << id;
+  page.visit([&](const std::vector<std::string>& frames) {
+    for (int id : small) EXPECT_EQ(testing::answers_with_id(frames, id).size(), 1u) << id;
+  });
+  EXPECT_FALSE(page.closed());
+}
+
+TEST_F(PageFlow, ManyConcurrentAnswersAllArrive) {
+  constexpr int kCalls = 20;
+  const std::size_t size = kSanitized ? 1 * kMB : 5 * kMB;
+  testing::TestServer http(testing::answer_with(std::string(size, 'y')));
+  ReadingPage page(server_.port(), server_.secret());
+  ASSERT_TRUE(page.admitted());
+  std::vector<int> ids;
+  for (int i = 0; i < kCalls; ++i)
+    ids.push_back(page.call("execute_http_request", execute_args(http.url(), std::to_string(i))));
+  for (int id : ids) {
+    auto answer = page.answer(id, 60s);
+    ASSERT_TRUE(answer) << id << (page.closed() ? ": the socket closed" : "");
+    EXPECT_EQ(body_size(*answer), size) << id;
+  }
+}
+
+// A burst of event-stream data far larger than what waits for a page: every chunk reaches it,
+// before the answer, and they add up to the body.
+TEST_F(PageFlow, AnEventStreamBurstArrivesWholeBeforeItsAnswer) {
+  const std::size_t size = kSanitized ? 12 * kMB : 60 * kMB;
+  std::string body;
+  for (int n = 0; body.size() < size; ++n) body += "data: " + std::to_string(n) + "\n\n";
+  ReadingPage page(server_.port(), server_.secret(), 1ms);
+  ASSERT_TRUE(page.admitted());
+  std::atomic<std::size_t> read_when_sent{0};
+  testing::TestServer http([&](const testing::ReceivedRequest&, testing::ServerConnection& c) {
+    c.write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n");
+    for (std::size_t at = 0; at < body.size(); at += 64 * 1024)
+      c.write(std::string_view(body).substr(at, 64 * 1024));
+    read_when_sent = page.bytes_read();
+  });
+  const std::uint64_t listener = page.listen("http-stream-chunk");
+  ASSERT_NE(listener, 0u);
+  const int call = page.call("execute_http_request", execute_args(http.url(), "sse"));
+  auto answer = page.answer(call, 120s);
+  ASSERT_TRUE(answer) << (page.closed() ? "the socket closed" : "no answer");
+  EXPECT_TRUE((*answer)["ok"]["body"] == body) << "the record's body";
+  std::string streamed;
+  page.visit([&](const std::vector<std::string>& frames) {
+    for (const std::string& frame : frames) {
+      if (frame.starts_with("{\"id\":" + std::to_string(call) + ",")) break;
+      if (!frame.starts_with("{\"event\":\"http-stream-chunk\"")) continue;
+      Json event = Json::parse(frame);
+      streamed += event["payload"]["chunk"].get<std::string>();
+    }
+  });
+  EXPECT_EQ(streamed.size(), body.size()) << "chunks missing before the answer";
+  EXPECT_TRUE(streamed == body);
+  // The stream was read at the page's pace: when the server was done, what the page had not
+  // read yet lay in socket buffers and the bridge's bound, not the whole body. (The sanitizer's
+  // smaller body fits in those buffers.)
+  if (!kSanitized) {
+    EXPECT_LT(body.size() - std::min(body.size(), read_when_sent.load()), 30 * kMB)
+        << "the back end read the server far ahead of the page";
+  }
+}
+
+// A server floods a WebSocket while the page reads slowly: every message arrives in order, and
+// the back end reads from the server only as fast as the page takes them, so what it holds stays
+// bounded, not the flood.
+TEST_F(PageFlow, AWebSocketFloodIsPacedToASlowPageAndLosesNothing) {
+  const int messages = kSanitized ? 3000 : 5000;
+  const std::string pad(16000, 'w');
+  std::atomic<std::size_t> read_when_sent{0};
+  std::promise<void> sent;
+  ReadingPage page(server_.port(), server_.secret(), 500us);
+  ASSERT_TRUE(page.admitted());
+  testing::LoopbackServer flood([&](int fd) {
+    asio::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    ws.next_layer().assign(tcp::v4(), ::dup(fd));
+    beast::error_code error;
+    ws.accept(error);
+    ws.text(true);
+    for (int n = 0; n < messages && !error; ++n)
+      ws.write(asio::buffer(std::to_string(n) + " " + pad), error);
+    read_when_sent = page.bytes_read();
+    sent.set_value();
+    beast::flat_buffer until_gone;
+    ws.read(until_gone, error);
+  });
+  ASSERT_NE(page.listen("ws-event"), 0u);
+  const int connect = page.call("ws_connect", {{"connectionId", "flood"},
+                                               {"url", "ws://" + flood.authority() + "/"},
+                                               {"headers", Json::array()}});
+  ASSERT_TRUE(page.answer(connect, 10s));
+  ASSERT_EQ(sent.get_future().wait_for(120s), std::future_status::ready);
+  // The frames the page had not read when the server was done lay in socket buffers (a few
+  // megabytes each on loopback) and in what the bridge lets wait: nowhere near the whole flood.
+  const std::size_t flood_bytes = messages * (pad.size() + 60);
+  EXPECT_LT(flood_bytes - std::min(flood_bytes, read_when_sent.load()), 30 * kMB)
+      << "the back end read the server far ahead of the page";
+  const std::string last = R"("data":")" + std::to_string(messages - 1) + " ";
+  std::size_t seen = 0;
+  ASSERT_TRUE(page.wait_until(
+      [&](const std::vector<std::string>& frames) {
+        for (; seen < frames.size(); ++seen)
+          if (frames[seen].find(last) != std::string::npos) return true;
+        return false;
+      },
+      120s))
+      << "the last message never came";
+  int expected = 0;
+  page.visit([&](const std::vector<std::string>& frames) {
+    for (const std::string& frame : frames) {
+      if (!frame.starts_with("{\"event\":\"ws-event\"")) continue;
+      Json payload = Json::parse(frame)["payload"];
+      if (payload["kind"] != "message") continue;
+      ASSERT_TRUE(payload["data"] == std::to_string(expected) + " " + pad)
+          << "message " << expected << " lost or out of order";
+      ++expected;
+    }
+  });
+  EXPECT_EQ(expected, messages);
+}
+
+}  // namespace
+}  // namespace quorvelin
