@@ -3,6 +3,7 @@
 // parameters, the checked method, the header set, the body, the cookies carried between hops
 // and where a redirect leads.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ HeaderSet first_hop_headers(const HttpRequest& request);
 
 // The value of the first header entry named Cookie, when that entry is enabled.
 std::optional<std::string> own_cookie_header(const std::vector<KeyValuePair>& headers);
+
+// The most one file of a form body may hold, picked in the page or named by its path.
+inline constexpr std::size_t kMaxFormFileBytes = std::size_t{64} << 20;
 
 struct RequestBody {
   std::string bytes;
