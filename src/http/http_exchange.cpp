@@ -127,7 +127,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     HeaderSet headers;
     if (hop_count_ == 0) {
       headers = first_hop_headers(request_);
-      if (sends_body() && body_->content_type && !headers.find("content-type"))
+      if (sends_body() && body_->content_type &&
+          (body_->replaces_own_type || !headers.find("content-type")))
         headers.set("content-type", *body_->content_type);
     } else {
       headers.set("user-agent", std::string(kDefaultUserAgent));

@@ -85,7 +85,7 @@ Expected<RequestBody> multipart_body(const std::vector<KeyValuePair>& rows) {
     body += "\r\n";
   }
   body += "--" + boundary + "--\r\n";
-  return RequestBody{std::move(body), "multipart/form-data; boundary=" + boundary};
+  return RequestBody{std::move(body), "multipart/form-data; boundary=" + boundary, true};
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ struct RequestBody {
   std::string bytes;
   // The Content-Type the body brings when the request has no enabled one of its own.
   std::optional<std::string> content_type;
+  // A multipart body's boundary is known only here, so its type replaces the request's own.
+  bool replaces_own_type = false;
 };
 
 // The body as the request describes it: form rows for the two form types, else `bodyContent`.

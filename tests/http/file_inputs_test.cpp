@@ -99,6 +99,8 @@ TEST(FileInputs, FileRowsBecomeMultipartParts) {
   HeadlessBackend backend;
 
   Json request = request_json(server.url("/upload"), "POST");
+  // A new request's own type, which would hide the boundary.
+  request["headers"] = Json::array({row("Content-Type", "application/json")});
   request["bodyType"] = "form-data";
   Json page_file = row("avatar", "photo \"1\".png");
   page_file["type"] = "file";

@@ -24,8 +24,15 @@ function startFormServer(received: ReceivedPart[][]): Promise<Server> {
   const server = createServer(async (request, response) => {
     const chunks: Buffer[] = [];
     for await (const chunk of request) chunks.push(chunk as Buffer);
-    const form = await new Response(Buffer.concat(chunks), { headers: { "content-type": request.headers["content-type"] ?? "" } }).formData();
     const parts: ReceivedPart[] = [];
+    let form: FormData;
+    try {
+      form = await new Response(Buffer.concat(chunks), { headers: { "content-type": request.headers["content-type"] ?? "" } }).formData();
+    } catch (error) {
+      // What arrived instead, for the test to show.
+      received.push([{ name: `${request.method} ${String(error)}`, filename: null, type: request.headers["content-type"] ?? null, bytes: null, text: Buffer.concat(chunks).toString("latin1") }]);
+      return response.writeHead(400).end();
+    }
     for (const [name, value] of form.entries()) {
       if (typeof value === "string") parts.push({ name, filename: null, type: null, bytes: null, text: value });
       else parts.push({ name, filename: value.name, type: value.type, bytes: [...new Uint8Array(await value.arrayBuffer())], text: null });
@@ -69,7 +76,7 @@ describe.skipIf(env === null)("a form-data body with a picked file", () => {
     await page.keyboard.press("ControlOrMeta+a");
     await page.keyboard.insertText(`http://127.0.0.1:${(server.address() as AddressInfo).port}/upload`);
     await page.getByRole("button", { name: "Method GET" }).click();
-    await page.getByRole("menuitem", { name: "POST" }).click();
+    await page.getByRole("menuitemcheckbox", { name: "POST" }).click();
     await page.getByRole("tab", { name: /^Body/ }).click();
     await page.getByRole("radio", { name: "Form-data" }).click();
 
@@ -86,12 +93,13 @@ describe.skipIf(env === null)("a form-data body with a picked file", () => {
     await rows.last().getByText("photo.png").waitFor();
 
     await page.getByRole("button", { name: "Send" }).click();
-    await page.getByText("200").first().waitFor();
+    await expect.poll(() => received.length).toBe(1);
     expect(received).toEqual([
       [
         { name: "name", filename: null, type: null, bytes: null, text: "Ana Sá" },
         { name: "avatar", filename: "photo.png", type: "image/png", bytes, text: null },
       ],
     ]);
+    await page.getByText("200").first().waitFor();
   });
 });
