@@ -15,8 +15,9 @@ constexpr std::string_view kDefaultUpdateEndpoint =
 constexpr std::string_view kDefaultUpdatePubkey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOTE1QjUxQjZCRDA2ODk4QgpSV1NMaVFhOXRsRm"
     "JrZDJRUXByYXFtUzhIYlFJZkZBNGhia1pHc2ZPWVMvdlhVSjhIdW9OZXU0Qgo=";
-constexpr std::string_view kDefaultApiUrl = "https://api.quorvelin.invalid";
-constexpr std::string_view kDefaultGeminiApiUrl = "https://generativelanguage.googleapis.com/v1beta";
+constexpr std::string_view kDefaultApiUrl = "https://api.quorvelin.invalid/api/v1";
+constexpr std::string_view kDefaultGeminiApiUrl =
+    "https://generativelanguage.googleapis.com/v1beta";
 constexpr std::string_view kDefaultOpenRouterApiUrl = "https://openrouter.ai";
 constexpr std::string_view kDefaultDeepSeekApiUrl = "https://api.deepseek.com";
 

@@ -4,13 +4,13 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include "platform/regular_file.h"
 
 namespace quorvelin::http {
 namespace {
+
+// A certificate archive holds a few kilobytes; anything near this is not one.
+constexpr std::size_t kMaxArchiveBytes = std::size_t{16} << 20;
 
 // Archives from older tools use RC2 or 3DES, which OpenSSL 3 keeps in its legacy provider. Loading
 // it puts the default provider out of automatic use, so that one is loaded by name too. Both are
@@ -58,15 +58,13 @@ ClientIdentity::~ClientIdentity() {
 
 Expected<std::shared_ptr<const ClientIdentity>> ClientIdentity::load(const std::string& path,
                                                                      const std::string& password) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail("File Error: " + std::string(std::strerror(errno)));
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return fail("File Error: " + std::string(std::strerror(errno)));
+  auto bytes = platform::read_regular_file(path, kMaxArchiveBytes);
+  if (!bytes) return fail("File Error: " + bytes.error());
 
   load_legacy_provider();
   ERR_clear_error();
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  PKCS12* archive = d2i_PKCS12(nullptr, &data, long(bytes.size()));
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+  PKCS12* archive = d2i_PKCS12(nullptr, &data, long(bytes->size()));
   if (!archive) return fail("Certificate Error: " + openssl_error_text("not a PKCS#12 archive"));
 
   auto identity = std::make_shared<ClientIdentity>(Token{});

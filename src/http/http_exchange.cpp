@@ -1,6 +1,8 @@
 #include "http/http_exchange.h"
 
+#include <boost/system/system_error.hpp>
 #include <optional>
+#include <system_error>
 
 #include "http/body_sinks.h"
 #include "http/client_identity.h"
@@ -16,6 +18,15 @@ namespace {
 
 constexpr unsigned kHopLimit = 20;
 
+// The system's words for a failed system call, without the call's name.
+std::string failure_text(const std::exception& error) {
+  if (const auto* boost_error = dynamic_cast<const boost::system::system_error*>(&error))
+    return boost_error->code().message();
+  if (const auto* std_error = dynamic_cast<const std::system_error*>(&error))
+    return std_error->code().message();
+  return error.what();
+}
+
 class RequestRun : public std::enable_shared_from_this<RequestRun> {
  public:
   RequestRun(EmitPacedEvent emit, HttpRequest request, std::shared_ptr<HttpCancelMap> map,
@@ -23,13 +34,19 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       : emit_(std::move(emit)),
         request_(std::move(request)),
         map_(map),
-        engine_(map->engine()),
         limits_(map->decoded_body_limits),
         reply_(std::move(reply)),
         signal_(std::make_shared<CancelSignal>()) {}
 
   // Steps that need no network; the hops then go on the engine's thread.
   void begin() {
+    // Made by the first request; without free descriptors that fails, and the request with it.
+    try {
+      engine_ = &map_.lock()->engine();
+    } catch (const std::exception& error) {
+      reply_.resolve(http_response_to_json(error_response(failure_text(error))));
+      return;
+    }
     {
       std::lock_guard lock(map_.lock()->mutex);
       map_.lock()->entries.insert_or_assign(request_.id, CancelSender(signal_));
@@ -55,7 +72,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     own_cookie_ = own_cookie_header(request_.headers);
     hop_limit_ = request_.followRedirects ? kHopLimit : 0;
 
-    engine_.post([self = shared_from_this()] { self->start_hop(); });
+    engine_->post([self = shared_from_this()] { self->start_hop(); });
   }
 
  private:
@@ -66,14 +83,15 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
   void finish(HttpResponse response) { finish_with_text(http_response_to_json(response)); }
 
+  // The entry leaves the map before the answer goes, so no caller sees it still registered.
   void finish_with_text(std::string record_text) {
     {
       std::lock_guard lock(mutex_);
       if (finished_) return;
       finished_ = true;
-      reply_.resolve(std::move(record_text));
     }
     leave_map();
+    reply_.resolve(std::move(record_text));
   }
 
   // From the cancel signal, on whichever thread fired it (the map's lock may be held).
@@ -85,8 +103,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       reply_.resolve(http_response_to_json(cancelled_response(start_)));
     }
     if (auto map = map_.lock()) {
-      engine_.post([self = shared_from_this()] {
-        if (self->easy_) self->engine_.remove(self->easy_.get());
+      engine_->post([self = shared_from_this()] {
+        if (self->easy_) self->engine_->remove(self->easy_.get());
         self->leave_map();
       });
     }
@@ -110,7 +128,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     HeaderSet headers;
     if (hop_count_ == 0) {
       headers = first_hop_headers(request_);
-      if (sends_body() && body_->content_type && !headers.find("content-type"))
+      if (sends_body() && body_->content_type &&
+          (body_->replaces_own_type || !headers.find("content-type")))
         headers.set("content-type", *body_->content_type);
     } else {
       headers.set("user-agent", std::string(kDefaultUserAgent));
@@ -164,8 +183,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
 
     head_.reset();
     redirecting_ = false;
-    engine_.add(easy_.get(),
-                [self = shared_from_this()](CURLcode result) { self->on_done(result); });
+    engine_->add(easy_.get(),
+                 [self = shared_from_this()](CURLcode result) { self->on_done(result); });
   }
 
   static size_t on_header_line(char* data, size_t size, size_t count, void* user) {
@@ -280,11 +299,11 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   const EmitPacedEvent emit_;
   const HttpRequest request_;
   std::weak_ptr<HttpCancelMap> map_;
-  TransferEngine& engine_;
+  TransferEngine* engine_ = nullptr;  // set before anything can use it
   const DecodedBodyLimits limits_;
   const Clock::time_point start_ = Clock::now();
 
-  std::mutex mutex_;  // guards reply_, finished_ and stream_text_
+  std::mutex mutex_;  // guards finished_ and stream_text_; reply_ is for whoever finishes
   Reply reply_;
   bool finished_ = false;
   std::shared_ptr<CancelSignal> signal_;

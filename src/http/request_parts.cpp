@@ -4,12 +4,9 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/regular_file.h"
 #include "text/ascii.h"
 #include "text/base64.h"
 
@@ -24,12 +21,29 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(start, end - start + 1));
 }
 
-Expected<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail(std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return fail(std::strerror(errno));
-  return bytes;
+// The bytes of a file row and the name and type its part carries.
+struct FilePart {
+  std::string bytes, filename, content_type;
+};
+
+Expected<FilePart> file_part(const KeyValuePair& row) {
+  std::string type = row.fileContentType && !row.fileContentType->empty()
+                         ? *row.fileContentType
+                         : "application/octet-stream";
+  if (row.fileContent) {
+    if (row.fileContent->size() / 4 * 3 > kMaxFormFileBytes)
+      return fail("File Error: " + row.value + " is larger than " +
+                  std::to_string(kMaxFormFileBytes >> 20) + " MiB");
+    auto bytes = text::base64_decode(*row.fileContent);
+    if (!bytes) return fail("File Error: the content of " + row.value + " is not Base64");
+    return FilePart{std::move(*bytes), row.value, std::move(type)};
+  }
+  if (!row.filePath || row.filePath->empty())
+    return fail("File Error: no file chosen for " + row.key);
+  auto bytes = platform::read_regular_file(*row.filePath, kMaxFormFileBytes);
+  if (!bytes) return fail("File Error: " + bytes.error());
+  return FilePart{std::move(*bytes), std::filesystem::path(*row.filePath).filename().string(),
+                  std::move(type)};
 }
 
 // Quotes and line breaks in a multipart name are percent-encoded, as browsers do.
@@ -60,21 +74,18 @@ Expected<RequestBody> multipart_body(const std::vector<KeyValuePair>& rows) {
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
             multipart_name(row.key) + "\"";
     if (row.type == "file") {
-      if (!row.filePath || row.filePath->empty())
-        return fail("File Error: no file chosen for " + row.key);
-      auto bytes = read_file(*row.filePath);
-      if (!bytes) return fail("File Error: " + bytes.error());
-      std::string filename = std::filesystem::path(*row.filePath).filename().string();
-      body += "; filename=\"" + multipart_name(filename) +
-              "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
-      body += *bytes;
+      auto part = file_part(row);
+      if (!part) return part.failure();
+      body += "; filename=\"" + multipart_name(part->filename) +
+              "\"\r\nContent-Type: " + multipart_name(part->content_type) + "\r\n\r\n";
+      body += part->bytes;
     } else {
       body += "\r\n\r\n" + row.value;
     }
     body += "\r\n";
   }
   body += "--" + boundary + "--\r\n";
-  return RequestBody{std::move(body), "multipart/form-data; boundary=" + boundary};
+  return RequestBody{std::move(body), "multipart/form-data; boundary=" + boundary, true};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // parameters, the checked method, the header set, the body, the cookies carried between hops
 // and where a redirect leads.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +49,15 @@ HeaderSet first_hop_headers(const HttpRequest& request);
 // The value of the first header entry named Cookie, when that entry is enabled.
 std::optional<std::string> own_cookie_header(const std::vector<KeyValuePair>& headers);
 
+// The most one file of a form body may hold, picked in the page or named by its path.
+inline constexpr std::size_t kMaxFormFileBytes = std::size_t{64} << 20;
+
 struct RequestBody {
   std::string bytes;
   // The Content-Type the body brings when the request has no enabled one of its own.
   std::optional<std::string> content_type;
+  // A multipart body's boundary is known only here, so its type replaces the request's own.
+  bool replaces_own_type = false;
 };
 
 // The body as the request describes it: form rows for the two form types, else `bodyContent`.

@@ -7,6 +7,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
@@ -38,6 +39,8 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
  public:
   explicit Core(asio::io_context& io)
       : executor_(io.get_executor()), timer_(executor_), multi_(curl_multi_init()) {
+    // Without a multi handle no transfer would ever end.
+    if (!multi_) throw std::runtime_error("Failed to create the HTTP client");
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Core::on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Core::on_timer);

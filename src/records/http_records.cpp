@@ -15,7 +15,19 @@ Expected<KeyValuePair> key_value_pair_from_json(const Json& value) {
       field<&KeyValuePair::enabled>("enabled"), field<&KeyValuePair::filePath>("filePath"),
       field<&KeyValuePair::type>("type"),
   };
-  return json::decode_record(value, "struct KeyValuePair", fields, MissingFields::Required);
+  auto pair = json::decode_record(value, "struct KeyValuePair", fields, MissingFields::Required);
+  // A picked file travels in the object form only, so the array form keeps its five places.
+  if (!pair || !value.is_object()) return pair;
+  using Member = std::optional<std::string> KeyValuePair::*;
+  for (auto [key, member] :
+       {std::pair<const char*, Member>{"fileContent", &KeyValuePair::fileContent},
+        {"fileContentType", &KeyValuePair::fileContentType}}) {
+    auto found = value.find(key);
+    if (found == value.end()) continue;
+    if (auto decoded = json::decode_into(*found, (*pair).*member); !decoded)
+      return decoded.failure();
+  }
+  return pair;
 }
 
 Expected<Auth> auth_from_json(const Json& value) {

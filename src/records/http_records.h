@@ -18,6 +18,10 @@ struct KeyValuePair {
   bool enabled = false;
   std::optional<std::string> filePath;
   std::optional<std::string> type;
+  // A file row picked in the page: its bytes in Base64 and the type the page gave it; `value`
+  // holds the file's name.
+  std::optional<std::string> fileContent;
+  std::optional<std::string> fileContentType;
 };
 
 struct Auth {

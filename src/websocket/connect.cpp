@@ -98,7 +98,7 @@ class Attempt : public Opening, public std::enable_shared_from_this<Attempt> {
     if (error || stopped_) co_return failed(error);
 
     if (secure) {
-      auto& tls = std::get<std::unique_ptr<TlsStream>>(stream_)->next_layer();
+      auto& tls = std::get<std::unique_ptr<TlsStream>>(stream_)->next_layer().next_layer();
       if (!prepare_tls(tls, url.hostname()))
         co_return connection_failed("TLS error: cannot set the server name");
       co_await tls.async_handshake(asio::ssl::stream_base::client, on_error);

@@ -32,7 +32,18 @@ std::string leading_scheme(std::string_view text) {
   return scheme;
 }
 
-// A URL of a scheme we do not speak is still a URL: it is refused when connecting.
+// The host of a URI's authority, empty when it has none ("mailto:a@b", "foo:///x").
+std::string_view authority_host(std::string_view after_scheme) {
+  if (!after_scheme.starts_with("//")) return {};
+  std::string_view authority = after_scheme.substr(2, after_scheme.find_first_of("/?#", 2) - 2);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
+  if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+// A URL of a scheme we do not speak is still a URL when it has a host: it is refused when
+// connecting.
 Expected<url::Url> parse_url(std::string_view text) {
   auto parsed = url::parse(text);
   if (parsed) return parsed;
@@ -40,9 +51,11 @@ Expected<url::Url> parse_url(std::string_view text) {
   if (why == "Unsupported URL scheme") {
     url::Url foreign;
     foreign.scheme = leading_scheme(text);
-    return foreign;
+    foreign.host = std::string(authority_host(text.substr(foreign.scheme.size() + 1)));
+    if (!foreign.host.empty()) return foreign;
   }
-  if (why == "Relative URL without a base" || why == "Missing host")
+  if (why == "Relative URL without a base" || why == "Missing host" ||
+      why == "Unsupported URL scheme")
     return fail(std::string("Invalid WebSocket URL: ") + kNoHostName);
   return fail("Invalid WebSocket URL: URL error: " + why);
 }

@@ -9,12 +9,14 @@
 #include <memory>
 #include <variant>
 
+#include "websocket/upgrade_stream.h"
+
 namespace quorvelin::websocket {
 
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
-using PlainStream = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
-using TlsStream =
-    boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>;
+using PlainStream = boost::beast::websocket::stream<UpgradeStream<boost::asio::ip::tcp::socket>>;
+using TlsStream = boost::beast::websocket::stream<
+    UpgradeStream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>>;
 // Each bound to the strand its connection runs on.
 using OpenStream = std::variant<std::unique_ptr<PlainStream>, std::unique_ptr<TlsStream>>;
 

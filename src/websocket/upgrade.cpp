@@ -21,8 +21,12 @@ asio::awaitable<error_code> handshake(Stream& stream, const HandshakeRequest& re
   stream.set_option(beast::websocket::stream_base::timeout{
       kOpeningLimit, beast::websocket::stream_base::none(), false});
   stream.set_option(beast::websocket::stream_base::decorator(
-      [fields = request.headers](beast::websocket::request_type& upgrade) {
+      [fields = request.headers, &stream](beast::websocket::request_type& upgrade) {
+        std::string library_key(upgrade[beast::http::field::sec_websocket_key]);
         for (const auto& [name, value] : fields) upgrade.set(name, value);
+        std::string sent_key(upgrade[beast::http::field::sec_websocket_key]);
+        if (sent_key != library_key)
+          stream.next_layer().expect_answer_to(std::move(sent_key), std::move(library_key));
       }));
   error_code error;
   co_await stream.async_handshake(response, request.host_field(), request.url.request_target(),

@@ -3,8 +3,9 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/status.hpp>
 #include <boost/beast/websocket/error.hpp>
+
+#include "text/status_phrase.h"
 
 namespace quorvelin::websocket {
 
@@ -32,9 +33,7 @@ bool is_protocol_error(const boost::system::error_code& error) {
 
 // Empty for a code without a registered phrase.
 std::string reason_phrase(unsigned status) {
-  auto known = beast::http::int_to_status(status);
-  if (known == beast::http::status::unknown) return {};
-  return std::string(beast::http::obsolete_reason(known));
+  return std::string(text::status_phrase(status));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(AppContext, CompiledInValuesAndSettings) {
   EXPECT_TRUE(context->updater.endpoint.starts_with("https://"));
   EXPECT_TRUE(context->updater.endpoint.ends_with("/quorvelin/public/versions/latest.json"));
   EXPECT_EQ(context->updater.pubkey.size(), 152u);
-  EXPECT_TRUE(context->api_base_url.starts_with("https://"));
+  EXPECT_EQ(context->api_base_url, "https://api.quorvelin.invalid/api/v1");
 
   setenv("QUORVELIN_API_URL", "http://127.0.0.1:9/api", 1);
   setenv("QUORVELIN_UPDATE_ENDPOINT", "http://127.0.0.1:9/latest.json", 1);
@@ -81,7 +81,7 @@ TEST(AppContext, CompiledInValuesAndSettings) {
   EXPECT_EQ(context->updater.endpoint, "http://127.0.0.1:9/latest.json");
   EXPECT_EQ(context->updater.pubkey, "a2V5");
   setenv("QUORVELIN_API_URL", "", 1);
-  EXPECT_EQ(build_app_context()->api_base_url, "https://api.quorvelin.invalid");
+  EXPECT_EQ(build_app_context()->api_base_url, "https://api.quorvelin.invalid/api/v1");
   unsetenv("QUORVELIN_API_URL");
   unsetenv("QUORVELIN_UPDATE_ENDPOINT");
   unsetenv("QUORVELIN_UPDATE_PUBKEY");

@@ -115,6 +115,8 @@ TEST(KeyValuePairRecord, ObjectAndArrayForms) {
       {R"(["a",2])", "invalid type: integer `2`, expected a string"},
       {R"([])", "invalid length 0, expected struct KeyValuePair with 5 elements"},
       {R"({})", "missing field `key`"},
+      {R"({"key":"a","value":"b","enabled":true,"fileContent":5})",
+       "invalid type: integer `5`, expected a string"},
   };
   for (const auto& c : cases) {
     auto decoded = key_value_pair_from_json(Json::parse(c.json));
@@ -125,6 +127,11 @@ TEST(KeyValuePairRecord, ObjectAndArrayForms) {
   EXPECT_EQ(from_array->filePath, "/f");
   EXPECT_EQ(from_array->type, "file");
   EXPECT_FALSE(from_array->enabled);
+  auto picked = key_value_pair_from_json(Json::parse(
+      R"({"key":"f","value":"a.png","enabled":true,"fileContent":"QQ==","fileContentType":"image/png"})"));
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->fileContent, "QQ==");
+  EXPECT_EQ(picked->fileContentType, "image/png");
 }
 
 TEST(HttpRequestRecord, ArrayFormInDeclarationOrder) {

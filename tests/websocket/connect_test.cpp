@@ -72,12 +72,50 @@ TEST(WsConnect, UserFieldsReplaceGeneratedOnesAndEachOther) {
   EXPECT_EQ(handshake.values("X-Empty"), std::vector<std::string>{""});
 }
 
+TEST(WsConnect, AUserKeyIsSentAndTheAnswerCheckedAgainstIt) {
+  const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+  // Accepts (the answer computed from the key received) and says hello at once, so the first
+  // frame may come in one read with the answer.
+  WsTestServer server([](ScriptedPeer& peer) {
+    peer.accept();
+    peer.send_text("hello");
+    peer.note(peer.receive().data);
+    peer.wait_until_gone();
+  });
+  // Answers with an accept value of another key.
+  WsTestServer wrong_accept([](ScriptedPeer& peer) {
+    peer.answer_raw(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: AAAAAAAAAAAAAAAAAAAAAAAAAAA=\r\n\r\n");
+  });
+  HeadlessBackend backend;
+  Answer answer = ws_connect(backend, "c", server.url(), {{"sec-websocket-key", key}});
+  ASSERT_TRUE(answer.ok) << answer.error();
+  EXPECT_EQ(server.handshakes().at(0).values("Sec-WebSocket-Key"), std::vector<std::string>{key});
+  EXPECT_EQ(next_ws_event(backend, "c"), (WsSeen{"open", "101 Switching Protocols"}));
+  EXPECT_EQ(next_ws_event(backend, "c"), (WsSeen{"message", "hello"}));
+  ASSERT_TRUE(ws_send(backend, "c", "back").ok);
+  EXPECT_EQ(next_ws_event(backend, "c"), (WsSeen{"sent", "back"}));
+  EXPECT_EQ(server.wait_note(), "back");
+  ws_disconnect(backend, "c");
+  EXPECT_EQ(next_ws_event(backend, "c"), (WsSeen{"close", "Closed by client"}));
+
+  Answer refused = ws_connect(backend, "w", wrong_accept.url(), {{"Sec-WebSocket-Key", key}});
+  ASSERT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.error().starts_with("Connection failed: WebSocket protocol error: "))
+      << refused.error();
+  EXPECT_NE(refused.error().find("Sec-WebSocket-Accept"), std::string::npos) << refused.error();
+}
+
 TEST(WsConnect, RefusedOpeningsFailWithTheirReasonAndLeaveNothingBehind) {
   WsTestServer not_found([](ScriptedPeer& peer) {
     peer.answer_raw("HTTP/1.1 404 Whatever\r\nContent-Length: 0\r\n\r\n");
   });
-  WsTestServer odd_status(
-      [](ScriptedPeer& peer) { peer.answer_raw("HTTP/1.1 299 Odd\r\nContent-Length: 0\r\n\r\n"); });
+  // Answers with the status its path names, under a reason phrase of its own.
+  WsTestServer odd_status([](ScriptedPeer& peer) {
+    peer.answer_raw("HTTP/1.1 " + peer.handshake().target.substr(1) +
+                    " Odd\r\nContent-Length: 0\r\n\r\n");
+  });
   WsTestServer bad_upgrade([](ScriptedPeer& peer) {
     peer.answer_raw(
         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -91,12 +129,17 @@ TEST(WsConnect, RefusedOpeningsFailWithTheirReasonAndLeaveNothingBehind) {
   std::string refused = "ws://127.0.0.1:" + std::to_string(unused_port()) + "/";
   const std::vector<Case> cases = {
       {not_found.url(), {}, "Connection failed: HTTP error: 404 Not Found"},
-      {odd_status.url(), {}, "Connection failed: HTTP error: 299 <unknown status code>"},
+      {odd_status.url("/299"), {}, "Connection failed: HTTP error: 299 <unknown status code>"},
+      {odd_status.url("/425"), {}, "Connection failed: HTTP error: 425 Too Early"},
+      {odd_status.url("/444"), {}, "Connection failed: HTTP error: 444 <unknown status code>"},
+      {odd_status.url("/499"), {}, "Connection failed: HTTP error: 499 <unknown status code>"},
+      {odd_status.url("/599"), {}, "Connection failed: HTTP error: 599 <unknown status code>"},
       {bad_upgrade.url(), {}, "Connection failed: WebSocket protocol error: "},
       {refused, {}, "Connection failed: IO error: Connection refused"},
       {"http://127.0.0.1:1/", {}, "Connection failed: URL error: URL scheme not supported"},
       {"https://example.invalid/", {}, "Connection failed: URL error: URL scheme not supported"},
       {"/chat", {}, "Invalid WebSocket URL: URL error: No host name in the URL"},
+      {"mailto:a@b", {}, "Invalid WebSocket URL: URL error: No host name in the URL"},
       {not_found.url(), {{"Bad Name", "x"}}, "Invalid header name: Bad Name"},
       {not_found.url(), {{"X-Line", "a\nb"}}, "Invalid value for header X-Line"},
   };

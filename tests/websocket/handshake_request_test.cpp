@@ -53,6 +53,11 @@ TEST(HandshakeRequest, UrlFaultsAndWhatIsLeftToConnecting) {
            {"wss://example.invalid/", ""},
            {"http://example.invalid/", ""},
            {"gopher://example.invalid/", ""},
+           {"gopher://user@[::1]:70/", ""},
+           {"mailto:a@b", "Invalid WebSocket URL: URL error: No host name in the URL"},
+           {"urn:isbn:0451450523", "Invalid WebSocket URL: URL error: No host name in the URL"},
+           {"foo:///path", "Invalid WebSocket URL: URL error: No host name in the URL"},
+           {"foo://user@:80/", "Invalid WebSocket URL: URL error: No host name in the URL"},
        }) {
     auto request = build_handshake_request(c.url, {});
     EXPECT_EQ(request ? "" : request.error(), c.error) << c.url;

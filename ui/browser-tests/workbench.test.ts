@@ -1,6 +1,6 @@
 // The workbench in real Chromium against `quorvelin --serve`: a guest's tabs, saving into the
-// workspace, and sending to a local server started here.
-import { createServer, type Server } from "node:http";
+// workspace, and sending to a local server started here (a form with a picked file too).
+import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
@@ -25,10 +25,41 @@ if (typeof started === "string") console.warn(`Skipping the browser tests: ${sta
 
 const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
 
-/** Answers /json at once and /slow after ten seconds (unless the client goes away first). */
+/** A part of a multipart form as the local server read it. */
+interface ReceivedPart {
+  name: string;
+  filename: string | null;
+  type: string | null;
+  bytes: number[] | null;
+  text: string | null;
+}
+const uploads: (ReceivedPart[] | string)[] = [];
+
+/** Each form posted to /upload, parsed by the platform's own form reader; what it could not read, as text. */
+async function readUpload(request: IncomingMessage): Promise<ReceivedPart[] | string> {
+  const chunks: Buffer[] = [];
+  for await (const chunk of request) chunks.push(chunk as Buffer);
+  const body = Buffer.concat(chunks);
+  let form: FormData;
+  try {
+    form = await new Response(body, { headers: { "content-type": request.headers["content-type"] ?? "" } }).formData();
+  } catch (error) {
+    return `${String(error)} (Content-Type ${request.headers["content-type"]}): ${body.toString("latin1")}`;
+  }
+  const parts: ReceivedPart[] = [];
+  for (const [name, value] of form.entries()) {
+    if (typeof value === "string") parts.push({ name, filename: null, type: null, bytes: null, text: value });
+    else parts.push({ name, filename: value.name, type: value.type, bytes: [...new Uint8Array(await value.arrayBuffer())], text: null });
+  }
+  return parts;
+}
+
+/** Answers /json at once, /slow after ten seconds (unless the client goes away first) and keeps each /upload. */
 function startLocalServer(): Promise<Server> {
-  const server = createServer((request, response) => {
-    if (new URL(request.url ?? "/", "http://local").pathname === "/slow") {
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url ?? "/", "http://local").pathname;
+    if (path === "/upload") uploads.push(await readUpload(request));
+    if (path === "/slow") {
       const timer = setTimeout(() => response.end("late"), 10_000);
       response.on("close", () => clearTimeout(timer));
       return;
@@ -197,6 +228,36 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await shot("sent");
     // Sending changes the history only, which starts no save: it is written with the next save.
     expect((await guestWorkspaces())[0].history).toEqual([]);
+  });
+
+  it("a form-data body sends a picked file with its name, type and bytes beside the text field", async () => {
+    await continueAsGuest();
+    await setUrl(`${base}/upload`);
+    await page.getByRole("button", { name: "Method GET" }).click();
+    await page.getByRole("menuitemcheckbox", { name: "POST" }).click();
+    await page.getByRole("tab", { name: /^Body/ }).click();
+    await page.getByRole("radio", { name: "Form-data" }).click();
+    const rows = page.getByRole("row");
+    await page.getByRole("button", { name: "Add new parameter..." }).click();
+    await rows.last().getByPlaceholder("Key").fill("name");
+    await rows.last().getByPlaceholder("Value").fill("Ana Sá");
+    await page.getByRole("button", { name: "Add new parameter..." }).click();
+    await rows.last().getByPlaceholder("Key").fill("avatar");
+    await rows.last().getByRole("combobox", { name: "Row type" }).click();
+    await page.getByRole("option", { name: "File" }).click();
+    const bytes = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x00, 0xff, 0x80, 0x7f];
+    await rows.last().getByLabel("File").setInputFiles({ name: "photo.png", mimeType: "image/png", buffer: Buffer.from(bytes) });
+    await rows.last().getByText("photo.png").waitFor();
+    await shot("form-file");
+
+    uploads.length = 0;
+    await page.getByRole("button", { name: "Send" }).click();
+    await expect.poll(() => uploads.length).toBe(1);
+    expect(uploads[0]).toEqual([
+      { name: "name", filename: null, type: null, bytes: null, text: "Ana Sá" },
+      { name: "avatar", filename: "photo.png", type: "image/png", bytes, text: null },
+    ]);
+    await page.getByText("200").first().waitFor();
   });
 
   it("a slow request is cancelled and says so", async () => {

@@ -3,6 +3,7 @@ import { runPostResponseScript, runPreRequestScript, type SandboxOptions, errorT
 import { prepareRequest, resolveRequest, unresolvedVariables, type VariableMap } from "@/features/variables";
 import type { CookieRecord, HttpRequest } from "@/features/workspace";
 import { executeHttpRequest, pageBridge, type RequestBridge } from "../api/bridgeCalls";
+import { withPickedFiles } from "./pickedFiles";
 import type { HttpResponse, ResponseRecord, RunResult } from "./records";
 
 export type Track = (name: string, properties: Record<string, unknown>) => void;
@@ -54,6 +55,11 @@ export function systemErrorRecord(url: string, rejection: unknown): ResponseReco
   };
 }
 
+/** The back end's form of a request that could not be made. */
+export function errorResponse(error: string): HttpResponse {
+  return { status: 0, statusText: "Error", time: 0, size: 0, headers: {}, body: "", isJson: false, error, setCookies: [] };
+}
+
 /** Prepares and sends; never fails: a rejected call becomes the "System Error" record. */
 export async function sendRequest(
   request: HttpRequest,
@@ -64,8 +70,14 @@ export async function sendRequest(
   const bridge = deps.bridge ?? pageBridge;
   const track = deps.track ?? (() => {});
   const prepared = prepareRequest(request, jar, values, (deps.now ?? Date.now)());
+  let withFiles: HttpRequest;
   try {
-    const response = await executeHttpRequest(bridge, prepared);
+    withFiles = await withPickedFiles(prepared);
+  } catch (error) {
+    return responseRecord(errorResponse(errorText(error)), prepared.url);
+  }
+  try {
+    const response = await executeHttpRequest(bridge, withFiles);
     track("request_executed", {
       method: request.method,
       bodyType: request.bodyType,
