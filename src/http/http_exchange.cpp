@@ -240,7 +240,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     if (finished_) return;
     stream_text_ += piece;
     auto resume = [weak = weak_from_this()] {
-      if (auto self = weak.lock()) self->engine_.post([self] { self->resume_stream(); });
+      if (auto self = weak.lock()) self->engine_->post([self] { self->resume_stream(); });
     };
     if (!emit_("http-stream-chunk", stream_chunk_to_json({request_.id, std::move(piece)}), resume))
       held_ = true;

@@ -9,24 +9,11 @@
 import { createServer } from "node:http";
 import { rmSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
-import { buildInterface, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
+import { buildInterface, jsonBody, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
 
 const RUNS = 5;
 const PAINT_GOAL_MS = 1000;
 const TASK_GOAL_MS = 200;
-
-/** A minified JSON array of small records, `bytes` long or just under: one line. */
-function jsonBody(bytes) {
-  const items = [];
-  let length = 2;
-  for (let i = 0; ; i++) {
-    const item = JSON.stringify({ id: i, name: `item ${i}`, price: i * 1.25, active: i % 2 === 0, tags: ["a", "b"], owner: null });
-    if (length + item.length + 1 > bytes) break;
-    length += item.length + 1;
-    items.push(item);
-  }
-  return `[${items.join(",")}]`;
-}
 
 const BODIES = [
   { name: "2.3 MB one line", path: "/one-line-2.3", type: "text/plain", text: jsonBody(2.3 * 1024 * 1024) },

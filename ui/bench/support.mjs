@@ -167,3 +167,16 @@ export async function startBackEnd() {
     throw error;
   }
 }
+
+/** A minified JSON array of small records, `bytes` long or just under: one line. */
+export function jsonBody(bytes) {
+  const items = [];
+  let length = 2;
+  for (let i = 0; ; i++) {
+    const item = JSON.stringify({ id: i, name: `item ${i}`, price: i * 1.25, active: i % 2 === 0, tags: ["a", "b"], owner: null });
+    if (length + item.length + 1 > bytes) break;
+    length += item.length + 1;
+    items.push(item);
+  }
+  return `[${items.join(",")}]`;
+}

@@ -11,7 +11,7 @@
 import { createServer } from "node:http";
 import { rmSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
-import { buildInterface, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
+import { buildInterface, jsonBody, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
 
 const BODIES = [
   { name: "1 KB", bytes: 1024, runs: 15, goal: (ms, floor) => ms < 50 && ms <= 2 * floor, goalText: "under 50 ms and within 2× the floor" },
@@ -21,19 +21,6 @@ const EVENTS_PER_SECOND = 1000;
 const STREAM_SECONDS = 10;
 const LONG_TASK_MS = 50;
 const RENDERS_PER_SECOND_GOAL = 10;
-
-/** A JSON array of small records, `bytes` long or just under. */
-function jsonBody(bytes) {
-  const items = [];
-  let length = 2;
-  for (let i = 0; ; i++) {
-    const item = JSON.stringify({ id: i, name: `item ${i}`, price: i * 1.25, active: i % 2 === 0, tags: ["a", "b"], owner: null });
-    if (length + item.length + 1 > bytes) break;
-    length += item.length + 1;
-    items.push(item);
-  }
-  return `[${items.join(",")}]`;
-}
 
 /** The local server: /json/<bytes> for any origin, and /events streaming at the benchmark's pace. */
 function startLocalServer() {
