@@ -62,7 +62,7 @@ describe("the body viewer", () => {
     [{ body: "abc", size: 3 }, [], "abc"],
   ])("for %j notes %j above the body", (props, notes, shownBody) => {
     const { container } = render(<BodyViewer {...props} />);
-    expect(screen.queryAllByRole("note").map((note) => note.textContent?.trim())).toEqual(notes);
+    expect(screen.queryAllByRole("note").map((note) => note.textContent)).toEqual(notes);
     expect(container.textContent).not.toContain("No body");
     if (shownBody) expect(shownCode(container) || container.textContent).toContain(shownBody);
   });

@@ -31,7 +31,8 @@ export function BodyViewer(props: BodyViewerProps) {
   return (
     <div className={styles.viewer}>
       <p className={styles.cut} role="note">
-        <Scissors size={14} aria-hidden="true" /> {notice}
+        <Scissors size={14} aria-hidden="true" />
+        {notice}
       </p>
       {/* "No body" would be untrue of a body the store dropped. */}
       {(body || binaryKind(props.contentType)) && <BodyContent {...props} />}
