@@ -2,7 +2,7 @@
 // (plain and TLS) appear live, are filtered and inspected; a captured page stays in its sandbox;
 // the certificate and system-proxy controls run against the stand-in PowerShell.
 import { execFile } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer as createHttpServer, type IncomingMessage, type ServerResponse } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { createServer as createNetServer, type AddressInfo } from "node:net";
@@ -48,6 +48,8 @@ document.getElementById("out").textContent = Object.entries(tries).map(([name, a
 </script></body></html>`;
 
 const ONE_LINE_BODY = numberedLine(2.3 * 1024 * 1024, " END");
+// Past the proxy's 16 MiB kept per body.
+const OVER_KEPT = 17_000_000;
 
 function answer(request: IncomingMessage, response: ServerResponse) {
   const path = request.url ?? "/";
@@ -77,6 +79,12 @@ function answer(request: IncomingMessage, response: ServerResponse) {
   } else if (path === "/one-line") {
     response.writeHead(200, { "Content-Type": "text/plain" });
     response.end(ONE_LINE_BODY);
+  } else if (path === "/over-kept") {
+    request.resume();
+    request.on("end", () => {
+      response.writeHead(200, { "Content-Type": "text/plain" });
+      response.end("r".repeat(OVER_KEPT));
+    });
   } else if (path === "/missing") {
     response.writeHead(404, { "Content-Type": "text/plain" });
     response.end("no such thing");
@@ -366,6 +374,35 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await eventually(() => scrolledToEnd(panel)).toMatch(new RegExp(`${ONE_LINE_BODY.slice(-80)}$`));
     expect(await textPixels(body)).toBeGreaterThan(500);
     if (process.env.TRAFFIC_SCREENSHOTS) await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-large-preview.png") });
+  });
+
+  it("says of a request and a response body past the kept bound that only their first part was kept, and copies neither as whole", async () => {
+    await startProxy();
+    const folder = mkdtempSync(join(tmpdir(), "traffic-over-kept-"));
+    try {
+      const sent = join(folder, "body.txt");
+      writeFileSync(sent, "q".repeat(OVER_KEPT));
+      await curl(`http://127.0.0.1:${plainPort}/over-kept`, "-H", "Content-Type: text/plain", "--data-binary", `@${sent}`, "-o", "/dev/null");
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    await row("/over-kept").click();
+    const notes = inspector().getByRole("note");
+    await eventually(() => notes.allTextContents()).toEqual(["Only the first 16.0 MB of 16.2 MB were kept", "Only the first 16.0 MB of 16.2 MB were kept"]);
+    const curlButton = inspector().getByRole("button", { name: "cURL" });
+    expect(await curlButton.isDisabled()).toBe(true);
+    expect(await curlButton.getAttribute("title")).toBe("Only the first part of the request body was kept");
+    if (process.env.TRAFFIC_SCREENSHOTS)
+      for (const side of ["Request", "Response"]) {
+        await inspector().getByRole("tab", { name: side, exact: true }).click();
+        await inspector().screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, `traffic-cut-${side.toLowerCase()}-body.png`) });
+      }
+    // The list's menu learns of it when it opens.
+    await row("/over-kept").click({ button: "right" });
+    const menuCurl = page.getByRole("menuitem", { name: "Copy as cURL" });
+    await eventually(() => menuCurl.getAttribute("aria-disabled")).toBe("true");
+    expect(await menuCurl.getAttribute("title")).toBe("Only the first part of the request body was kept");
+    await page.keyboard.press("Escape");
   });
 
   it("exports ticked sessions as HAR in feed order, leaving out one in flight, and replays one and copies it as cURL", async () => {

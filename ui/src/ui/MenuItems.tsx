@@ -17,14 +17,17 @@ interface MenuItemProps {
   shortcut?: string;
   destructive?: boolean;
   disabled?: boolean;
+  /** Says, for one thing, why the entry is disabled. */
+  title?: string;
 }
 
-export function MenuItem({ children, onSelect, icon, shortcut, destructive, disabled }: MenuItemProps) {
+export function MenuItem({ children, onSelect, icon, shortcut, destructive, disabled, title }: MenuItemProps) {
   const Family = useContext(MenuFamilyContext);
   return (
     <Family.Item
       onSelect={onSelect}
       disabled={disabled}
+      title={title}
       className={[styles.item, destructive && styles.destructive].filter(Boolean).join(" ")}
     >
       <span className={styles.icon}>{icon}</span>

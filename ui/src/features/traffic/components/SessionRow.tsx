@@ -1,11 +1,12 @@
 // One row of the session list, with its right-click menu.
-import { memo } from "react";
+import { memo, useState } from "react";
 import { Lock } from "lucide-react";
 import { Checkbox, ContextMenu, Copy, MenuItem, MenuLabel, MenuSeparator } from "@/ui";
 import { formatSize, formatTime, methodTone, shortContentType, statusTone } from "../model/format";
 import type { SessionDetail, SessionSummary } from "../model/records";
 import { copyText } from "../api/clipboard";
 import { getSessionDetail } from "../api/proxyCommands";
+import { requestCutReason } from "../model/bodyCut";
 import { curlCommand } from "../model/curlCommand";
 import { sessionMenuEntries, type SessionActions } from "../model/sessionActions";
 import styles from "./SessionList.module.css";
@@ -20,23 +21,33 @@ interface SessionRowProps {
   actions: SessionActions;
 }
 
+// A body kept only in part is never resent as if whole, even when chosen before the menu learnt of it.
 function copyAsCurl(id: string) {
   getSessionDetail(id).then(
-    (detail) => copyText(curlCommand(detail)),
+    (detail) => (requestCutReason(detail) ? undefined : copyText(curlCommand(detail))),
     (error) => console.error("Failed to copy cURL:", error),
   );
 }
 
 function sendToEditor(id: string, send: (detail: SessionDetail) => void) {
-  getSessionDetail(id).then(send, (error) => console.error("Failed to load session detail:", error));
+  getSessionDetail(id).then(
+    (detail) => requestCutReason(detail) ?? send(detail),
+    (error) => console.error("Failed to load session detail:", error),
+  );
 }
 
 export const SessionRow = memo(function SessionRow({ session, selected, ticked, onTick, onMenuOpenChange, actions }: SessionRowProps) {
   const { onSendToEditor } = actions;
   const entries = sessionMenuEntries(session, actions);
+  const [cutReason, setCutReason] = useState<string | null>(null);
+  const onOpenChange = (open: boolean) => {
+    onMenuOpenChange(open);
+    if (open && entries.copyAsCurl === "enabled")
+      getSessionDetail(session.id).then((detail) => setCutReason(requestCutReason(detail)), () => setCutReason(null));
+  };
   return (
     <ContextMenu
-      onOpenChange={onMenuOpenChange}
+      onOpenChange={onOpenChange}
       content={
         <>
           <MenuLabel>{`#${session.sequence} ${session.method.toUpperCase()} ${session.host}`}</MenuLabel>
@@ -44,12 +55,16 @@ export const SessionRow = memo(function SessionRow({ session, selected, ticked, 
             Copy URL
           </MenuItem>
           {entries.copyAsCurl !== "hidden" && (
-            <MenuItem disabled={entries.copyAsCurl === "disabled"} onSelect={() => copyAsCurl(session.id)}>
+            <MenuItem disabled={entries.copyAsCurl === "disabled" || !!cutReason} title={cutReason ?? undefined} onSelect={() => copyAsCurl(session.id)}>
               Copy as cURL
             </MenuItem>
           )}
           {entries.sendToEditor !== "hidden" && onSendToEditor && (
-            <MenuItem disabled={entries.sendToEditor === "disabled"} onSelect={() => sendToEditor(session.id, onSendToEditor)}>
+            <MenuItem
+              disabled={entries.sendToEditor === "disabled" || !!cutReason}
+              title={cutReason ?? undefined}
+              onSelect={() => sendToEditor(session.id, onSendToEditor)}
+            >
               Send to Editor
             </MenuItem>
           )}

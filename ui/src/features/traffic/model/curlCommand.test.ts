@@ -114,6 +114,14 @@ describe("cURL script of the ticked sessions", () => {
     );
   });
 
+  it("says above a command whose request body was kept only in part that it sends only that part", () => {
+    const script = curlScript([detail({ sequence: 7, method: "POST", url: "http://a.test/up", requestHeaders: {}, requestBody: "abc", requestBodyCut: true })], now);
+    expect(script).toContain(
+      ["# ── #7 POST http://a.test/up", "# Only the first part of the request body was kept: this command sends only that part", "curl -X 'POST' 'http://a.test/up'"].join("\n"),
+    );
+    expect(argumentsSeen(script)).toEqual([["-X", "POST", "http://a.test/up", "--data-raw", "abc"]]);
+  });
+
   it.each(NASTY)("keeps %s in a URL from leaving its comment line or its argument", (_, value) => {
     const url = `http://a.test/${value}\necho pwned\r\necho pwned`;
     const script = curlScript([detail({ url, requestHeaders: { "x-v": value } })], now);

@@ -1,5 +1,6 @@
 // A captured request as a cURL command, and the ticked sessions as a shell script of them.
 import { shellQuote } from "@/features/codegen";
+import { requestCutReason } from "./bodyCut";
 import { headersWithout } from "./headers";
 import type { SessionDetail } from "./records";
 
@@ -19,6 +20,9 @@ const oneLine = (text: string) => text.replace(/[\r\n]+/g, " ");
 export function curlScript(details: readonly SessionDetail[], now: Date): string {
   const blocks = details
     .filter((detail) => detail.method !== "CONNECT")
-    .map((detail) => `${oneLine(`# ── #${detail.sequence} ${detail.method} ${detail.url}`)}\n${curlCommand(detail)}`);
+    .map((detail) => {
+      const cut = requestCutReason(detail);
+      return `${oneLine(`# ── #${detail.sequence} ${detail.method} ${detail.url}`)}\n${cut ? `# ${cut}: this command sends only that part\n` : ""}${curlCommand(detail)}`;
+    });
   return `#!/bin/sh\n# Exported from Tolvaro Quorvelin — ${now.toISOString()}\n\n${blocks.join("\n\n")}\n`;
 }

@@ -122,6 +122,18 @@ describe("HAR export", () => {
     expect(binary.response.bodySize).toBe(2048);
   });
 
+  it("marks bodies kept only in part with a comment and gives the request's whole size, and leaves whole ones unmarked", async () => {
+    const cut = detail({ method: "POST", requestBody: "abc", requestSize: 40, requestBodyCut: true, responseBody: "xyz", responseSize: 90, responseBodyCut: true });
+    const [cutEntry, wholeEntry] = JSON.parse(JSON.stringify(harDocument([cut, detail({ method: "POST", requestBody: "abc", requestSize: 3 })]))).log.entries;
+    expect(cutEntry.request.bodySize).toBe(40);
+    expect(cutEntry.request.postData.comment).toBe("Only the first part of the request body was kept");
+    expect(cutEntry.response.content).toMatchObject({ size: 90, text: "xyz", comment: "Only the first part of the response body was kept" });
+    expect(wholeEntry.request.bodySize).toBe(3);
+    expect(wholeEntry.request.postData).not.toHaveProperty("comment");
+    expect(wholeEntry.response.content).not.toHaveProperty("comment");
+    expect(await harSchemaErrors({ log: { ...harDocument([cut]).log } })).toEqual([]);
+  });
+
   it("keeps headers in the record's order, splits the query and leaves unknown sizes at -1", () => {
     const entry = entryOf({
       url: "http://a.test/p?b=2&a=1&a=3&e=%C3%A9",

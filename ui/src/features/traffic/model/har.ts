@@ -1,5 +1,6 @@
 // The sessions as a HAR 1.2 log. Sizes and timings the capture does not know are -1, as the format asks.
 import { capturedHeader } from "./headers";
+import { requestCutReason } from "./bodyCut";
 import type { SessionDetail } from "./records";
 
 interface NameValue {
@@ -19,8 +20,11 @@ function queryString(url: string): NameValue[] {
 
 const utf8Size = (text: string) => new TextEncoder().encode(text).length;
 
+const RESPONSE_CUT = "Only the first part of the response body was kept";
+
 function harRequest(detail: SessionDetail) {
   const body = detail.requestBody ?? "";
+  const cut = requestCutReason(detail);
   return {
     method: detail.method,
     url: detail.url,
@@ -29,8 +33,10 @@ function harRequest(detail: SessionDetail) {
     queryString: queryString(detail.url),
     cookies: [],
     headersSize: -1,
-    bodySize: utf8Size(body),
-    ...(body !== "" && { postData: { mimeType: capturedHeader(detail.requestHeaders, "content-type") ?? "text/plain", text: body } }),
+    bodySize: cut ? detail.requestSize : utf8Size(body),
+    ...(body !== "" && {
+      postData: { mimeType: capturedHeader(detail.requestHeaders, "content-type") ?? "text/plain", text: body, ...(cut && { comment: cut }) },
+    }),
   };
 }
 
@@ -41,7 +47,12 @@ function harResponse(detail: SessionDetail) {
     httpVersion: "HTTP/1.1",
     headers: pairs(detail.responseHeaders),
     cookies: [],
-    content: { size: detail.responseSize, mimeType: detail.contentType ?? "", text: detail.responseBody ?? "" },
+    content: {
+      size: detail.responseSize,
+      mimeType: detail.contentType ?? "",
+      text: detail.responseBody ?? "",
+      ...(detail.responseBodyCut && { comment: RESPONSE_CUT }),
+    },
     redirectURL: capturedHeader(detail.responseHeaders, "location") ?? "",
     headersSize: -1,
     bodySize: detail.responseSize,

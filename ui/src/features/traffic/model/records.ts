@@ -29,6 +29,10 @@ export interface SessionDetail extends SessionSummary {
   /** Text, or a "data:" URL with base64 content for an image. */
   responseBody: string | null;
   isResponseJson: boolean;
+  /** Present only when the body kept is less than `requestSize`: its first part only, or none. */
+  requestBodyCut?: true;
+  /** Present only when the body kept is less than `responseSize`. */
+  responseBodyCut?: true;
 }
 
 export interface ProxyState {

@@ -54,4 +54,16 @@ describe("the body viewer", () => {
     const { container } = render(<BodyViewer {...props} />);
     expect(container.textContent).toContain(text);
   });
+
+  it.each([
+    [{ body: "abc", size: 4096, cut: true }, ["Only the first 3 B of 4.0 KB were kept"], "abc"],
+    [{ body: null, contentType: "text/plain", size: 4096, cut: true }, ["This body of 4.0 KB was not kept whole"], ""],
+    [{ body: null, contentType: "application/pdf", size: 4096, cut: true }, ["This body of 4.0 KB was not kept whole"], "Binary — application/pdf · 4.0 KB"],
+    [{ body: "abc", size: 3 }, [], "abc"],
+  ])("for %j notes %j above the body", (props, notes, shownBody) => {
+    const { container } = render(<BodyViewer {...props} />);
+    expect(screen.queryAllByRole("note").map((note) => note.textContent)).toEqual(notes);
+    expect(container.textContent).not.toContain("No body");
+    if (shownBody) expect(shownCode(container) || container.textContent).toContain(shownBody);
+  });
 });

@@ -1,9 +1,10 @@
 // A captured body: binary note, image, SVG (drawing or source), or text in HTML, JSON or Raw mode.
 // Wire text is only ever text here; pages go into the sandboxed frame, drawings into <img>.
 import { useMemo, useState } from "react";
-import { FileArchive, FileQuestion, Film, Image } from "lucide-react";
+import { FileArchive, FileQuestion, Film, Image, Scissors } from "lucide-react";
 import { CodeText } from "@/features/response-viewer";
-import { bodyShape, dataUrlType, defaultBodyMode, prettyJson, svgImageSource, type BinaryKind, type BodyMode } from "../../model/body";
+import { binaryKind, bodyShape, dataUrlType, defaultBodyMode, prettyJson, svgImageSource, type BinaryKind, type BodyMode } from "../../model/body";
+import { bodyCutNotice } from "../../model/bodyCut";
 import { formatSize } from "../../model/format";
 import { CopyButton } from "../CopyButton";
 import { CapturedPage } from "./CapturedPage";
@@ -17,11 +18,29 @@ export interface BodyViewerProps {
   size?: number;
   /** Relative addresses of a captured page resolve against it. */
   baseUrl?: string;
+  /** The proxy kept less than `size` bytes of it. */
+  cut?: boolean;
 }
 
 const BINARY_ICONS: Record<BinaryKind, typeof Image> = { image: Image, media: Film, archive: FileArchive, other: FileQuestion };
 
-export function BodyViewer({ body, isJson = false, contentType, size, baseUrl }: BodyViewerProps) {
+export function BodyViewer(props: BodyViewerProps) {
+  const { body, size, cut } = props;
+  const notice = useMemo(() => bodyCutNotice(cut, body, size ?? 0), [cut, body, size]);
+  if (!notice) return <BodyContent {...props} />;
+  return (
+    <div className={styles.viewer}>
+      <p className={styles.cut} role="note">
+        <Scissors size={14} aria-hidden="true" />
+        {notice}
+      </p>
+      {/* "No body" would be untrue of a body the store dropped. */}
+      {(body || binaryKind(props.contentType)) && <BodyContent {...props} />}
+    </div>
+  );
+}
+
+function BodyContent({ body, isJson = false, contentType, size, baseUrl }: BodyViewerProps) {
   const shape = useMemo(() => bodyShape(body, isJson, contentType), [body, isJson, contentType]);
   const sizeText = size && size > 0 ? ` · ${formatSize(size)}` : "";
 

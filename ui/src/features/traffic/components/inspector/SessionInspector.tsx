@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { Button, Check, SplitHandle, SplitPane, SplitPanel, Tab, TabList, TabPanel, Tabs, X } from "@/ui";
 import { copyText } from "../../api/clipboard";
+import { requestCutReason } from "../../model/bodyCut";
 import { cookieCount } from "../../model/cookies";
 import { curlCommand } from "../../model/curlCommand";
 import { formatSize, inspectorStatusTone } from "../../model/format";
@@ -103,6 +104,8 @@ interface InspectorHeaderProps {
 function InspectorHeader({ session, detail, onClose, actions, replay }: InspectorHeaderProps) {
   const { onSendToEditor, onMockResponse } = actions;
   const buttons = inspectorButtons(detail, actions);
+  // These send the request again; a body kept only in part would go out as if whole.
+  const cutReason = detail && requestCutReason(detail);
   return (
     <header className={styles.header}>
       <div className={styles.titleLine}>
@@ -114,9 +117,9 @@ function InspectorHeader({ session, detail, onClose, actions, replay }: Inspecto
         </span>
         <CopyButton text={session.url} title="Copy URL" label="Copy URL to clipboard" />
         <span className={styles.actions}>
-          {detail && buttons.curl && <CurlButton detail={detail} />}
+          {detail && buttons.curl && <CurlButton detail={detail} cutReason={cutReason} />}
           {detail && buttons.replay && (
-            <Button size="sm" variant="ghost" title="Replay request" disabled={replay.running} onClick={() => void replay.replay(detail)}>
+            <Button size="sm" variant="ghost" title={cutReason ?? "Replay request"} disabled={replay.running || !!cutReason} onClick={() => void replay.replay(detail)}>
               Replay
             </Button>
           )}
@@ -126,7 +129,7 @@ function InspectorHeader({ session, detail, onClose, actions, replay }: Inspecto
             </Button>
           )}
           {detail && buttons.editor && onSendToEditor && (
-            <Button size="sm" variant="ghost" title="Send to editor" onClick={() => onSendToEditor(detail)}>
+            <Button size="sm" variant="ghost" title={cutReason ?? "Send to editor"} disabled={!!cutReason} onClick={() => onSendToEditor(detail)}>
               Editor
             </Button>
           )}
@@ -146,10 +149,10 @@ function InspectorHeader({ session, detail, onClose, actions, replay }: Inspecto
   );
 }
 
-function CurlButton({ detail }: { detail: SessionDetail }) {
+function CurlButton({ detail, cutReason }: { detail: SessionDetail; cutReason: string | null }) {
   const [copied, setCopied] = useCopiedFlag();
   return (
-    <Button size="sm" variant="ghost" title="Copy as cURL" onClick={() => void copyText(curlCommand(detail)).then(setCopied)}>
+    <Button size="sm" variant="ghost" title={cutReason ?? "Copy as cURL"} disabled={!!cutReason} onClick={() => void copyText(curlCommand(detail)).then(setCopied)}>
       {copied && <Check size={12} aria-label="Copied" />}
       cURL
     </Button>
@@ -205,7 +208,7 @@ function RequestView({ session, detail }: { session: SessionSummary; detail: Ses
         <HeaderTable headers={detail?.requestHeaders} />
       </Section>
       <Section title="Request Body">
-        <BodyViewer body={detail?.requestBody} size={session.requestSize} />
+        <BodyViewer body={detail?.requestBody} size={session.requestSize} cut={detail?.requestBodyCut} />
       </Section>
     </div>
   );
@@ -229,6 +232,7 @@ function ResponseView({ session, detail }: { session: SessionSummary; detail: Se
           contentType={detail?.contentType ?? session.contentType}
           size={session.responseSize}
           baseUrl={session.url}
+          cut={detail?.responseBodyCut}
         />
       </Section>
     </div>
