@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -274,7 +275,12 @@ bool dispatch(AppHandle& app, CommandCall& call) {
   const Command* command = find_command(call.name);
   if (!command) return false;
   if (command->answered == Answered::AtOnce) {
-    command->run(app, std::move(call));
+    // A failed allocation ends this call, whose reply rejects as it goes, and not the carrier
+    // that called it; a task's failure ends only that task.
+    try {
+      command->run(app, std::move(call));
+    } catch (const std::bad_alloc&) {
+    }
     return true;
   }
   app.runtime().spawn(

@@ -19,15 +19,19 @@ class WholeBody {
  public:
   // `announced_length`: the Content-Length, or -1.
   WholeBody(const HeaderMap& headers, curl_off_t announced_length, const DecodedBodyLimits& limits);
-  void add(std::string_view bytes);
+  // False stops the transfer: the body passed the limits.
+  bool add(std::string_view bytes);
   // The record's JSON text: `response` with the body, decoded when the server compressed it;
-  // the error record when it decodes past the limits.
+  // a body cut at the limit keeps its start and says so in `error`; a compressed body past the
+  // limits gives the error record.
   std::string record(HttpResponse response);
+  bool cut() const { return compressed_too_large_ || text_.cut(); }
 
  private:
   DecodedBodyLimits limits_;
   std::optional<std::string> coding_;  // the Content-Encoding, when there is one
-  std::string compressed_;   // kept whole: a body that cannot be decoded is shown as it came
+  std::string compressed_;  // kept whole: a body that cannot be decoded is shown as it came
+  bool compressed_too_large_ = false;
   ResponseRecordText text_;  // any other body, written into the record as it arrives
 };
 

@@ -17,6 +17,7 @@ namespace quorvelin::http {
 namespace {
 
 constexpr unsigned kHopLimit = 20;
+constexpr std::string_view kOutOfMemory = "Out of memory: the response is too large to hold";
 
 // The system's words for a failed system call, without the call's name.
 std::string failure_text(const std::exception& error) {
@@ -190,8 +191,13 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   static size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<RequestRun*>(user);
     std::string_view line(data, size * count);
-    if (!self->head_.feed(line, self->easy_.get())) return size * count;
-    return self->on_head() ? size * count : 0;
+    try {
+      if (!self->head_.feed(line, self->easy_.get())) return size * count;
+      return self->on_head() ? size * count : 0;
+    } catch (const std::bad_alloc&) {
+      self->out_of_memory_ = true;
+      return 0;
+    }
   }
 
   // False stops the transfer (a redirect is followed without reading its body).
@@ -225,20 +231,26 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       return CURL_WRITEFUNC_PAUSE;
     }
     std::string_view bytes(data, size * count);
-    self->received_ += bytes.size();
-    if (self->whole_body_) {
-      self->whole_body_->add(bytes);
-      return bytes.size();
+    // Nothing may leave a callback of curl's as an exception: its C frames cannot unwind.
+    try {
+      if (self->whole_body_) {
+        if (!self->whole_body_->add(bytes)) return 0;
+        self->received_ += bytes.size();
+        return bytes.size();
+      }
+      self->received_ += bytes.size();
+      return self->stream_body_->add(bytes) && !self->stream_text_.cut() ? bytes.size() : 0;
+    } catch (const std::bad_alloc&) {
+      self->out_of_memory_ = true;
+      return 0;
     }
-    return self->stream_body_->add(bytes) ? bytes.size() : 0;
   }
 
   // Each piece joins the body before its event goes out; none goes out once the call is over.
   void emit_stream_chunk(std::string piece) {
     if (piece.empty()) return;
     std::lock_guard lock(mutex_);
-    if (finished_) return;
-    stream_text_ += piece;
+    if (finished_ || !stream_text_.add_text(piece)) return;
     auto resume = [weak = weak_from_this()] {
       if (auto self = weak.lock()) self->engine_->post([self] { self->resume_stream(); });
     };
@@ -258,6 +270,18 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   }
 
   void on_done(CURLcode result) {
+    try {
+      if (out_of_memory_) return finish(error_response(std::string(kOutOfMemory)));
+      take_outcome(result);
+    } catch (const std::bad_alloc&) {
+      // The answer could not be built: the call fails, the program goes on.
+      whole_body_.reset();
+      stream_body_.reset();
+      finish(error_response(std::string(kOutOfMemory)));
+    }
+  }
+
+  void take_outcome(CURLcode result) {
     if (redirecting_) {
       auto step = redirect_step(head_.status(), current_method_);
       ++hop_count_;
@@ -279,21 +303,26 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     response.statusText = std::string(text::status_phrase(head_.status()));
     response.headers = std::move(header_map_);
     response.size = received_;
+    const bool cut = body_kind_.streaming ? stream_text_.cut() : whole_body_->cut();
     if (body_kind_.streaming) {
       auto transfer_error =
-          result == CURLE_OK ? std::nullopt : std::optional<std::string>(curl_error(result));
+          result == CURLE_OK || cut ? std::nullopt : std::optional<std::string>(curl_error(result));
       response.error = stream_body_->end(std::move(transfer_error));
-      std::lock_guard lock(mutex_);
-      response.body = std::move(stream_text_);  // no piece follows the stream's end
+      if (cut) response.error = body_cut_message(limits_.largest);
     } else {
-      if (result != CURLE_OK)
+      if (result != CURLE_OK && !cut)
         return finish(error_response("Failed to read body: " + curl_error(result)));
       response.isJson = body_kind_.is_json;
     }
     response.time = milliseconds_since(start_);
     response.setCookies = std::move(set_cookies_);
-    if (body_kind_.streaming) return finish(std::move(response));
-    finish_with_text(whole_body_->record(std::move(response)));
+    if (!body_kind_.streaming) return finish_with_text(whole_body_->record(std::move(response)));
+    std::string record;
+    {
+      std::lock_guard lock(mutex_);  // no piece follows the stream's end
+      record = stream_text_.finish(std::move(response));
+    }
+    finish_with_text(std::move(record));
   }
 
   const EmitPacedEvent emit_;
@@ -332,7 +361,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   std::uint64_t received_ = 0;
   std::optional<WholeBody> whole_body_;
   std::optional<EventStreamBody> stream_body_;
-  std::string stream_text_;
+  ResponseRecordText stream_text_{limits_.largest};
+  bool out_of_memory_ = false;
   // The pages are behind with the chunks (held_), and curl was told to stop reading (paused_).
   bool held_ = false, paused_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "json/writer.h"
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace quorvelin::http {
 
@@ -41,16 +42,47 @@ HttpResponse cancelled_response(Clock::time_point start) {
   return response;
 }
 
-void ResponseRecordText::expect(std::size_t bytes) {
-  text_.reserve(bytes + bytes / 8 + 4096);
+std::string body_cut_message(std::size_t limit) {
+  constexpr std::size_t kMiB = std::size_t(1) << 20, kKiB = std::size_t(1) << 10;
+  std::string size = limit % kMiB == 0   ? std::to_string(limit / kMiB) + " MiB"
+                     : limit % kKiB == 0 ? std::to_string(limit / kKiB) + " KiB"
+                                         : std::to_string(limit) + " bytes";
+  return "Response body too large: only its first " + size + " were kept";
 }
 
-void ResponseRecordText::add_body(std::string_view bytes) {
-  json::append_string_contents(text_, decoder_.feed(bytes));
+void ResponseRecordText::expect(std::size_t bytes) {
+  // The record's head goes in front of the body at the end: room for it avoids a second copy.
+  text_.reserve(std::min(bytes + bytes / 8, limit_) + 64 * 1024);
+}
+
+bool ResponseRecordText::add_body(std::string_view bytes) {
+  return cut_ ? false : add_text(decoder_.feed(bytes));
+}
+
+bool ResponseRecordText::add_text(std::string_view text) {
+  if (cut_) return false;
+  const std::size_t before = text_.size();
+  json::append_string_contents(text_, text);
+  if (text_.size() <= limit_) return true;
+  // The piece that passes the limit keeps the characters that fit.
+  text_.resize(before);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length =
+        std::max<std::size_t>(1, text::utf8_sequence_length(text.substr(at)));
+    const std::size_t kept = text_.size();
+    json::append_string_contents(text_, text.substr(at, length));
+    if (text_.size() > limit_) {
+      text_.resize(kept);
+      break;
+    }
+    at += length;
+  }
+  cut_ = true;
+  return false;
 }
 
 std::string ResponseRecordText::finish(HttpResponse response) {
-  json::append_string_contents(text_, decoder_.finish());
+  if (!cut_) json::append_string_contents(text_, decoder_.finish());
   response.body.clear();
   const std::string record = http_response_to_json(response);
   // The headers object is the only one before the body, so its end is the first "}" followed

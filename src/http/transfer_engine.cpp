@@ -11,6 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "runtime/runtime.h"
+
 namespace quorvelin::http {
 namespace {
 
@@ -180,7 +182,8 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
 
 struct TransferEngine::OwnThread {
   explicit OwnThread(asio::io_context& io)
-      : work(asio::make_work_guard(io)), thread([&io] { io.run(); }) {}
+      : work(asio::make_work_guard(io)),
+        thread([&io] { run_reporting_failures(io, "HTTP transfers"); }) {}
   ~OwnThread() {
     work.reset();
     work.get_executor().context().stop();

@@ -30,6 +30,11 @@ bool is_end_of_stream(const error_code& error) {
   return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
 
+// The library's own verdicts on what the server sent, as against failures of the socket.
+bool is_protocol_failure(const error_code& error) {
+  return error.category() == make_error_code(beast::websocket::error::closed).category();
+}
+
 std::string server_close_reason(const beast::websocket::close_reason& reason) {
   if (reason.code == beast::websocket::close_code::none) return "Closed by server";
   std::string code = std::to_string(static_cast<unsigned>(reason.code));
@@ -90,7 +95,9 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   // A read is pending while the connection is open and the pages keep up with its events, so
   // pings are answered even while a message is being written.
   void read_next() {
+    reading_ = true;
     stream_->async_read(buffer_, [self = this->shared_from_this()](error_code error, std::size_t) {
+      self->reading_ = false;
       if (self->ended_) return self->close_socket();  // the closing handshake is over
       self->arrival_ = Arrival{error, self->stream_->got_text()};
       self->serve();
@@ -157,10 +164,18 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     stream_->async_write(
         asio::buffer(outgoing_), [self = this->shared_from_this()](error_code error, std::size_t) {
           self->writing_ = false;
-          if (error) return self->finish("Send failed: " + describe_error(error));
+          if (error) return self->on_write_failed(error);
           emit_ws_event(self->emit_, self->id_, kind::kSent, std::move(self->outgoing_));
           self->serve();
         });
+  }
+
+  // A read that failed on a protocol error closes the stream under a waiting write: the read's
+  // error says why the connection ended, and it is on its way if it has not arrived.
+  void on_write_failed(error_code error) {
+    if (arrival_ && is_protocol_failure(arrival_->error)) return take_arrival();
+    if (error == beast::websocket::error::closed && reading_) return;
+    finish("Send failed: " + describe_error(error));
   }
 
   // Sends a close frame without code or reason and ends without waiting for the answer; the
@@ -205,6 +220,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   std::optional<WsCommand> command_;
   std::string outgoing_;
   bool writing_ = false;
+  bool reading_ = false;
   bool ended_ = false;
 };
 

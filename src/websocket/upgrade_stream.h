@@ -9,7 +9,9 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/compose.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
+#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 #include <boost/system/error_code.hpp>
@@ -133,11 +135,17 @@ void teardown(boost::beast::role_type role, UpgradeStream<Next>& stream,
   teardown(role, stream.next_layer(), error);
 }
 
+// The library tears a connection down once it is over: after the closing handshake, or at once
+// after a protocol error. Its own teardown waits for the server to let go, which a faulty server
+// may never do, and the failed read would report nothing until then. A client may close as soon
+// as it has sent its close frame, so the socket is closed here and the teardown is done.
 template <class Next, class Handler>
-void async_teardown(boost::beast::role_type role, UpgradeStream<Next>& stream, Handler&& handler) {
-  using boost::beast::async_teardown;
-  using boost::beast::websocket::async_teardown;
-  async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+void async_teardown(boost::beast::role_type, UpgradeStream<Next>& stream, Handler&& handler) {
+  boost::system::error_code ignored;
+  boost::beast::get_lowest_layer(stream).close(ignored);
+  boost::asio::post(
+      stream.get_executor(),
+      boost::beast::bind_handler(std::forward<Handler>(handler), boost::system::error_code{}));
 }
 
 }  // namespace quorvelin::websocket

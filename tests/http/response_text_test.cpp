@@ -32,7 +32,7 @@ TEST(ResponseText, PieceByPieceEqualsTheWholeRecord) {
     HttpResponse whole = response;
     whole.body = c.text;
     for (std::size_t step : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(64)}) {
-      ResponseRecordText text;
+      ResponseRecordText text(std::size_t(1) << 20);
       text.expect(c.received.size());
       for (std::size_t at = 0; at < c.received.size(); at += step)
         text.add_body(std::string_view(c.received).substr(at, step));
@@ -40,6 +40,22 @@ TEST(ResponseText, PieceByPieceEqualsTheWholeRecord) {
           << c.received << " in pieces of " << step;
     }
   }
+}
+
+// The bound is on the record's text: a byte written as "\u0001" counts six.
+TEST(ResponseText, TextPastTheLimitIsCutAndNothingFollows) {
+  ResponseRecordText text(12);
+  EXPECT_TRUE(text.add_body("ab"));
+  EXPECT_TRUE(text.add_body("\x01"));                // 8 bytes of text so far
+  EXPECT_FALSE(text.add_body("d\xE2\x82\xAC\x01"));  // keeps what fits: d and the euro sign
+  EXPECT_TRUE(text.cut());
+  EXPECT_FALSE(text.add_body("c"));  // would fit, but the body is already cut
+  HttpResponse response;
+  HttpResponse whole = response;
+  whole.body =
+      "ab\x01"
+      "d\xE2\x82\xAC";
+  EXPECT_EQ(text.finish(response), http_response_to_json(whole));
 }
 
 }  // namespace

@@ -133,6 +133,33 @@ TEST(WsConnection, CloseCodeOutsideTheAllowedRangesIsAProtocolError) {
   }
 }
 
+// A frame the protocol forbids, from a server that then keeps the connection open: the error is
+// reported as the frame arrives, not when the server lets go, and sends are refused from then on.
+TEST(WsConnection, AProtocolErrorEndsTheConnectionAtOnce) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"reserved opcode", std::string("\x83\x00", 2)},
+      {"masked frame", std::string("\x81\x82\x01\x02\x03\x04hi", 8)},
+  };
+  HeadlessBackend backend;
+  for (const auto& [name, frame] : cases) {
+    WsTestServer server([frame](ScriptedPeer& p) {
+      p.accept();
+      p.write_raw(frame);
+      p.wait_until_gone();
+      p.note("gone");
+    });
+    ASSERT_TRUE(ws_connect(backend, name, server.url()).ok) << name;
+    ASSERT_EQ(next_ws_event(backend, name), (WsSeen{"open", "101 Switching Protocols"})) << name;
+    auto error = next_ws_event(backend, name, 1s);
+    ASSERT_TRUE(error) << name << ": nothing reported while the server holds the connection";
+    EXPECT_EQ(error->first, "error") << name;
+    EXPECT_EQ(error->second.rfind("WebSocket protocol error: ", 0), 0u) << error->second;
+    EXPECT_EQ(next_ws_event(backend, name, 1s), (WsSeen{"close", "Connection lost"})) << name;
+    EXPECT_FALSE(ws_send(backend, name, "lost?").ok) << name;
+    EXPECT_EQ(server.wait_note(3s), "gone") << name << ": the socket stayed open";
+  }
+}
+
 TEST(WsConnection, TextAndBinaryArriveAndPingsAreAnsweredSilently) {
   WsTestServer server([](ScriptedPeer& p) {
     p.accept();
