@@ -112,7 +112,11 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     if (reason.code != beast::websocket::close_code::none && !is_allowed_close_code(reason.code))
       return;  // the read ends with a protocol error, reported as such
     close_within_grace();
-    finish(server_close_reason(reason), false);
+    // A message being written went out before the server closed: its "sent" comes first.
+    if (writing_)
+      closed_by_server_ = server_close_reason(reason);
+    else
+      finish(server_close_reason(reason), false);
   }
 
   // Reading goes on once the pages have caught up with this connection's events.
@@ -164,8 +168,11 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
     stream_->async_write(
         asio::buffer(outgoing_), [self = this->shared_from_this()](error_code error, std::size_t) {
           self->writing_ = false;
+          if (!error)
+            emit_ws_event(self->emit_, self->id_, kind::kSent, std::move(self->outgoing_));
+          if (self->closed_by_server_)
+            return self->finish(*std::exchange(self->closed_by_server_, std::nullopt), false);
           if (error) return self->on_write_failed(error);
-          emit_ws_event(self->emit_, self->id_, kind::kSent, std::move(self->outgoing_));
           self->serve();
         });
   }
@@ -202,11 +209,12 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
 
   void finish(std::string reason, bool close_now = true) {
     ended_ = true;
-    // Closed first, so that a send from now on is refused rather than silently lost.
+    // Closed and unregistered first, so that a send from the moment the page learns of the end
+    // is refused as "Not connected" rather than silently lost.
     channel_->close();
+    map_->remove_if_same(id_, channel_);
     emit_ws_event(emit_, id_, kind::kClose, std::move(reason));
     if (close_now) close_socket();
-    map_->remove_if_same(id_, channel_);
   }
 
   std::unique_ptr<Stream> stream_;
@@ -219,6 +227,7 @@ class Task : public ConnectionTask, public std::enable_shared_from_this<Task<Str
   std::optional<Arrival> arrival_;
   std::optional<WsCommand> command_;
   std::string outgoing_;
+  std::optional<std::string> closed_by_server_;  // while a write was still going
   bool writing_ = false;
   bool reading_ = false;
   bool ended_ = false;
