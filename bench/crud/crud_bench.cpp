@@ -1,9 +1,9 @@
 // Times CRUD requests through a running mock server over a large collection (list, filter, sort,
-// page, create), beside a plain route's round trip as the baseline; the memory the store takes
-// for its items (seeded small objects, 16 MiB of small objects in one create and over 32, a
-// dense array) as a multiple of their JSON text; writes from 1 and from 32 clients at once; then
-// the memory this process holds after each of ten resets and reseeds of the collection, and
-// after the server stopped: it should stay flat and be given back.
+// page, create), beside a plain route's round trip as the baseline; then the memory this process
+// holds after each of ten resets and reseeds of the collection, and after the server stopped: it
+// should stay flat and be given back. Then, on a second server, the memory the store takes for
+// its items (seeded small objects, 16 MiB of small objects in one create and over 32, a dense
+// array) as a multiple of their JSON text, and writes from 1 and from 32 clients at once.
 //   crud_bench [items] [rounds]
 
 #include <curl/curl.h>
@@ -292,37 +292,6 @@ int main(int argc, char** argv) {
   std::printf("create:                         %8.3f ms median, %8.3f ms best  (goal: < 1 ms) %s\n",
               create.median, create.best, verdict(create.median < 1));
 
-  // The store's memory: what its items take beside their JSON text.
-  std::printf("store memory, %d seeded items: %.1fx their JSON text (goal: <= 8x) %s\n", items,
-              seeded_multiple, verdict(seeded_multiple <= 8));
-  met &= seeded_multiple <= 8;
-  const Multiple one = create_memory(client, base, small_objects(16 * kMiB), 1);
-  std::printf(
-      "store memory, 16 MiB of small objects in one create: peak %.1fx the body (goal: <= 8x) "
-      "%s, %.1fx held\n",
-      one.peak, verdict(one.peak <= 8), one.held);
-  const Multiple split = create_memory(client, base, small_objects(16 * kMiB), 32);
-  std::printf(
-      "store memory, 16 MiB of small objects over 32 creates: peak %.1fx the bodies (goal: <= "
-      "8x) %s, %.1fx held\n",
-      split.peak, verdict(split.peak <= 8), split.held);
-  const Multiple dense = create_memory(client, base, dense_array(16 * kMiB), 1);
-  std::printf("store memory, 16 MiB dense array in one create: peak %.1fx the body, %.1fx held\n",
-              dense.peak, dense.held);
-  met &= one.peak <= 8 && split.peak <= 8;
-
-  // Writers: one, then 32 at once, on the same collection.
-  const Throughput single = write_throughput(base, items, 1, 3);
-  const Throughput many = write_throughput(base, items, 32, 3);
-  const double ratio = many.per_second / single.per_second;
-  std::printf("writes, 1 client:   %7.0f req/s, median %6.2f ms\n", single.per_second,
-              single.median_ms);
-  std::printf("writes, 32 clients: %7.0f req/s, median %6.2f ms\n", many.per_second,
-              many.median_ms);
-  std::printf("writes, 32 clients against 1: %.2fx the throughput (goal: >= 1x) %s\n", ratio,
-              verdict(ratio >= 1));
-  met &= ratio >= 1;
-
   // Each reset empties the store; the next request seeds the collection again from its data.
   std::vector<double> reseeded;
   for (int i = 0; i < kReseeds; ++i) {
@@ -354,6 +323,48 @@ int main(int argc, char** argv) {
       kReseeds, growth, verdict(flat), stopped - at_start, 0.1 * (first_seed - at_start),
       verdict(returned));
   met &= flat && returned;
+  // A second server for the memory probes and the writers: the first one's figures above are
+  // of a collection nothing else has touched.
+  started = backend.invoke("start_mock_server", server_config(items));
+  if (!started.ok) {
+    std::fprintf(stderr, "could not start the second server: %s\n", started.error().c_str());
+    return 1;
+  }
+  const std::string again =
+      "http://127.0.0.1:" + std::to_string(started.value()["port"].get<int>());
+  Client prober;
+  prober.time("GET", again + "/users?_limit=1");
+  // The store's memory: what its items take beside their JSON text.
+  std::printf("store memory, %d seeded items: %.1fx their JSON text (goal: <= 8x) %s\n", items,
+              seeded_multiple, verdict(seeded_multiple <= 8));
+  met &= seeded_multiple <= 8;
+  const Multiple one = create_memory(prober, again, small_objects(16 * kMiB), 1);
+  std::printf(
+      "store memory, 16 MiB of small objects in one create: peak %.1fx the body (goal: <= 8x) "
+      "%s, %.1fx held\n",
+      one.peak, verdict(one.peak <= 8), one.held);
+  const Multiple split = create_memory(prober, again, small_objects(16 * kMiB), 32);
+  std::printf(
+      "store memory, 16 MiB of small objects over 32 creates: peak %.1fx the bodies (goal: <= "
+      "8x) %s, %.1fx held\n",
+      split.peak, verdict(split.peak <= 8), split.held);
+  const Multiple dense = create_memory(prober, again, dense_array(16 * kMiB), 1);
+  std::printf("store memory, 16 MiB dense array in one create: peak %.1fx the body, %.1fx held\n",
+              dense.peak, dense.held);
+  met &= one.peak <= 8 && split.peak <= 8;
+
+  // Writers: one, then 32 at once, on the same collection.
+  const Throughput single = write_throughput(again, items, 1, 3);
+  const Throughput many = write_throughput(again, items, 32, 3);
+  const double ratio = many.per_second / single.per_second;
+  std::printf("writes, 1 client:   %7.0f req/s, median %6.2f ms\n", single.per_second,
+              single.median_ms);
+  std::printf("writes, 32 clients: %7.0f req/s, median %6.2f ms\n", many.per_second,
+              many.median_ms);
+  std::printf("writes, 32 clients against 1: %.2fx the throughput (goal: >= 1x) %s\n", ratio,
+              verdict(ratio >= 1));
+  met &= ratio >= 1;
+
   std::printf("goals %s\n", met ? "met" : "NOT met");
   curl_global_cleanup();
   return 0;

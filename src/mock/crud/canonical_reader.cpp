@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "json/writer.h"
 
@@ -9,14 +10,18 @@ namespace quorvelin::mock {
 
 namespace {
 
-// The position after the string that opens at `start`.
+// The position after the string that opens at `start`: the first quote that no odd run of
+// backslashes escapes.
 std::size_t string_end(std::string_view text, std::size_t start) {
-  std::size_t i = start + 1;
-  while (i < text.size()) {
-    i = text.find_first_of("\"\\", i);
-    if (i == std::string_view::npos) return text.size();
-    if (text[i] == '"') return i + 1;
-    i += 2;  // an escape and the character it escapes
+  std::size_t from = start + 1;
+  while (from < text.size()) {
+    const void* found = std::memchr(text.data() + from, '"', text.size() - from);
+    if (!found) break;
+    const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    std::size_t backslashes = 0;
+    while (quote - backslashes > start + 1 && text[quote - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return quote + 1;
+    from = quote + 1;
   }
   return text.size();
 }
@@ -194,6 +199,13 @@ std::string value_text(std::string_view value) {
   if (value.empty() || value == "null") return {};
   if (value.front() == '"') return unquoted(value);
   return std::string(value);  // a float's text form is its JSON number form too
+}
+
+std::string_view value_text_view(std::string_view value, std::deque<std::string>& storage) {
+  if (value.empty() || value == "null") return {};
+  if (value.front() != '"') return value;
+  if (value.find('\\') == std::string_view::npos) return value.substr(1, value.size() - 2);
+  return storage.emplace_back(unquoted(value));
 }
 
 bool value_text_equals(std::string_view value, std::string_view text) {

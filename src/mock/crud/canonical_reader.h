@@ -4,6 +4,7 @@
 // out in the pretty form. Only canonical texts
 // are read: no white space, members once each and in order, the writer's escapes.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ std::optional<std::string_view> member_value(std::string_view object, std::strin
 // The text form of a value, as templates give it: a string's contents, nothing for null, the
 // JSON text of anything else.
 std::string value_text(std::string_view value);
+// The same as a view: into `value` itself, or (for a string with escapes) into a text added to
+// `storage`.
+std::string_view value_text_view(std::string_view value, std::deque<std::string>& storage);
 // Whether the text form of `value` is `text`, mostly without building it.
 bool value_text_equals(std::string_view value, std::string_view text);
 

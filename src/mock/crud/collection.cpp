@@ -9,13 +9,17 @@ namespace quorvelin::mock {
 
 namespace {
 
-// Items seeded from this much text take megabytes, kept by the allocator once freed.
-constexpr std::size_t kLargeSeedText = 1 << 20;
+// A collection of this much text takes megabytes, kept by the allocator once freed.
+constexpr std::size_t kLargeText = 1 << 20;
 
 }  // namespace
 
+bool CrudCollection::large() const {
+  return seed_text_.size() + item_bytes_ >= kLargeText;
+}
+
 CrudCollection::~CrudCollection() {
-  if (seed_text_.size() < kLargeSeedText) return;
+  if (!large()) return;
   places_ = {};
   ids_ = CrudIdIndex{};
   seed_text_.clear();
@@ -24,14 +28,16 @@ CrudCollection::~CrudCollection() {
 }
 
 void CrudCollection::seed(const std::string& seed_text) {
-  const bool replaces_large = seed_text_.size() >= kLargeSeedText;
+  const bool replaces_large = large();
   seed_text_ = seed_text;
   places_.clear();
   places_.shrink_to_fit();
   holes_ = 0;
+  item_bytes_ = 0;
   ids_ = CrudIdIndex{};
   if (replaces_large) platform::release_free_memory();
   if (auto items = canonical_elements(seed_text)) places_ = std::move(*items);
+  for (const ItemText& item : places_) item_bytes_ += item.view().size();
 }
 
 void CrudCollection::use_id_field(const std::string& field) {
@@ -39,16 +45,20 @@ void CrudCollection::use_id_field(const std::string& field) {
 }
 
 void CrudCollection::append(ItemText item) {
+  item_bytes_ += item.view().size();
   places_.push_back(std::move(item));
   ids_.add(places_.back().view(), places_.size() - 1);
 }
 
 void CrudCollection::replace(std::size_t place, ItemText item) {
+  item_bytes_ += item.view().size();
+  item_bytes_ -= places_[place].view().size();
   places_[place] = std::move(item);
 }
 
 void CrudCollection::erase(std::size_t place) {
   ids_.remove(places_[place].view(), place, places_);
+  item_bytes_ -= places_[place].view().size();
   places_[place] = ItemText{};
   ++holes_;
   if (holes_ > places_.size() / 2) compact();

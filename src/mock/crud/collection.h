@@ -19,7 +19,8 @@ class CrudCollection {
   CrudCollection() = default;
   CrudCollection(const CrudCollection&) = delete;
   CrudCollection& operator=(const CrudCollection&) = delete;
-  // A large collection hands its memory back to the system when it goes (reset, server stop).
+  // A large collection (seed or items) hands its memory back to the system when it goes (reset,
+  // seeded again, server stop).
   ~CrudCollection();
 
   // The route's crudData the items were seeded from.
@@ -55,6 +56,7 @@ class CrudCollection {
   const void* checkedRoute = nullptr;
 
  private:
+  bool large() const;
   void compact();
 
   std::string seed_text_;
@@ -62,6 +64,7 @@ class CrudCollection {
   // what the index says; holes are closed up when they outnumber the items.
   std::vector<ItemText> places_;
   std::size_t holes_ = 0;
+  std::size_t item_bytes_ = 0;  // of the items' texts
   CrudIdIndex ids_;
 };
 

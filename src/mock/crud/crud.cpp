@@ -119,7 +119,7 @@ MockReply handle_crud_request(MockServerState& state,
                               const std::shared_ptr<const ServerSnapshot>& snapshot,
                               const MockRoute& route, const std::optional<std::string>& item_id,
                               const MockRequestContext& context) {
-  const CrudRequest request = read_crud_request(context, item_id);
+  CrudRequest request = read_crud_request(context, item_id);
   CrudResult result;
   {
     auto collections = state.crudCollections.lock();
@@ -127,6 +127,8 @@ MockReply handle_crud_request(MockServerState& state,
     CrudCollection& collection = collection_for(**collections, snapshot, route);
     result = run_crud_operation(collection, route.crudIdField, request);
   }
+  // A stored item holds its own text: the body goes before the answer takes memory of its own.
+  request.body.reset();
 
   MockReply reply;
   for (const MockKeyValue& header : snapshot->config.headers) {

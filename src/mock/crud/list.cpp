@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -72,14 +73,16 @@ struct Filters {
 // One item's sort key. Empty texts (a missing member, null, "") come first, then numbers in
 // numeric order, then every other value by the bytes of its text form. Numbers against numbers
 // and texts against texts compare as they would alone; mixing them still gives one order.
+// The texts are views into the items (which stay put while the store is locked) or `storage`.
 struct SortKey {
   enum Rank { Empty, Number, Text } rank = Empty;
   double number = 0;
-  std::string text;
+  std::string_view text;
   std::size_t position = 0;  // in the filtered list
 };
 
-SortKey sort_key(std::string_view item, const std::string& quoted_field, std::size_t position) {
+SortKey sort_key(std::string_view item, const std::string& quoted_field, std::size_t position,
+                 std::deque<std::string>& storage) {
   SortKey key;
   key.position = position;
   auto member = member_value(item, quoted_field);
@@ -89,7 +92,7 @@ SortKey sort_key(std::string_view item, const std::string& quoted_field, std::si
     key.number = *number;
     return key;
   }
-  key.text = value_text(*member);
+  key.text = value_text_view(*member, storage);
   if (!key.text.empty()) key.rank = SortKey::Text;
   return key;
 }
@@ -123,10 +126,11 @@ CrudResult list_items(const CrudCollection& collection, const TextMap& query) {
 
   if (const std::string* field = query_value(query, kSort)) {
     const std::string quoted = quoted_name(*field);
+    std::deque<std::string> storage;
     std::vector<SortKey> keys;
     keys.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i)
-      keys.push_back(sort_key(kept[i]->view(), quoted, i));
+      keys.push_back(sort_key(kept[i]->view(), quoted, i, storage));
     std::stable_sort(keys.begin(), keys.end(), sort_key_less);
     std::vector<const ItemText*> sorted;
     sorted.reserve(kept.size());
