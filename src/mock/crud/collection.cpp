@@ -29,7 +29,7 @@ CrudCollection::~CrudCollection() {
 
 void CrudCollection::seed(const std::string& seed_text) {
   const bool replaces_large = large();
-  seed_text_ = seed_text;
+  seed_text_ = std::string(seed_text);  // a fresh copy, not the old one's capacity
   places_.clear();
   places_.shrink_to_fit();
   holes_ = 0;
