@@ -126,8 +126,11 @@ TEST(CrudAnswers, DeletedPlacesAndRepeatedIdsKeepOrderAndLookUps) {
   EXPECT_EQ(server.json("GET", "/r/1")["n"], "second");
   // Deleting most items (the store closes up their places on the way) keeps the rest findable,
   // in order.
-  for (int i = 2; i <= 40; ++i)
-    if (i % 5 != 0) ASSERT_EQ(server.send("DELETE", "/r/" + std::to_string(i)).status, 204) << i;
+  for (int i = 2; i <= 40; ++i) {
+    if (i % 5 != 0) {
+      ASSERT_EQ(server.send("DELETE", "/r/" + std::to_string(i)).status, 204) << i;
+    }
+  }
   std::vector<int> ids;
   for (const Json& item : server.json("GET", "/r")) ids.push_back(item["id"]);
   EXPECT_EQ(ids, (std::vector<int>{1, 5, 10, 15, 20, 25, 30, 35, 40}));
