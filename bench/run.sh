@@ -14,7 +14,7 @@ benchmarks=(
   "mock bounds (memory and descriptors under large and looping traffic):mock/bounds.sh"
   "proxy (direct, mitmproxy):proxy/run.sh"
   "HTTP client (curl process, bare libcurl):http/run.sh"
-  "CRUD store and its memory across reseeds:crud/run.sh"
+  "CRUD store (memory per JSON byte, list and create times, 1 against 32 writers, memory across reseeds):crud/run.sh"
   "templates (Handlebars):template/run.sh"
   "bridge (bare loopback WebSocket):bridge/run.sh"
 )

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the CRUD benchmark (release build in build/bench-crud). Not part of the tests.
+# Builds and runs the CRUD benchmark (release build in build/bench-crud): list, filter, sort, page
+# and create times, the store's memory as a multiple of its JSON, 1 against 32 writers, memory
+# across reseeds, each beside its goal. Not part of the tests.
 #   bench/crud/run.sh [items] [rounds]   (default 100000 items, 50 rounds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -301,7 +301,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     context.params = match->params;
     const MockRoute& route = *match->route;
     if (route.kind == "crud") {
-      reply = handle_crud_request(*state, *snapshot, route, match->crudItemId, context);
+      reply = handle_crud_request(*state, snapshot, route, match->crudItemId, context);
     } else if (const MockResponse* response =
                    choose_response(state->sequenceCounters, route, context, &snapshot->regexes)) {
       reply = co_await matched_reply(*state, snapshot, route, *response, context, control);

@@ -123,13 +123,14 @@ TEST(CrudState, ParallelCreatesGetDistinctIds) {
   EXPECT_EQ(count(server, "/r"), static_cast<std::size_t>(2 + kThreads * kPerThread));
 }
 
-// About 6 MB of seed text; its items take some 45 MB once parsed.
+// About 16 MB of seed text; the collection seeded from it takes some 45 MB.
 std::string large_seed() {
+  const std::string note(100, 'n');
   std::string text = "[";
   for (int i = 1; i <= 100000; ++i) {
     if (i > 1) text += ',';
     text += R"({"id":)" + std::to_string(i) + R"(,"name":"user )" + std::to_string(i) +
-            R"(","city":"Porto","active":true})";
+            R"(","city":"Porto","active":true,"note":")" + note + "\"}";
   }
   return text + "]";
 }

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "json/writer.h"
-#include "mock/template/template.h"
+#include "mock/crud/canonical_reader.h"
+#include "mock/crud/collection.h"
 #include "mock/template/unicode.h"
 #include "text/ascii.h"
 
@@ -43,8 +44,8 @@ const std::string* query_value(const TextMap& query, std::string_view name) {
 
 // The query's filters, read once for the whole list.
 struct Filters {
-  std::vector<std::pair<const std::string*, const std::string*>> fields;  // name, value
-  std::optional<std::string> lowered_search;                              // "q", not empty
+  std::vector<std::pair<std::string, const std::string*>> fields;  // quoted name, value
+  std::optional<std::string> lowered_search;                       // "q", not empty
 
   explicit Filters(const TextMap& query) {
     for (const auto& [name, value] : query) {
@@ -52,21 +53,19 @@ struct Filters {
       if (name == "q") {
         if (!value.empty()) lowered_search = templates::to_lower(value);
       } else {
-        fields.emplace_back(&name, &value);
+        fields.emplace_back(quoted_name(name), &value);
       }
     }
   }
 
-  bool pass(const Json& item) const {
-    for (const auto& [name, value] : fields) {
-      if (!item.is_object()) return false;
-      auto member = item.find(*name);
-      if (member == item.end() || templates::value_to_string(*member) != *value) return false;
+  bool pass(std::string_view item) const {
+    for (const auto& [quoted, value] : fields) {
+      auto member = member_value(item, quoted);
+      if (!member || !value_text_equals(*member, *value)) return false;
     }
-    if (lowered_search) {
-      const std::string text = templates::to_lower(json::to_text(item));
-      if (text.find(*lowered_search) == std::string::npos) return false;
-    }
+    // The stored text is the item's compact JSON text.
+    if (lowered_search && templates::to_lower(item).find(*lowered_search) == std::string::npos)
+      return false;
     return true;
   }
 };
@@ -74,25 +73,26 @@ struct Filters {
 // One item's sort key. Empty texts (a missing member, null, "") come first, then numbers in
 // numeric order, then every other value by the bytes of its text form. Numbers against numbers
 // and texts against texts compare as they would alone; mixing them still gives one order.
+// The texts are views into the items (which stay put while the store is locked) or `storage`.
 struct SortKey {
   enum Rank { Empty, Number, Text } rank = Empty;
   double number = 0;
-  std::string text;
+  std::string_view text;
   std::size_t position = 0;  // in the filtered list
 };
 
-SortKey sort_key(const Json& item, const std::string& field, std::size_t position) {
+SortKey sort_key(std::string_view item, const std::string& quoted_field, std::size_t position,
+                 std::deque<std::string>& storage) {
   SortKey key;
   key.position = position;
-  if (!item.is_object()) return key;
-  auto member = item.find(field);
-  if (member == item.end()) return key;
-  if (member->is_number()) {
+  auto member = member_value(item, quoted_field);
+  if (!member) return key;
+  if (auto number = number_value(*member)) {
     key.rank = SortKey::Number;
-    key.number = member->get<double>();
+    key.number = *number;
     return key;
   }
-  key.text = templates::value_to_string(*member);
+  key.text = value_text_view(*member, storage);
   if (!key.text.empty()) key.rank = SortKey::Text;
   return key;
 }
@@ -115,20 +115,24 @@ std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-CrudResult list_items(const std::vector<Json>& items, const TextMap& query) {
+CrudResult list_items(const CrudCollection& collection, const TextMap& query) {
   const Filters filters(query);
-  std::vector<const Json*> kept;
-  kept.reserve(items.size());
-  for (const Json& item : items)
-    if (filters.pass(item)) kept.push_back(&item);
+  std::vector<const ItemText*> kept;
+  kept.reserve(collection.size());
+  collection.for_each([&](const ItemText& item) {
+    if (filters.pass(item.view())) kept.push_back(&item);
+  });
   const std::size_t total = kept.size();
 
   if (const std::string* field = query_value(query, kSort)) {
+    const std::string quoted = quoted_name(*field);
+    std::deque<std::string> storage;
     std::vector<SortKey> keys;
     keys.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) keys.push_back(sort_key(*kept[i], *field, i));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      keys.push_back(sort_key(kept[i]->view(), quoted, i, storage));
     std::stable_sort(keys.begin(), keys.end(), sort_key_less);
-    std::vector<const Json*> sorted;
+    std::vector<const ItemText*> sorted;
     sorted.reserve(kept.size());
     for (const SortKey& key : keys) sorted.push_back(kept[key.position]);
     if (is_descending(query_value(query, kOrder))) std::reverse(sorted.begin(), sorted.end());
@@ -147,12 +151,10 @@ CrudResult list_items(const std::vector<Json>& items, const TextMap& query) {
     end = first + static_cast<std::size_t>(std::min<std::uint64_t>(*limit, kept.size() - first));
   }
 
-  Json body = Json::array();
-  auto& array = body.get_ref<Json::array_t&>();
-  array.reserve(end - first);
-  for (std::size_t i = first; i < end; ++i) array.push_back(*kept[i]);
-
-  CrudResult result{200, {}, std::move(body)};
+  std::vector<ItemText> page;
+  page.reserve(end - first);
+  for (std::size_t i = first; i < end; ++i) page.push_back(*kept[i]);
+  CrudResult result{200, {}, std::move(page)};
   result.headers.emplace_back("X-Total-Count", std::to_string(total));
   result.headers.emplace_back("Access-Control-Expose-Headers", "X-Total-Count");
   return result;

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "mock/crud/crud.h"
-#include "mock/template/template.h"
+#include "json/writer.h"
+#include "mock/crud/canonical_reader.h"
+#include "mock/crud/collection.h"
 
 namespace quorvelin::mock {
 
@@ -11,14 +12,8 @@ namespace {
 
 constexpr const char* kBodyMustBeObject = "Body must be a JSON object";
 
-bool is_object(const std::optional<Json>& body) {
-  return body && body->is_object();
-}
-
-// The position of the item with `id`; the index answers "absent" without a scan.
-std::optional<std::size_t> locate(const CrudCollection& collection, const std::string& id) {
-  if (!collection.ids.exists(id)) return std::nullopt;
-  return find_item(collection.items, collection.ids.field(), id);
+bool is_object(const std::optional<std::string>& body) {
+  return body && body->starts_with('{');
 }
 
 }  // namespace
@@ -27,47 +22,53 @@ CrudResult item_not_found(const std::string& id) {
   return crud_error(404, fmt::format("Item '{}' not found", id));
 }
 
-CrudResult create_item(CrudCollection& collection, const std::optional<Json>& body) {
+CrudResult create_item(CrudCollection& collection, const std::optional<std::string>& body) {
   if (!is_object(body)) return crud_error(400, kBodyMustBeObject);
-  const std::string& field = collection.ids.field();
-  Json item = *body;
-  if (!item.contains(field)) item[field] = collection.ids.next_id();
-  const std::string id = templates::value_to_string(item[field]);
-  if (collection.ids.exists(id))
+  const std::string& field = collection.ids().quoted_field();
+  std::string id;
+  ItemText item;
+  if (auto given = member_value(*body, field)) {
+    id = value_text(*given);
+    item = ItemText(*body);
+  } else {
+    const std::string next = json::to_text(collection.ids().next_id());
+    id = value_text(next);
+    item = ItemText(with_members(object_members(*body), {{field, next}}));
+  }
+  if (collection.ids().exists(id))
     return crud_error(409, fmt::format("Item '{}' already exists", id));
-  collection.items.push_back(item);
-  collection.ids.add(collection.items.back());
+  collection.append(item);
   return CrudResult{201, {}, std::move(item)};
 }
 
 CrudResult read_item(const CrudCollection& collection, const std::string& id) {
-  auto position = locate(collection, id);
-  if (!position) return item_not_found(id);
-  return CrudResult{200, {}, collection.items[*position]};
+  auto place = collection.locate(id);
+  if (!place) return item_not_found(id);
+  return CrudResult{200, {}, collection.at(*place)};
 }
 
 CrudResult update_item(CrudCollection& collection, const std::string& id,
-                       const std::optional<Json>& body, UpdateKind kind) {
+                       const std::optional<std::string>& body, UpdateKind kind) {
   if (!is_object(body)) return crud_error(400, kBodyMustBeObject);
-  auto position = locate(collection, id);
-  if (!position) return item_not_found(id);
-  Json& found = collection.items[*position];
-  Json updated = kind == UpdateKind::Merge && found.is_object() ? found : Json::object();
-  for (const auto& [name, value] : body->items()) updated[name] = value;
-  const std::string& field = collection.ids.field();
-  updated[field] = found[field];  // the id keeps its value and type
-  collection.ids.remove(found);
-  found = updated;
-  collection.ids.add(found);
+  auto place = collection.locate(id);
+  if (!place) return item_not_found(id);
+  const std::string_view found = collection.at(*place).view();
+  const std::string& field = collection.ids().quoted_field();
+  // The id keeps its value and type: the body cannot change it.
+  const MemberText found_id{field, *member_value(found, field)};
+  const std::string started = kind == UpdateKind::Merge
+                                  ? with_members(object_members(found), object_members(*body))
+                                  : *body;
+  ItemText updated(with_members(object_members(started), {found_id}));
+  collection.replace(*place, updated);
   return CrudResult{200, {}, std::move(updated)};
 }
 
 CrudResult delete_item(CrudCollection& collection, const std::string& id) {
-  auto position = locate(collection, id);
-  if (!position) return item_not_found(id);
-  collection.ids.remove(collection.items[*position]);
-  collection.items.erase(collection.items.begin() + static_cast<std::ptrdiff_t>(*position));
-  return CrudResult{204, {}, nullptr};
+  auto place = collection.locate(id);
+  if (!place) return item_not_found(id);
+  collection.erase(*place);
+  return CrudResult{204, {}, {}};
 }
 
 }  // namespace quorvelin::mock

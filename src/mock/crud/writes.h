@@ -4,20 +4,19 @@
 #include <optional>
 #include <string>
 
-#include "json/json.h"
 #include "mock/crud/result.h"
 
 namespace quorvelin::mock {
 
-struct CrudCollection;
+class CrudCollection;
 
-// `body` is the request body as JSON, if it was any.
-CrudResult create_item(CrudCollection& collection, const std::optional<Json>& body);
+// `body` is the request body's canonical text (canonical.h), if it was JSON or a form.
+CrudResult create_item(CrudCollection& collection, const std::optional<std::string>& body);
 CrudResult read_item(const CrudCollection& collection, const std::string& id);
 
 enum class UpdateKind { Replace, Merge };
 CrudResult update_item(CrudCollection& collection, const std::string& id,
-                       const std::optional<Json>& body, UpdateKind kind);
+                       const std::optional<std::string>& body, UpdateKind kind);
 
 CrudResult delete_item(CrudCollection& collection, const std::string& id);
 
