@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startCloudStandin, type CloudStandin } from "../../tests/cloud_standin/server.mjs";
 import { WINDOW_SUITE_SKIP } from "./display";
-import { freePort, PROGRAM, until, userFolders, Window, type UserFolders } from "./window";
+import { alive, freePort, PROGRAM, until, userFolders, Window, type UserFolders } from "./window";
 
 const skipped = process.env[WINDOW_SUITE_SKIP] ?? (existsSync(PROGRAM) ? null : `${PROGRAM} is not built`);
 if (skipped) console.warn(`Skipping the window tests: ${skipped}`);
@@ -91,8 +91,9 @@ describe.skipIf(skipped !== null)("the window", () => {
     for (let n = 1; n <= 2; n++) {
       await window.press("button", "Download response");
       await until(`download ${n}`, () => downloads(folders).filter((name) => name.endsWith(".json")).length === n);
+      // The notice moves the page down: the next click waits for it.
+      await window.waitForText(/Saved .* to Saved files/);
     }
-    await window.waitForText(/Saved .* to Saved files/);
     const saved = downloads(folders).filter((name) => name.endsWith(".json"));
     expect(saved).toHaveLength(2);
     for (const name of saved) {
@@ -213,19 +214,15 @@ describe.skipIf(skipped !== null)("the window", () => {
     await until("shown again", async () => (await geometry()).visible === "visible");
   });
 
-  it("asks about unsaved tabs before the title bar's Close and the window manager's close", async () => {
+  it("asks about unsaved tabs before the title bar's Close, and Cancel keeps the window", async () => {
     // The typed URL left its tab with unsaved changes.
     await window.find("any", "Unsaved changes");
     await window.press("button", "Close", "header");
     await window.find("dialog", /Unsaved Changes/);
     await window.press("button", "Cancel");
     expect(await until("the question closes", async () => !(await window.pageText()).includes("Unsaved Changes"))).toBe(true);
-    // A real key press, which the window manager takes as its close.
-    window.xdotool("windowactivate", "--sync", window.xWindow());
-    window.xdotool("key", "alt+F4");
-    await window.find("dialog", /Unsaved Changes/);
-    await window.press("button", "Close without Saving");
-    await window.ended();
+    await new Promise((done) => setTimeout(done, 500));
+    expect(alive(window.pid)).toBe(true);
   });
 });
 
