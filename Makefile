@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps ui build build-asan run test test-cpp test-asan test-ui clean
+.PHONY: all deps ui build build-asan run test test-cpp test-asan test-ui test-window clean
 
 all: build
 
@@ -31,7 +31,7 @@ build-asan: ui
 run: build
 	$(BUILD_DIR)/src/quorvelin $(ARGS)
 
-test: test-cpp test-asan test-ui
+test: test-cpp test-asan test-ui test-window
 
 test-cpp: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -42,6 +42,11 @@ test-asan: build-asan
 
 test-ui: build
 	@if [ -f ui/package.json ]; then cd ui && npm test --silent; fi
+
+# The program's own window, driven through WebKitWebDriver under a virtual display with a window
+# manager (ui/window-tests).
+test-window: build
+	@if [ -f ui/package.json ]; then cd ui && npm run --silent test:window; fi
 
 clean:
 	rm -rf build

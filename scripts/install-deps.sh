@@ -7,7 +7,7 @@ packages=(
   libboost1.81-all-dev libssl-dev libnghttp2-dev libcurl4-openssl-dev nlohmann-json3-dev
   libre2-dev libfmt-dev libicu-dev zlib1g-dev libbrotli-dev libsecret-1-dev libsodium-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libgtest-dev libgmock-dev
-  xvfb xauth chromium python3 python3-websockets python3-requests curl openssl ca-certificates nodejs npm
+  xvfb xauth webkit2gtk-driver xdotool openbox chromium python3 python3-websockets python3-requests curl openssl ca-certificates nodejs npm
 )
 
 missing=()

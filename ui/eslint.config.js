@@ -9,7 +9,7 @@ export default tseslint.config(
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
-    files: ["src/**/*.{ts,tsx}", "browser-tests/**/*.ts"],
+    files: ["src/**/*.{ts,tsx}", "browser-tests/**/*.ts", "window-tests/**/*.ts"],
     plugins: { "react-hooks": reactHooks, local: { rules: { "feature-boundaries": featureBoundaries } } },
     rules: {
       "react-hooks/rules-of-hooks": "error",
@@ -25,7 +25,7 @@ export default tseslint.config(
   },
   {
     // Tests reach into loosely typed page and worker globals.
-    files: ["**/*.test.ts", "**/*.test.tsx", "src/features/*/testing.ts", "browser-tests/**/*.ts"],
+    files: ["**/*.test.ts", "**/*.test.tsx", "src/features/*/testing.ts", "browser-tests/**/*.ts", "window-tests/**/*.ts"],
     rules: { "@typescript-eslint/no-explicit-any": "off" },
   },
 );

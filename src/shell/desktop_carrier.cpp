@@ -13,6 +13,7 @@
 #include "json/writer.h"
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
+#include "shell/desktop_downloads.h"
 #include "shell/page_bridge.h"
 #include "shell/page_secret.h"
 #include "shell/window_commands.h"
@@ -24,6 +25,12 @@ constexpr const char* kScheme = "quorvelin";
 constexpr std::string_view kOrigin = "quorvelin://app";
 constexpr const char* kStartUri = "quorvelin://app/";
 constexpr const char* kMessageHandler = "quorvelin";
+constexpr std::string_view kPageFileUri = "blob:quorvelin://app/";
+constexpr std::string_view kNoticeEvent = "window://notice";
+constexpr std::string_view kCloseRequestedEvent = "window://close-requested";
+// The page's own background, shown until its first paint.
+constexpr GdkRGBA kDarkBackground{0x0b / 255.0, 0x0b / 255.0, 0x0c / 255.0, 1.0};
+constexpr const char* kDarkWindowCss = "window { background-color: #0b0b0c; }";
 
 // Put into the top frame before any page script: marks the page as running inside the shell,
 // sends links with target "_blank" to the default browser instead of the web view, and offers
@@ -87,9 +94,13 @@ void run_on_main(std::function<void()> task) {
 
 class DesktopWindow {
  public:
-  DesktopWindow(Shell& shell, const AppContext& context, DesktopObserver observer,
-                platform::StopSignals& stop)
-      : shell_(shell), context_(context), observer_(std::move(observer)), stop_(stop) {}
+  DesktopWindow(Shell& shell, const AppContext& context, DesktopOptions options,
+                DesktopObserver observer, platform::StopSignals& stop)
+      : shell_(shell),
+        context_(context),
+        options_(options),
+        observer_(std::move(observer)),
+        stop_(stop) {}
 
   Expected<void> open() {
     auto data_dir = shell_.app().app_data_dir();
@@ -106,6 +117,14 @@ class DesktopWindow {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    save_downloads(web_context_, [this](DownloadNotice notice) {
+      tell_page(notice.message, notice.detail, notice.failed);
+    });
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_, TRUE);
+      g_signal_connect(web_context_, "automation-started",
+                       G_CALLBACK(&DesktopWindow::on_automation), this);
+    }
 
     content_ = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content_, kMessageHandler);
@@ -117,8 +136,10 @@ class DesktopWindow {
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                         "user-content-manager", content_, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content_,
+        "is-controlled-by-automation", gboolean(options_.automation), nullptr));
+    webkit_web_view_set_background_color(view_, &kDarkBackground);
     g_signal_connect(view_, "context-menu",
                      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                     WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
@@ -126,8 +147,17 @@ class DesktopWindow {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopWindow::on_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&DesktopWindow::on_load), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(&DesktopWindow::on_press), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&DesktopWindow::on_page_ended),
+                     this);
+    // The automation session's end closes its browsing context, and so the window.
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self_pointer) {
+                       auto* self = static_cast<DesktopWindow*>(self_pointer);
+                       if (self->window_) gtk_widget_destroy(self->window_);
+                     }),
+                     this);
 
     const WindowConfig& config = context_.window;
+    paint_dark();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
     gtk_window_set_decorated(GTK_WINDOW(window_), config.decorations);
@@ -142,11 +172,18 @@ class DesktopWindow {
                        gtk_main_quit();
                      }),
                      this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&DesktopWindow::on_delete), this);
     if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
 
     live_ = std::make_shared<LivePage>();
     shell_.app().set_event_sink(live_);
     signal_watch_ = g_unix_fd_add(stop_.signal_fd(), G_IO_IN, &DesktopWindow::on_stop_signal, this);
+    if (options_.instance) {
+      int later_starts = options_.instance->listen_for_later_starts();
+      if (later_starts >= 0)
+        instance_watch_ =
+            g_unix_fd_add(later_starts, G_IO_IN, &DesktopWindow::on_later_start, this);
+    }
 
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_widget_show_all(window_);
@@ -162,6 +199,8 @@ class DesktopWindow {
     g_cancellable_cancel(evaluations_);
     g_object_unref(evaluations_);
     if (signal_watch_) g_source_remove(signal_watch_);
+    if (instance_watch_) g_source_remove(instance_watch_);
+    if (notice_watch_) g_source_remove(notice_watch_);
     if (window_) {
       g_signal_handlers_disconnect_by_data(window_, this);
       gtk_widget_destroy(window_);
@@ -171,6 +210,22 @@ class DesktopWindow {
   }
 
  private:
+  // GTK paints the window before the web view's first frame: both start dark, as the page is.
+  static void paint_dark() {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kDarkWindowCss, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+
+  void tell_page(const std::string& message, const std::string& detail, bool failed) {
+    std::fprintf(stderr, "%s: %s\n", message.c_str(), detail.c_str());
+    Json notice = {{"message", message}, {"detail", detail}, {"failed", failed}};
+    shell_.app().emit(kNoticeEvent, notice.dump());
+  }
+
   // A script for the page, evaluated on the main thread after those queued before it.
   void queue_script(std::string script) {
     later([script = std::move(script)](DesktopWindow& self) {
@@ -311,8 +366,8 @@ class DesktopWindow {
     g_free(text);
   }
 
-  // The web view stays on the application's own pages; a new window for an address the open
-  // feature takes goes to the default browser instead.
+  // The web view stays on the application's own pages, and saves the files its page makes; a new
+  // window for an address the open feature takes goes to the default browser instead.
   static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                             WebKitPolicyDecisionType type, gpointer self_pointer) {
     auto* self = static_cast<DesktopWindow*>(self_pointer);
@@ -325,6 +380,11 @@ class DesktopWindow {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         (uri.starts_with(kStartUri) || uri == kOrigin))
       return FALSE;
+    // A file the page made in memory and clicked a download link for.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri.starts_with(kPageFileUri)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     webkit_policy_decision_ignore(decision);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       Json args = {{"path", uri}};
@@ -337,6 +397,8 @@ class DesktopWindow {
   static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self_pointer) {
     auto* self = static_cast<DesktopWindow*>(self_pointer);
     if (event == WEBKIT_LOAD_STARTED) self->start_page();
+    if (event == WEBKIT_LOAD_FINISHED && self->reloaded_after_ending_ && !self->notice_watch_)
+      self->notice_watch_ = g_timeout_add(100, &DesktopWindow::tell_reloaded, self);
     if (event == WEBKIT_LOAD_FINISHED && self->observer_.page_loaded) {
       const char* uri = webkit_web_view_get_uri(view);
       self->observer_.page_loaded(
@@ -351,6 +413,68 @@ class DesktopWindow {
     return FALSE;
   }
 
+  // The page's process ended (killed, out of memory, crashed): the back end runs on, so the page
+  // is loaded again and reads its state from it, as after a reload.
+  static void on_page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    std::fprintf(stderr, "The page's process ended (%s); loading the page again.\n",
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "crashed");
+    self->reloaded_after_ending_ = true;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && std::string_view(uri).starts_with(kStartUri))
+      webkit_web_view_reload(view);
+    else
+      webkit_web_view_load_uri(view, kStartUri);
+  }
+
+  // Said once the new page listens for notices; a page that never does is not told.
+  static gboolean tell_reloaded(gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    if (++self->notice_polls_ < 100 && !self->live_->listens(kNoticeEvent))
+      return G_SOURCE_CONTINUE;
+    self->notice_watch_ = 0;
+    self->notice_polls_ = 0;
+    self->reloaded_after_ending_ = false;
+    self->tell_page("The page stopped and was loaded again",
+                    "Running mock servers and the proxy kept running.", true);
+    return G_SOURCE_REMOVE;
+  }
+
+  // The window manager's close: a page that listens decides (it asks about unsaved work, then
+  // closes the window itself); without one the window closes.
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    if (!self->live_->listens(kCloseRequestedEvent)) return FALSE;
+    self->shell_.app().emit(kCloseRequestedEvent, "null");
+    return TRUE;
+  }
+
+  static void on_automation(WebKitWebContext*, WebKitAutomationSession* session,
+                            gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->context_.product_name.c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(self->context_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer window) {
+                       return static_cast<DesktopWindow*>(window)->view_;
+                     }),
+                     self);
+  }
+
+  static gboolean on_later_start(gint, GIOCondition, gpointer self_pointer) {
+    auto* self = static_cast<DesktopWindow*>(self_pointer);
+    self->options_.instance->take_request();
+    if (self->window_) gtk_window_present(GTK_WINDOW(self->window_));
+    return G_SOURCE_CONTINUE;
+  }
+
   static gboolean on_stop_signal(gint, GIOCondition, gpointer self_pointer) {
     auto* self = static_cast<DesktopWindow*>(self_pointer);
     self->stop_.read_signal();
@@ -361,6 +485,7 @@ class DesktopWindow {
 
   Shell& shell_;
   const AppContext& context_;
+  DesktopOptions options_;
   DesktopObserver observer_;
   platform::StopSignals& stop_;
   WebKitWebContext* web_context_ = nullptr;
@@ -370,6 +495,10 @@ class DesktopWindow {
   std::shared_ptr<LivePage> live_;
   const std::string secret_ = fresh_page_secret();
   guint signal_watch_ = 0;
+  guint instance_watch_ = 0;
+  guint notice_watch_ = 0;
+  int notice_polls_ = 0;
+  bool reloaded_after_ending_ = false;
 
   GCancellable* evaluations_ = g_cancellable_new();  // cancelled when the window goes
   // Let go when the window goes, on the main thread; tasks handed to it watch it.
@@ -381,14 +510,14 @@ class DesktopWindow {
 
 }  // namespace
 
-Expected<void> run_desktop_carrier(Shell& shell, const AppContext& context,
+Expected<void> run_desktop_carrier(Shell& shell, const AppContext& context, DesktopOptions options,
                                    DesktopObserver observer) {
   if (!gtk_init_check(nullptr, nullptr))
     return fail("cannot open the window: no display (start with --serve to use a browser)");
   if (sodium_init() < 0) return fail("cannot initialise the random source");
   auto stop = platform::StopSignals::open();
   if (!stop) return stop.failure();
-  DesktopWindow window(shell, context, std::move(observer), **stop);
+  DesktopWindow window(shell, context, options, std::move(observer), **stop);
   if (auto opened = window.open(); !opened) return opened;
   window.run();
   return {};

@@ -21,6 +21,8 @@ Expected<LaunchOptions> parse_launch_options(const std::vector<std::string>& arg
     const std::string& argument = arguments[i];
     if (argument == "--serve" || argument == "--no-window") {
       options.serve = true;
+    } else if (argument == "--automation") {
+      options.automation = true;
     } else if (argument == "--port" || argument.starts_with("--port=")) {
       std::string value;
       if (argument == "--port") {
@@ -33,10 +35,13 @@ Expected<LaunchOptions> parse_launch_options(const std::vector<std::string>& arg
       if (!port) return port.failure();
       options.port = *port;
     } else {
-      return fail("unknown argument `" + argument + "` (usage: quorvelin [--serve [--port N]])");
+      return fail("unknown argument `" + argument +
+                  "` (usage: quorvelin [--automation | --serve [--port N]])");
     }
   }
   if (options.port && !options.serve) return fail("--port needs --serve");
+  if (options.automation && options.serve)
+    return fail("--automation drives the window, not --serve");
   return options;
 }
 

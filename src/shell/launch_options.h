@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: `quorvelin` opens the window; `quorvelin --serve [--port N]`
-// serves the interface to a browser instead.
+// serves the interface to a browser instead; `quorvelin --automation` opens a window that a
+// WebDriver session (WebKitWebDriver) may drive.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@ namespace quorvelin {
 
 struct LaunchOptions {
   bool serve = false;
+  bool automation = false;
   std::optional<std::uint16_t> port;
 };
 

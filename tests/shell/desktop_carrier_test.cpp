@@ -107,7 +107,7 @@ void run_window_in_this_process() {
       evaluate(post + R"({id: 1, cmd: "plugin:window|close", args: {label: "main"}})))");
     });
   };
-  auto ran = run_desktop_carrier(backend.shell(), *context, observer);
+  auto ran = run_desktop_carrier(backend.shell(), *context, {}, observer);
   if (prober.joinable()) prober.join();
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(seen_path, wanted_path);

@@ -17,13 +17,22 @@ TEST(LaunchOptions, ServeAndPort) {
   EXPECT_EQ(parse_launch_options({"--port=0", "--serve"})->port.value_or(1), 0);
 }
 
+TEST(LaunchOptions, AutomationOnlyWhenAskedFor) {
+  EXPECT_FALSE(parse_launch_options({})->automation);
+  auto automation = parse_launch_options({"--automation"});
+  EXPECT_TRUE(automation->automation);
+  EXPECT_FALSE(automation->serve);
+}
+
 TEST(LaunchOptions, BadArgumentsAreRefusedWithAReason) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--serve", "--port"}, "--port needs a number"},
       {{"--serve", "--port", "65536"}, "--port needs a number from 0 to 65535, not `65536`"},
       {{"--serve", "--port", "80x"}, "--port needs a number from 0 to 65535, not `80x`"},
       {{"--port", "80"}, "--port needs --serve"},
-      {{"--verbose"}, "unknown argument `--verbose` (usage: quorvelin [--serve [--port N]])"},
+      {{"--verbose"},
+       "unknown argument `--verbose` (usage: quorvelin [--automation | --serve [--port N]])"},
+      {{"--automation", "--serve"}, "--automation drives the window, not --serve"},
   };
   for (const auto& [arguments, error] : cases) {
     auto parsed = parse_launch_options(arguments);

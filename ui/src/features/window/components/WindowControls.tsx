@@ -1,5 +1,6 @@
 import { currentWindow } from "@/lib/bridge/shell";
 import { Minus, Square, X } from "@/ui";
+import { closeRequests } from "../model/closeRequest";
 import styles from "./WindowControls.module.css";
 
 function run(action: () => Promise<void>, what: string) {
@@ -17,7 +18,7 @@ export function WindowControls() {
       <button type="button" className={styles.button} aria-label="Maximize" onClick={() => run(appWindow.toggleMaximize, "maximize")}>
         <Square size={12} />
       </button>
-      <button type="button" className={`${styles.button} ${styles.close}`} aria-label="Close" onClick={() => run(appWindow.close, "close")}>
+      <button type="button" className={`${styles.button} ${styles.close}`} aria-label="Close" onClick={() => run(() => closeRequests.request(appWindow.close), "close")}>
         <X size={14} />
       </button>
     </div>

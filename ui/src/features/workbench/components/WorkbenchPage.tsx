@@ -17,6 +17,7 @@ import { isMacPlatform, shortcutAction, type ShortcutAction } from "../model/sho
 import type { WorkbenchView } from "../model/views";
 import { useDialogs } from "../state/useDialogs";
 import { useLeaveGuard } from "../state/useLeaveGuard";
+import { useWindowCloseGuard } from "../state/useWindowCloseGuard";
 import { useWorkbench } from "../state/useWorkbench";
 import { workspaceActions } from "../state/workspaceActions";
 import { HomeView } from "./HomeView";
@@ -42,6 +43,7 @@ export function WorkbenchPage() {
   const state = useWorkbench(service, !isGuest, dialogs);
   const { snapshot, workspace, actions, sync } = state;
   const beforeSignOut = useLeaveGuard(state.dirtyTabNames, dialogs.confirm, sync);
+  useWindowCloseGuard(state.dirtyTabNames, dialogs.confirm);
   const consoleStore = useConsole();
   const version = useVersion();
   const [view, setView] = useState<WorkbenchView>("app");
