@@ -34,7 +34,7 @@ export function withQueryFollowingParams(before: HttpRequest, after: HttpRequest
  * A Content-Type row still holding the automatic type of the old body type follows the new one (and
  * goes when the new one brings none); a type the user wrote stays as written.
  */
-function headersAfterBodySwitch(headers: KeyValuePair[], from: BodyType, to: BodyType): KeyValuePair[] {
+function headersAfterBodySwitch(headers: KeyValuePair[], from: string, to: string): KeyValuePair[] {
   const before = bodyTypeContentType(from);
   const after = bodyTypeContentType(to);
   if (before === undefined || before === after) return headers;
