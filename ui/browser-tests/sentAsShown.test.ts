@@ -29,7 +29,7 @@ async function startLocalServer(): Promise<{ server: Server; base: string; log: 
     request.on("data", (chunk: Buffer) => chunks.push(chunk));
     request.on("end", () => {
       log.push({ method: request.method ?? "", url: request.url ?? "", headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
-      if (request.url === "/login") response.setHeader("Set-Cookie", "sid=abc123; Path=/");
+      if (new URL(request.url ?? "/", "http://local").pathname === "/login") response.setHeader("Set-Cookie", "sid=abc123; Path=/");
       response.setHeader("Content-Type", "application/json");
       response.end('{"received":true}');
     });
@@ -95,7 +95,7 @@ describe.skipIf(env === null)("requests as the screen shows them, and work kept 
     await page.getByRole("table", { name: "Auto-generated headers" }).getByText("application/json", { exact: true }).waitFor();
     await shot("auto-content-type");
     await send(1);
-    expect(local.log[0]).toMatchObject({ method: "POST", url: "/json" });
+    expect([local.log[0].method, new URL(local.log[0].url, local.base).pathname]).toEqual(["POST", "/json"]);
     expect(local.log[0].headers["content-type"]).toBe("application/json");
     expect(JSON.parse(local.log[0].body)).toEqual({ title: "foo", body: "bar", userId: 1 });
   });
@@ -131,45 +131,45 @@ describe.skipIf(env === null)("requests as the screen shows them, and work kept 
     await sidebarTab("History").click();
     await page.getByText("3 entries").waitFor();
 
-    // Closing the browser tab asks; staying keeps everything as it was.
+    // A reload asks; going on reloads.
+    const questions: string[] = [];
+    page.on("dialog", (dialog) => {
+      questions.push(dialog.type());
+      void dialog.accept();
+    });
+    await page.reload();
+    expect(questions).toEqual(["beforeunload"]);
+    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().waitFor();
+
+    await sidebarTab("History").click();
+    await page.getByText("3 entries").waitFor();
+    await page.getByRole("button", { name: "Cookies" }).click();
+    const domain = page.getByRole("region", { name: "127.0.0.1" });
+    await domain.getByText("1 cookie").click();
+    expect(await domain.getByRole("group", { name: "Cookie sid" }).getByLabel("Value").inputValue()).toBe("abc123");
+    await shot("cookies-after-reload");
+    await page.getByRole("dialog").getByRole("button", { name: "Close", exact: true }).click();
+    await setUrl(`${local.base}/after`);
+    await send(4);
+    expect(local.log[3].headers.cookie).toBe("sid=abc123");
+
+    // The edited tab asks once more; the fresh page after that reload has nothing to ask about.
+    await page.reload();
+    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().waitFor();
+    expect(questions).toEqual(["beforeunload", "beforeunload"]);
+    await page.reload();
+    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().waitFor();
+    expect(questions).toHaveLength(2);
+    page.removeAllListeners("dialog");
+
+    // Closing the browser tab with an edited tab asks; staying keeps everything as it was.
+    await setUrl(`${local.base}/edited`);
     const asked = page.waitForEvent("dialog");
     void page.close({ runBeforeUnload: true });
     const closeQuestion = await asked;
     expect(closeQuestion.type()).toBe("beforeunload");
     await closeQuestion.dismiss();
     expect(page.isClosed()).toBe(false);
-    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${local.base}/echo`);
-
-    // A reload asks the same; going on reloads.
-    const askedAgain = page.waitForEvent("dialog");
-    void page.evaluate(() => window.location.reload()).catch(() => {});
-    const reloadQuestion = await askedAgain;
-    expect(reloadQuestion.type()).toBe("beforeunload");
-    const reloaded = page.waitForEvent("load");
-    await reloadQuestion.accept();
-    await reloaded;
-
-    await sidebarTab("History").click();
-    await page.getByText("3 entries").waitFor();
-    await page.getByRole("button", { name: "Cookies" }).click();
-    await page.getByRole("group", { name: "Cookie sid" }).waitFor();
-    await shot("cookies-after-reload");
-    await page.keyboard.press("Escape");
-    await setUrl(`${local.base}/after`);
-    await send(4);
-    expect(local.log[3].headers.cookie).toBe("sid=abc123");
-
-    // The edited tab asks once more; the fresh page after that reload has nothing to ask about.
-    let questions = 0;
-    page.on("dialog", (dialog) => {
-      questions += 1;
-      void dialog.accept();
-    });
-    await page.reload();
-    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().waitFor();
-    expect(questions).toBe(1);
-    await page.reload();
-    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().waitFor();
-    expect(questions).toBe(1);
+    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${local.base}/edited`);
   });
 });
