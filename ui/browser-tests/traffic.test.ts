@@ -406,6 +406,10 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
   });
 
   it("takes the port as a user types it, refuses one no proxy can listen on and shows a failed start in the toolbar's line", async () => {
+    // The proxy of an earlier test may still run; its port field takes no typing.
+    const stop = view.getByRole("button", { name: "Stop" });
+    if (await stop.isVisible()) await stop.click();
+    await view.getByText("Stopped").waitFor();
     const field = view.getByRole("textbox", { name: "Port" });
     const line = view.getByRole("alert");
     await field.click();
@@ -560,7 +564,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     const mocks = page.locator("main");
     const mockPort = await freePort();
     await mocks.getByRole("tab", { name: /^Settings/ }).click();
-    await mocks.getByRole("spinbutton", { name: "Port" }).fill(String(mockPort));
+    await mocks.getByRole("textbox", { name: "Port" }).fill(String(mockPort));
     await mocks.getByRole("tab", { name: /^Routes/ }).click();
     await servers.getByRole("button", { name: "Start", exact: true }).click();
     await shown(mocks.getByText(/^Running/));
@@ -661,7 +665,7 @@ describe.skipIf(declineEnv === null || bareEnv === null)("the Traffic view where
 
   it("without PowerShell, the failed system-proxy switch and certificate install show on the toolbar's failure line", async () => {
     const { page, view } = await trafficView(bareEnv!);
-    await view.getByRole("spinbutton").fill(String(await freePort()));
+    await view.getByRole("textbox", { name: "Port" }).fill(String(await freePort()));
     await view.getByRole("button", { name: "Start" }).click();
     await view.getByText("Running").waitFor();
 
