@@ -216,6 +216,42 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
     expect(echo.log[1].headers.cookie).toBe("sid=x; t=1");
   });
 
+  it("reads a command copied for the Windows prompt (Copy as cURL (cmd)) and sends what it describes", async () => {
+    const command = [
+      `curl ^"${echo.base}/items?page=2^&q=a^%^20b^" ^`,
+      String.raw`  -H ^"accept: application/json^" ^`,
+      String.raw`  -H ^"content-type: application/json^" ^`,
+      String.raw`  -b ^"sid=x; theme=dark^" ^`,
+      String.raw`  --data-raw ^"^{^\^"name^\^":^\^"O'Brien 100^%^\^",^\^"path^\^":^\^"C:^\^\^\^\temp^\^"^}^" ^`,
+      "  --compressed",
+    ].join("\r\n");
+    const field = await pasteIntoUrl(command);
+    await expect.poll(() => field.inputValue()).toBe(`${echo.base}/items`);
+    await shot("curl-cmd-pasted");
+    await sendAndWait(1);
+    const arrived = echo.log[0];
+    expect(arrived).toMatchObject({ method: "POST", url: "/items?page=2&q=a+b" });
+    expect(arrived.headers).toMatchObject({ accept: "application/json", "content-type": "application/json", cookie: "sid=x; theme=dark" });
+    expect(arrived.body).toBe(String.raw`{"name":"O'Brien 100%","path":"C:\\temp"}`);
+    expect(Object.keys(arrived.headers).some((name) => name.includes("^"))).toBe(false);
+  });
+
+  it("sends an imported GraphQL request with the Content-Type its Headers tab lists", async () => {
+    const doc = {
+      info: { name: "Graph", schema: "https://schema.getpostman.com/json/collection/v2.1.0/collection.json" },
+      item: [{ name: "Pets query", request: { method: "POST", url: `${echo.base}/graphql`, body: { mode: "graphql", graphql: { query: "{ pets { id } }", variables: '{"n": 2}' } } } }],
+    };
+    await importText(JSON.stringify(doc), "Postman Collection v2.0/v2.1");
+    await tree.rowNamed("Graph").click();
+    await tree.rowNamed("Pets query").click();
+    await page.getByRole("tablist", { name: "Request" }).getByRole("tab", { name: /^Headers/ }).click();
+    await page.getByRole("button", { name: /^Auto-generated headers/ }).click();
+    await page.getByRole("table", { name: "Auto-generated headers" }).getByText("application/json", { exact: true }).waitFor();
+    await sendAndWait(1);
+    expect(echo.log[0].headers["content-type"]).toBe("application/json");
+    expect(JSON.parse(echo.log[0].body)).toEqual({ query: "{ pets { id } }", variables: { n: 2 } });
+  });
+
   it("imports a description whose server URL has variables, and sends to the address their defaults make", async () => {
     const port = new URL(echo.base).port;
     const doc = {

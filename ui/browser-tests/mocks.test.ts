@@ -68,7 +68,7 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
 
   async function setPort(port: number) {
     await tab("Settings");
-    await view.getByRole("spinbutton", { name: "Port" }).fill(String(port));
+    await view.getByRole("textbox", { name: "Port" }).fill(String(port));
     await tab("Routes");
   }
 
@@ -226,6 +226,35 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     } finally {
       real.close();
     }
+  });
+
+  it("takes the port as a user types it: digits only, empty while retyped, and a number no listener can take refused", async () => {
+    const stop = header().getByRole("button", { name: "Stop" });
+    if (await stop.isVisible()) await stop.click();
+    await tab("Settings");
+    const field = view.getByRole("textbox", { name: "Port" });
+    const refused = view.getByRole("alert").filter({ hasText: "Enter a port from 0 to 65535." });
+    await field.click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.press("Backspace");
+    expect(await field.inputValue()).toBe("");
+    await page.keyboard.type("-4e3");
+    expect(await field.inputValue()).toBe("43");
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("4000");
+    expect(await field.inputValue()).toBe("4000");
+    await page.keyboard.type("0");
+    expect(await field.inputValue()).toBe("40000");
+    await page.keyboard.type("0");
+    await refused.waitFor();
+    await shot("mock-port-refused");
+    // Leaving the field shows the port the server keeps: the last one a listener can take.
+    await view.getByRole("textbox", { name: "Base path" }).click();
+    expect(await field.inputValue()).toBe("40000");
+    expect(await refused.count()).toBe(0);
+    await field.fill(String(samplePort));
+    await tab("Routes");
   });
 
   it("exports a server as a file of its own format", async () => {

@@ -208,7 +208,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
 
   async function startProxy() {
     if (await view.getByText("Running").isVisible()) return;
-    await view.getByRole("spinbutton").fill(String(proxyPort));
+    await view.getByRole("textbox", { name: "Port" }).fill(String(proxyPort));
     await view.getByRole("button", { name: "Start" }).click();
     await view.getByText("Running").waitFor();
   }
@@ -405,6 +405,67 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     await page.keyboard.press("Escape");
   });
 
+  it("takes the port as a user types it, refuses one no proxy can listen on and shows a failed start in the toolbar's line", async () => {
+    // The proxy of an earlier test may still run; its port field takes no typing.
+    const stop = view.getByRole("button", { name: "Stop" });
+    if (await stop.isVisible()) await stop.click();
+    await view.getByText("Stopped").waitFor();
+    const field = view.getByRole("textbox", { name: "Port" });
+    const line = view.getByRole("alert");
+    await field.click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.press("Backspace");
+    expect(await field.inputValue()).toBe("");
+    await page.keyboard.type("4000");
+    expect(await field.inputValue()).toBe("4000");
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.type("-1e3");
+    expect(await field.inputValue()).toBe("13");
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.type("70000");
+    await view.getByRole("button", { name: "Start" }).click();
+    await eventually(() => line.textContent()).toBe("Could not start the proxy. Enter a port from 1 to 65535.");
+    await field.click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.press("Backspace");
+    await view.getByRole("button", { name: "Start" }).click();
+    await eventually(() => line.textContent()).toBe("Could not start the proxy. Enter a port from 1 to 65535.");
+
+    // A port already taken: the back end's refusal shows where the user looks.
+    const taken = createNetServer();
+    const takenPort = await new Promise<number>((done) => taken.listen(0, "127.0.0.1", () => done((taken.address() as AddressInfo).port)));
+    try {
+      await field.fill(String(takenPort));
+      await view.getByRole("button", { name: "Start" }).click();
+      await eventually(() => line.textContent()).toMatch(/^Could not start the proxy: .+/);
+      if (process.env.TRAFFIC_SCREENSHOTS) await view.screenshot({ path: join(process.env.TRAFFIC_SCREENSHOTS, "traffic-start-failed.png") });
+      expect(await view.getByText("Stopped").isVisible()).toBe(true);
+    } finally {
+      taken.close();
+    }
+    await startProxy();
+    expect(await line.count()).toBe(0);
+  });
+
+  it("exports a tunnel to HAR under a URL of its target, which har-validator takes", async () => {
+    await startProxy();
+    await curl(`https://127.0.0.1:${tlsPort}/secure?tunnel=1`, "--cacert", caCertificate);
+    await row("/secure?tunnel=1").waitFor();
+    const showConnect = view.getByRole("button", { name: "≠ CONNECT" });
+    if (await showConnect.isVisible()) await showConnect.click();
+    const tunnel = view.locator("[data-session-id]", { hasText: "CONNECT" }).last();
+    await tunnel.waitFor();
+    await tunnel.getByRole("checkbox").click();
+    await row("/secure?tunnel=1").getByRole("checkbox").click();
+    const [download] = await Promise.all([page.waitForEvent("download"), view.getByRole("button", { name: "HAR", exact: true }).click()]);
+    const har = JSON.parse(readFileSync((await download.path())!, "utf8"));
+    expect(await harSchemaErrors(har)).toEqual([]);
+    expect(har.log.entries.map((entry: { request: { method: string; url: string } }) => `${entry.request.method} ${entry.request.url}`)).toEqual([
+      `CONNECT https://127.0.0.1:${tlsPort}`,
+      `GET https://127.0.0.1:${tlsPort}/secure?tunnel=1`,
+    ]);
+  });
+
   it("exports ticked sessions as HAR in feed order, leaving out one in flight, and replays one and copies it as cURL", async () => {
     await startProxy();
     // Header values stay ASCII here: the server reads header bytes as Latin-1.
@@ -503,7 +564,7 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     const mocks = page.locator("main");
     const mockPort = await freePort();
     await mocks.getByRole("tab", { name: /^Settings/ }).click();
-    await mocks.getByRole("spinbutton", { name: "Port" }).fill(String(mockPort));
+    await mocks.getByRole("textbox", { name: "Port" }).fill(String(mockPort));
     await mocks.getByRole("tab", { name: /^Routes/ }).click();
     await servers.getByRole("button", { name: "Start", exact: true }).click();
     await shown(mocks.getByText(/^Running/));
@@ -604,7 +665,7 @@ describe.skipIf(declineEnv === null || bareEnv === null)("the Traffic view where
 
   it("without PowerShell, the failed system-proxy switch and certificate install show on the toolbar's failure line", async () => {
     const { page, view } = await trafficView(bareEnv!);
-    await view.getByRole("spinbutton").fill(String(await freePort()));
+    await view.getByRole("textbox", { name: "Port" }).fill(String(await freePort()));
     await view.getByRole("button", { name: "Start" }).click();
     await view.getByText("Running").waitFor();
 

@@ -226,8 +226,8 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(body).toContain('"greeting": "hello"');
     expect(body).toContain('"ok": true');
     await shot("sent");
-    // Sending changes the history only, which starts no save: it is written with the next save.
-    expect((await guestWorkspaces())[0].history).toEqual([]);
+    // The send's history entry is saved at once, so a reload or a closed window keeps it.
+    await expect.poll(async () => (await guestWorkspaces())[0].history.length).toBe(1);
   });
 
   it("a form-data body sends a picked file with its name, type and bytes beside the text field", async () => {
@@ -301,7 +301,6 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   it("leaving the workbench asks about a dirty tab, and the history recorded since the last save survives the way back", async () => {
     await signInFresh("bea@example.test", "Bea");
 
-    // Sends change the history only, which starts no save.
     const sidebarTab = (name: string) => page.getByRole("tablist", { name: "Sidebar tabs" }).getByRole("tab", { name });
     await setUrl(`${base}/json`);
     for (let n = 0; n < 3; n++) {
@@ -335,7 +334,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(JSON.parse(String(saved?.body.historyJson))).toHaveLength(3);
   });
 
-  it("a guest signing in from a dirty tab is asked first, and the history is saved before the session ends", async () => {
+  it("a guest signing in from a dirty tab is asked first, and the history is saved by then", async () => {
     await continueAsGuest();
     await setUrl(`${base}/json`);
     await page.getByRole("button", { name: "Send" }).click();
@@ -348,7 +347,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     const question = page.getByRole("dialog", { name: "Unsaved Changes" });
     await question.getByRole("button", { name: "Cancel" }).click();
     expect(new URL(page.url()).pathname).toBe("/");
-    expect((await guestWorkspaces())[0].history).toEqual([]);
+    expect((await guestWorkspaces())[0].history).toHaveLength(1);
     await signIn();
     await question.getByRole("button", { name: "Close without Saving" }).click();
     await page.getByRole("heading", { name: "Welcome" }).waitFor();

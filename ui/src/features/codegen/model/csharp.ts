@@ -1,7 +1,7 @@
 // C# with HttpClient, as a whole small program.
 import type { HttpRequest } from "@/features/workspace";
 import { csharpString } from "./literals";
-import { bodyApplies, formFields, headerMap, targetUrl, type FormField } from "./requestParts";
+import { bodyApplies, formFields, headerMap, heldName, targetUrl, type FormField } from "./requestParts";
 
 const CONTENT_HEADERS = new Set(["content-type", "content-length"]);
 const contentTypeLine = (type: string) =>
@@ -18,7 +18,8 @@ function contentLines(request: HttpRequest, headers: Map<string, string>): strin
     case "json":
       return [`request.Content = new StringContent(${csharpString(request.bodyContent || "{}")});`, contentTypeLine("application/json")];
     case "raw": {
-      const type = headers.get("Content-Type");
+      const name = heldName(headers, "Content-Type");
+      const type = name === undefined ? undefined : headers.get(name);
       return [`request.Content = new StringContent(${csharpString(request.bodyContent)});`, ...(type === undefined ? [] : [contentTypeLine(type)])];
     }
     case "x-www-form-urlencoded":

@@ -74,6 +74,10 @@ const cases: [string, Partial<HttpRequest>][] = [
     },
   ],
   [
+    "JSON body under a pasted lower-case content-type header",
+    { method: "POST", headers: [row("content-type", "application/json")], bodyType: "json", bodyContent: '{"a":1}' },
+  ],
+  [
     "urlencoded fields",
     { method: "PUT", bodyType: "x-www-form-urlencoded", bodyParams: [row("@field", hostileText), row("a=b", "@/etc/passwd"), row("off", "x", { enabled: false })] },
   ],

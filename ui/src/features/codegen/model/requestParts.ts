@@ -69,17 +69,29 @@ function latin1Base64(text: string): string {
   return btoa(text);
 }
 
-/** The headers a snippet sends, in order: active rows, then authentication, then a content type. */
+/** The name under which the map holds a header, compared without case as HTTP does. */
+export function heldName(headers: ReadonlyMap<string, string>, name: string): string | undefined {
+  const wanted = name.toLowerCase();
+  for (const held of headers.keys()) if (held.toLowerCase() === wanted) return held;
+  return undefined;
+}
+
+/**
+ * The headers a snippet sends, in order: active rows, then authentication, then a content type.
+ * Authentication and the content type replace or respect a row of that name in any case, so a
+ * pasted "content-type" row goes out once.
+ */
 export function headerMap(request: HttpRequest): Map<string, string> {
   const headers = new Map<string, string>();
   for (const row of activeRows(request.headers)) headers.set(row.key, row.value);
+  const setAuthorization = (value: string) => headers.set(heldName(headers, "Authorization") ?? "Authorization", value);
   const auth = request.auth ?? { type: "none" };
-  if (auth.type === "bearer" && auth.bearerToken) headers.set("Authorization", `Bearer ${auth.bearerToken}`);
-  if (auth.type === "basic")
-    headers.set("Authorization", `Basic ${latin1Base64(`${auth.basicUsername ?? ""}:${auth.basicPassword ?? ""}`)}`);
+  if (auth.type === "bearer" && auth.bearerToken) setAuthorization(`Bearer ${auth.bearerToken}`);
+  if (auth.type === "basic") setAuthorization(`Basic ${latin1Base64(`${auth.basicUsername ?? ""}:${auth.basicPassword ?? ""}`)}`);
   const method = upperMethod(request);
   const contentType = ADDED_CONTENT_TYPES[request.bodyType];
-  if (method !== "GET" && method !== "HEAD" && contentType && !headers.has("Content-Type")) headers.set("Content-Type", contentType);
+  if (method !== "GET" && method !== "HEAD" && contentType && heldName(headers, "Content-Type") === undefined)
+    headers.set("Content-Type", contentType);
   return headers;
 }
 

@@ -130,16 +130,14 @@ describe("headers and authentication", () => {
     ["a later row of the same name replaces the earlier value", { headers: [row("X-A", "1"), row("X-B", "2"), row("X-A", "3")] }, ["X-A: 3", "X-B: 2"]],
     ["disabled rows are left out", { headers: [row("X-A", "1", { enabled: false })] }, []],
     ["bearer replaces an Authorization row", { headers: [row("Authorization", "old")], auth: { type: "bearer", bearerToken: "t0k" } }, ["Authorization: Bearer t0k"]],
+    ["bearer replaces a lower-case authorization row in its place", { headers: [row("authorization", "old"), row("X-A", "1")], auth: { type: "bearer", bearerToken: "t0k" } }, ["authorization: Bearer t0k", "X-A: 1"]],
     ["bearer without a token adds nothing", { auth: { type: "bearer", bearerToken: "" } }, []],
     ["basic encodes user:password", { auth: { type: "basic", basicUsername: "ana", basicPassword: "sé" } }, [`Authorization: Basic ${btoa("ana:s\u00e9")}`]],
     ["API key adds nothing", { auth: { type: "apikey", apiKeyKey: "X-Key", apiKeyValue: "v" } }, []],
     ["digest adds nothing", { auth: { type: "digest", digestUsername: "u", digestPassword: "p" } }, []],
     ["GET adds no content type", { bodyType: "json" }, []],
-    [
-      "a lower-case content-type row does not stop the added one",
-      { method: "POST", bodyType: "json", headers: [row("content-type", "text/plain")] },
-      ["content-type: text/plain", "Content-Type: application/json"],
-    ],
+    ["a pasted lower-case content-type row is the only one", { method: "POST", bodyType: "json", headers: [row("content-type", "application/json")] }, ["content-type: application/json"]],
+    ["a CONTENT-TYPE row of another type stops the added one", { method: "POST", bodyType: "json", headers: [row("CONTENT-TYPE", "text/plain")] }, ["CONTENT-TYPE: text/plain"]],
     ["urlencoded adds its content type", { method: "PUT", bodyType: "x-www-form-urlencoded" }, ["Content-Type: application/x-www-form-urlencoded"]],
     ["raw adds none", { method: "PUT", bodyType: "raw", bodyContent: "hi" }, []],
   ])("%s", (_, overrides, expected) => {
@@ -202,11 +200,12 @@ describe("bodies", () => {
     expect(generateSnippet(request({ method: "HEAD", bodyType: "raw", bodyContent: "hi" }), "http")).toBe("HEAD /todos HTTP/1.1\nHost: 127.0.0.1:8080\n\nhi");
   });
 
-  it("C# sets a raw body's content type only from an exact Content-Type row", () => {
+  it("C# sets a raw body's content type from a Content-Type row in any case, and from none without one", () => {
     const raw = (headers: ReturnType<typeof row>[]) => generateSnippet(request({ method: "POST", bodyType: "raw", bodyContent: "a", headers }), "csharp-httpclient");
     expect(raw([row("Content-Type", "text/csv")])).toContain('MediaTypeHeaderValue.Parse("text/csv");');
-    expect(raw([row("content-type", "text/csv")])).not.toContain("MediaTypeHeaderValue");
+    expect(raw([row("content-type", "text/csv")])).toContain('MediaTypeHeaderValue.Parse("text/csv");');
     expect(raw([row("content-type", "text/csv")])).not.toContain("TryAddWithoutValidation");
+    expect(raw([])).not.toContain("MediaTypeHeaderValue");
   });
 });
 

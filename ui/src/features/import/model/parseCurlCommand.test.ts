@@ -30,6 +30,39 @@ describe("splitCurlWords", () => {
   });
 });
 
+/** A word the way Chromium's "Copy as cURL (cmd)" writes it for the Windows command prompt. */
+const cmdWord = (text: string) =>
+  `^"${text
+    .replace(/\\/g, "\\\\")
+    .replace(/"/g, '\\"')
+    .replace(/[^a-zA-Z0-9\s_\-:=+~'/.',?;()*`]/g, "^$&")
+    .replace(/%(?=[a-zA-Z0-9_])/g, "%^")
+    .replace(/\r?\n/g, "^\n\n")}^"`;
+
+describe("splitCurlWords of a command in the Windows prompt's form", () => {
+  it.each([
+    ["a quote inside a quoted word", 'curl ^"http://a/^" ^\n  --data-raw ^"^{^\\^"k^\\^":^\\^"v^\\^"^}^"', ["curl", "http://a/", "--data-raw", '{"k":"v"}']],
+    ["a caret escapes the next character, the caret too", 'curl ^"http://a/?x=1^&y=^^2^%^2F^"', ["curl", "http://a/?x=1&y=^2%2F"]],
+    ["a line ending in a caret continues, CRLF too", 'curl ^"http://a/^" ^\r\n  -H ^"accept: */*^" ^\r\n  --compressed', ["curl", "http://a/", "-H", "accept: */*", "--compressed"]],
+    ["a caret, a line break and an empty line give a line break", 'curl -d ^"one^\n\ntwo^"', ["curl", "-d", "one\ntwo"]],
+  ])("%s", (_name, text, words) => {
+    expect(splitCurlWords(text)).toEqual(words);
+  });
+
+  it.each([
+    '{"name":"Ana Sá","path":"C:\\\\temp\\\\x","quote":"say \\"hi\\""}',
+    "100% off & <b>|more|</b> ^caret^ !bang! %PATH% %1",
+    "two\nlines\ttab",
+    "",
+  ])("gives back the word Chromium wrote: %j", (text) => {
+    expect(splitCurlWords(`curl ^"http://a/^" ^\n  --data-raw ${cmdWord(text)}`)).toEqual(["curl", "http://a/", "--data-raw", ...(text === "" ? [] : [text])]);
+  });
+
+  it("leaves a POSIX command that holds a caret alone", () => {
+    expect(splitCurlWords("curl 'http://a/?q=^x' -d '^\"'")).toEqual(["curl", "http://a/?q=^x", "-d", '^"']);
+  });
+});
+
 describe("parseCurlCommand", () => {
   it.each(["", "   ", "http://example.test/a", "curlx http://a", "wget http://a", "curl"])("is null for %j, which is no cURL command", (text) => {
     expect(parseCurlCommand(text)).toBeNull();
@@ -198,6 +231,29 @@ describe("parseCurlCommand", () => {
     ["a command after ; or && stays a word", "curl http://a; rm -rf / && echo x", { url: "http://a;" }],
   ])("expands and runs nothing: %s", (_name, text, expected) => {
     expect(parse(text)).toMatchObject(expected);
+  });
+
+  it("reads Chromium's Copy as cURL (cmd) of a JSON post with cookies", () => {
+    const text = [
+      `curl ${cmdWord("https://api.example.test/v1/items?page=2&sort=-name")} ^`,
+      `  -H ${cmdWord("Accept: application/json, text/plain, */*")} ^`,
+      `  -H ${cmdWord("Content-Type: application/json")} ^`,
+      `  -b ${cmdWord("sid=a%20b; theme=dark")} ^`,
+      `  --data-raw ${cmdWord('{"name":"pen","note":"50% \\"off\\""}')} ^`,
+      "  --compressed",
+    ].join("\r\n");
+    const parsed = parse(text)!;
+    expect(parsed).toMatchObject({
+      url: "https://api.example.test/v1/items?page=2&sort=-name",
+      method: "POST",
+      bodyType: "json",
+      bodyContent: '{"name":"pen","note":"50% \\"off\\""}',
+      cookieString: "sid=a%20b; theme=dark",
+    });
+    expect(parsed.headers.map((h) => [h.key, h.value])).toEqual([
+      ["Accept", "application/json, text/plain, */*"],
+      ["Content-Type", "application/json"],
+    ]);
   });
 
   it("reads Chromium's Copy as cURL of a form post", () => {

@@ -60,13 +60,66 @@ function readAnsiCQuoted(text: string, start: number): { value: string; end: num
 // Inside double quotes the shell lets a backslash escape only these; before any other character it stays.
 const DOUBLE_QUOTE_ESCAPES = new Set(["$", "`", '"', "\\"]);
 
+// The Windows command prompt's form, which browsers copy as "Copy as cURL (cmd)": words open
+// with ^" and lines end in ^.
+const CMD_STYLE = /\s\^"|\s\^\r?\n/;
+
+/** The prompt's own pass: a caret takes the next character as it is; a caret at a line's end joins the next line. */
+function withoutCarets(text: string): string {
+  let out = "";
+  let at = 0;
+  while (at < text.length) {
+    if (text[at] !== "^") {
+      out += text[at];
+      at += 1;
+      continue;
+    }
+    at += 1;
+    if (text[at] === "\r" && text[at + 1] === "\n") at += 2;
+    else if (text[at] === "\n") at += 1;
+    // The character after the caret (or after the line break it joined) is taken literally.
+    if (at < text.length) out += text[at];
+    at += 1;
+  }
+  return out;
+}
+
+/**
+ * Words of a command-prompt command: carets first, then the program's own argument rules: blanks
+ * part words outside double quotes, a double quote opens or closes, \" is a quote and \\ a backslash.
+ */
+function splitCmdWords(text: string): string[] {
+  const plain = withoutCarets(text);
+  const words: string[] = [];
+  let word = "";
+  let quoted = false;
+  for (let at = 0; at < plain.length; at += 1) {
+    const ch = plain[at];
+    if (ch === "\\" && (plain[at + 1] === '"' || plain[at + 1] === "\\")) {
+      word += plain[at + 1];
+      at += 1;
+    } else if (ch === '"') quoted = !quoted;
+    else if (!quoted && /\s/.test(ch)) {
+      if (word !== "") words.push(word);
+      word = "";
+    } else word += ch;
+  }
+  if (word !== "") words.push(word);
+  return words;
+}
+
+/** Words of a command as a POSIX shell or, for a copy in the command prompt's form, as Windows reads them. */
+export function splitCurlWords(text: string): string[] {
+  return CMD_STYLE.test(text) ? splitCmdWords(text) : splitShellWords(text);
+}
+
 /**
  * Words as the shell reads them: quotes group, "\" line breaks join lines, a backslash escapes the next
  * character outside quotes (so the '\'' that ends, escapes and reopens single quotes gives an
  * apostrophe), single quotes keep every character, and double quotes let a backslash escape only
  * "$", "`", '"' and itself. A JSON body's own escapes such as \" and \n thus arrive unchanged.
  */
-export function splitCurlWords(text: string): string[] {
+function splitShellWords(text: string): string[] {
   const words: string[] = [];
   let word = "";
   let at = 0;

@@ -7,6 +7,7 @@ import type { MockServer } from "../model/records";
 import { wholeNumber } from "../model/statuses";
 import { exportFileName, exportText } from "../model/storeText";
 import { useMocks } from "../state/MockProvider";
+import { PortSetting } from "./PortSetting";
 import parts from "./parts.module.css";
 import styles from "./SettingsTab.module.css";
 
@@ -34,7 +35,7 @@ export function SettingsTab({ server, onDuplicate, onDelete }: { server: MockSer
             <Input value={server.name} onChange={(event) => change({ name: event.target.value })} />
           </Labelled>
           <Labelled label="Port">
-            <Input type="number" min={1} max={65535} value={server.port} onChange={(event) => change({ port: wholeNumber(event.target.value) })} />
+            <PortSetting key={server.id} port={server.port} onChange={(port) => change({ port })} />
           </Labelled>
           <Labelled label="Base path">
             <Input value={server.basePath} placeholder="/api/v1" onChange={(event) => change({ basePath: event.target.value })} />

@@ -1,5 +1,5 @@
 // Every edit of the request editor as a pure step from one request to the next.
-import { pathVariableNames, rebuildPathVariableRows } from "@/features/variables";
+import { bodyTypeContentType, pathVariableNames, rebuildPathVariableRows } from "@/features/variables";
 import type { BodyType, HttpRequest, KeyValuePair } from "@/features/workspace";
 import { paramsAfterUrlEdit, samePairs, urlWithParams } from "./queryParams";
 
@@ -30,10 +30,27 @@ export function withQueryFollowingParams(before: HttpRequest, after: HttpRequest
   return withParams(after, after.params);
 }
 
-/** Choosing GraphQL on a GET makes it a POST; no other body switch touches the method or the content. */
+/**
+ * A Content-Type row still holding the automatic type of the old body type follows the new one (and
+ * goes when the new one brings none); a type the user wrote stays as written.
+ */
+function headersAfterBodySwitch(headers: KeyValuePair[], from: string, to: string): KeyValuePair[] {
+  const before = bodyTypeContentType(from);
+  const after = bodyTypeContentType(to);
+  if (before === undefined || before === after) return headers;
+  const automatic = (row: KeyValuePair) =>
+    row.key.trim().toLowerCase() === "content-type" && row.value.trim().toLowerCase() === before;
+  if (!headers.some(automatic)) return headers;
+  return after === undefined
+    ? headers.filter((row) => !automatic(row))
+    : headers.map((row) => (automatic(row) ? { ...row, value: after } : row));
+}
+
+/** Choosing GraphQL on a GET makes it a POST; no body switch touches the method otherwise, nor the content. */
 export function withBodyType(request: HttpRequest, bodyType: BodyType): HttpRequest {
   const method = bodyType === "graphql" && request.method.toUpperCase() === "GET" ? "POST" : request.method;
-  return { ...request, bodyType, method };
+  const headers = headersAfterBodySwitch(request.headers ?? [], request.bodyType, bodyType);
+  return { ...request, bodyType, method, headers };
 }
 
 /** Whether the path variable rows no longer match the URL's names (count differs, or a name lacks a row). */

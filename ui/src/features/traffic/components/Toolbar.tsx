@@ -1,7 +1,6 @@
 // The proxy's controls: start and stop, port, HTTPS interception, system proxy, clear, the
 // session count and the certificate authority.
 import { Button, Input, Spinner, Switch, Trash2, Play, Square, Globe } from "@/ui";
-import { portFromField } from "../model/port";
 import type { ProxyControls } from "../state/useProxyControls";
 import styles from "./Toolbar.module.css";
 
@@ -35,12 +34,13 @@ export function Toolbar({ controls, onClear }: { controls: ProxyControls; onClea
         Port
         <Input
           size="sm"
-          type="number"
           inputMode="numeric"
           className={styles.port}
-          value={controls.port}
+          value={controls.portText}
           disabled={running}
-          onChange={(event) => controls.setPort(portFromField(event.target.value))}
+          aria-invalid={controls.portError !== null}
+          title={controls.portError ?? undefined}
+          onChange={(event) => controls.setPortText(event.target.value)}
         />
       </label>
       <span className={styles.field} title={controls.https ? "HTTPS interception enabled" : "HTTPS interception disabled"}>

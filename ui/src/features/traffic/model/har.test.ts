@@ -73,7 +73,7 @@ describe("HAR export", () => {
     expect(harProblems(har)).toEqual([]);
     expect(har.log.version).toBe("1.2");
     expect(har.log.creator).toEqual({ name: "Tolvaro Quorvelin", version: "1.0" });
-    expect(har.log.entries.map((entry: Json) => (entry.request as Json).url)).toEqual(["http://a.test/x?q=1", "b.test:443", "not a url"]);
+    expect(har.log.entries.map((entry: Json) => (entry.request as Json).url)).toEqual(["http://a.test/x?q=1", "https://b.test:443", "not a url"]);
   });
 
   it("the structural check itself rejects a log missing required fields", async () => {
@@ -110,6 +110,19 @@ describe("HAR export", () => {
     expect(har.log.entries[0].request.headersSize).toBe(-1);
     expect(har.log.entries[0].response.headersSize).toBe(-1);
     expect(har.log.entries[0].timings).toMatchObject({ blocked: -1, dns: -1, connect: -1, ssl: -1 });
+  });
+
+  it.each([
+    ["127.0.0.1:34601", "https://127.0.0.1:34601"],
+    ["b.test:443", "https://b.test:443"],
+    ["[::1]:8443", "https://[::1]:8443"],
+    ["plain.test:80", "http://plain.test:80"],
+    ["https://already.test:443", "https://already.test:443"],
+  ])("names the tunnel to %s by the URL %s, which the schema takes", async (target, url) => {
+    const tunnel = detail({ method: "CONNECT", url: target, status: 200, statusText: "Connection Established", responseBody: null, requestHeaders: {}, responseHeaders: {} });
+    const har = JSON.parse(JSON.stringify(harDocument([tunnel])));
+    expect(har.log.entries[0].request.url).toBe(url);
+    expect(await harSchemaErrors(har)).toEqual([]);
   });
 
   it("keeps an image's data: URL as the content text and a binary answer's size without text", () => {

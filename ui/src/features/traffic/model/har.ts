@@ -20,6 +20,16 @@ function queryString(url: string): NameValue[] {
 
 const utf8Size = (text: string) => new TextEncoder().encode(text).length;
 
+/**
+ * A tunnel is captured with its target alone ("127.0.0.1:34601"), which is no URL: the log names it
+ * in URL form, as a client reaching it would (port 80 in the clear, else over TLS).
+ */
+function harUrl(detail: Pick<SessionDetail, "method" | "url">): string {
+  if (detail.method.toUpperCase() !== "CONNECT" || /^[a-z][a-z\d+.-]*:\/\//i.test(detail.url)) return detail.url;
+  const scheme = /:80$/.test(detail.url) ? "http" : "https";
+  return `${scheme}://${detail.url}`;
+}
+
 const RESPONSE_CUT = "Only the first part of the response body was kept";
 
 function harRequest(detail: SessionDetail) {
@@ -27,7 +37,7 @@ function harRequest(detail: SessionDetail) {
   const cut = requestCutReason(detail);
   return {
     method: detail.method,
-    url: detail.url,
+    url: harUrl(detail),
     httpVersion: "HTTP/1.1",
     headers: pairs(detail.requestHeaders),
     queryString: queryString(detail.url),

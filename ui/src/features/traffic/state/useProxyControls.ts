@@ -1,6 +1,8 @@
 // The toolbar's side of the proxy: its state as last read, the fields, and the commands behind
 // each control, one call in flight per control.
 import { useCallback, useEffect, useState } from "react";
+import { errorText } from "@/features/scripting";
+import { readPortField } from "@/lib/ports/portField";
 import * as proxy from "../api/proxyCommands";
 import type { ProxyState } from "../model/records";
 import { DEFAULT_PROXY_PORT } from "../model/port";
@@ -9,13 +11,16 @@ export type ProxyBusy = "starting" | "installing" | "removing" | "switching";
 
 export interface ProxyControls {
   state: ProxyState | null;
-  port: number;
-  setPort(port: number): void;
+  /** The port field as typed (digits only; empty while the user retypes it). */
+  portText: string;
+  setPortText(typed: string): void;
+  /** Why the field holds no port a proxy can listen on; null when it holds one. */
+  portError: string | null;
   https: boolean;
   setHttps(on: boolean): void;
   systemProxy: boolean;
   busy: ReadonlySet<ProxyBusy>;
-  /** The last failed certificate install or system-proxy switch, shown under the toolbar until dismissed. */
+  /** The last failed start, certificate install or system-proxy switch, shown under the toolbar until dismissed. */
   failure: string | null;
   dismissFailure(): void;
   hintShown: boolean;
@@ -32,7 +37,10 @@ export interface ProxyControls {
 
 export function useProxyControls(feedLength: number): ProxyControls {
   const [state, setState] = useState<ProxyState | null>(null);
-  const [port, setPort] = useState(DEFAULT_PROXY_PORT);
+  const [portText, setTypedPort] = useState(String(DEFAULT_PROXY_PORT));
+  const typedPort = readPortField(portText);
+  // The running proxy's own port, for the commands that speak of it.
+  const port = state?.isRunning ? state.port : (typedPort.port ?? DEFAULT_PROXY_PORT);
   const [https, setHttps] = useState(true);
   const [systemProxy, setSystemProxy] = useState(false);
   const [busy, setBusy] = useState<ReadonlySet<ProxyBusy>>(new Set());
@@ -69,7 +77,7 @@ export function useProxyControls(feedLength: number): ProxyControls {
       }
       if (!shown) return;
       takeState(read);
-      if (read.isRunning) setPort(read.port);
+      if (read.isRunning) setTypedPort(String(read.port));
       try {
         const system = await proxy.getSystemProxyState();
         if (shown) setSystemProxy(system.enabled && read.isRunning && system.localPort === read.port);
@@ -82,16 +90,23 @@ export function useProxyControls(feedLength: number): ProxyControls {
     };
   }, [takeState]);
 
+  // A start that cannot happen or fails says why on the screen: a dead Start button tells nothing.
   const start = useCallback(async () => {
+    setFailure(null);
+    if (typedPort.port === null) {
+      setFailure(`Could not start the proxy. ${typedPort.error}`);
+      return;
+    }
     mark("starting", true);
     try {
-      takeState(await proxy.startProxyServer(port, https));
+      takeState(await proxy.startProxyServer(typedPort.port, https));
     } catch (error) {
       console.error("Failed to start proxy:", error);
+      setFailure(`Could not start the proxy: ${errorText(error)}`);
     } finally {
       mark("starting", false);
     }
-  }, [mark, takeState, port, https]);
+  }, [mark, takeState, typedPort.port, typedPort.error, https]);
 
   // The Windows settings are released before the proxy goes away.
   const stop = useCallback(async () => {
@@ -164,8 +179,9 @@ export function useProxyControls(feedLength: number): ProxyControls {
 
   return {
     state,
-    port,
-    setPort,
+    portText,
+    setPortText: useCallback((typed: string) => setTypedPort(readPortField(typed).text), []),
+    portError: typedPort.error,
     https,
     setHttps,
     systemProxy,

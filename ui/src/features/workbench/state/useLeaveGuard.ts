@@ -1,5 +1,6 @@
-// The workbench ends when the route leaves "/": its tabs go with it, so dirty ones ask first, and
-// the workspaces' unsaved edits are saved before a sign-out takes the session away.
+// The workbench ends when the route leaves "/" or the page goes away (reload, Back, a closed tab):
+// its tabs go with it, so dirty ones ask first, and the workspaces' unsaved edits are saved before
+// a sign-out takes the session away.
 import { useCallback, useEffect, useRef } from "react";
 import { useBlocker, type BlockerFunction } from "react-router-dom";
 import { unsavedQuestion } from "../model/unsavedQuestion";
@@ -22,6 +23,16 @@ export function useLeaveGuard(dirtyTabNames: () => string[], confirm: Dialogs["c
     [dirtyTabNames],
   );
   const blocker = useBlocker(shouldBlock);
+  // The page's own question: browsers show their fixed text, never the page's.
+  useEffect(() => {
+    const askBeforeUnload = (event: BeforeUnloadEvent) => {
+      if (dirtyTabNames().length === 0) return;
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", askBeforeUnload);
+    return () => window.removeEventListener("beforeunload", askBeforeUnload);
+  }, [dirtyTabNames]);
   const asking = useRef(false);
   useEffect(() => {
     if (blocker.state !== "blocked" || asking.current) return;

@@ -197,17 +197,24 @@ describe("the workbench's tab actions", () => {
     register.mockRestore();
   });
 
-  it("saves history that started no save before an update restarts the program", async () => {
+  it.each<[string, (registered: (() => Promise<void>)[]) => Promise<unknown>]>([
+    ["an update restarts the program", (registered) => Promise.all(registered.map((flush) => flush()))],
+    ["the page goes away", async () => window.dispatchEvent(new Event("pagehide"))],
+  ])("saves the history whose save failed when %s", async (_name, leave) => {
     const { registered, register } = restartHooks();
     const store = new GuestWorkspaceStore(window.localStorage);
+    vi.spyOn(store, "update").mockRejectedValueOnce(new Error("quota"));
     const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
     await waitFor(() => expect(hook.result.current.workspace).not.toBeNull());
     const entry = { id: "h", method: "GET", url: "http://x.test", timestamp: 1, useProxy: true };
     act(() => hook.result.current.sync.change(hook.result.current.workspace!.id, (w) => ({ ...w, history: [entry] })));
+    await hook.result.current.sync.flush();
     expect((await store.getAll())[0].history).toEqual([]);
-    await Promise.all(registered.map((flush) => flush()));
+    await leave(registered);
+    // A guest's save writes before the page is gone, without waiting for anything.
     expect((await store.getAll())[0].history).toEqual([entry]);
     register.mockRestore();
+    hook.unmount();
   });
 });
 

@@ -37,15 +37,21 @@ const NO_IDS: ReadonlySet<string> = new Set();
 // Sends still work when no workspace could be loaded; what they would write goes nowhere.
 const NO_WORKSPACE: Workspace = normalizeWorkspace({ id: "", name: "", description: "", lastModified: 0, membershipStatus: "owner" });
 
-/** The working copy of the screen's workspaces, made once per screen and saved as the screen ends or an update restarts the program. */
+/**
+ * The working copy of the screen's workspaces, made once per screen and saved as the screen ends,
+ * the page goes away (reload, closed window) or an update restarts the program.
+ */
 function useWorkspaceSync(service: WorkspaceService, polling: boolean) {
   const [sync] = useState(() => new WorkspaceSync({ service, storage: window.localStorage, polling }));
   useEffect(() => {
     sync.resume();
     void sync.load();
     const unregister = updater.onBeforeRestart(() => sync.saveUnsaved());
+    const pageGoes = () => void sync.saveUnsaved();
+    window.addEventListener("pagehide", pageGoes);
     return () => {
       unregister();
+      window.removeEventListener("pagehide", pageGoes);
       sync.leave();
     };
   }, [sync]);

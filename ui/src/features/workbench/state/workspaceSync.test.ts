@@ -151,15 +151,19 @@ describe("saving", () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] }));
   afterEach(() => vi.useRealTimers());
 
-  it("a history or cookie change alone starts no save and travels with the next one", async () => {
+  it("a history or cookie change saves, and changes during a save are gathered into one following save", async () => {
     const { sync, updates } = await started([workspace("a")]);
     sync.change("a", (w) => ({ ...w, history: [{ id: "h", method: "GET", url: "{{base}}/x", timestamp: 1, useProxy: true }] }));
+    expect(updates).toHaveLength(1);
     sync.change("a", (w) => ({ ...w, cookieJar: [{ id: "c", domain: "x", path: "/", name: "n", value: "v", secure: false, httpOnly: false }] }));
-    expect(updates).toHaveLength(0);
     sync.change("a", addFolder("API"));
     expect(updates).toHaveLength(1);
-    expect(updates[0].workspace.history).toHaveLength(1);
-    expect(updates[0].workspace.cookieJar).toHaveLength(1);
+    updates[0].resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(updates).toHaveLength(2);
+    expect(updates[1].workspace.history).toHaveLength(1);
+    expect(updates[1].workspace.cookieJar).toHaveLength(1);
+    expect(names(updates[1].workspace)).toEqual(["API"]);
   });
 
   it("runs idle → saving → saved → idle after 2.5 s", async () => {
@@ -254,16 +258,22 @@ describe("leaving the screen and replacing the list", () => {
     sync.change(id, (w) => ({ ...w, cookieJar: [cookie] }));
   };
 
-  it("leaving saves history and cookies that started no save, and the next screen loads once they landed", async () => {
+  it("leaving saves again what a failed save did not land, and the next screen loads once it landed", async () => {
     const { sync, updates, service, storage } = await started([workspace("a"), workspace("b")]);
     recordSend(sync, "a");
     sync.change("b", addFolder("saved"));
-    updates[0].resolve();
+    updates[0].reject(new Error("offline"));
+    updates[1].resolve();
+    // The jar's change waited behind the failed save and went out after it.
+    await vi.waitFor(() => expect(updates).toHaveLength(3));
+    updates[2].reject(new Error("offline"));
     await sync.flush();
     sync.leave();
     // Only the workspace with edits the service lacks is saved again.
     expect(updates.map((u) => [u.workspace.id, u.workspace.history.length, u.workspace.cookieJar.length])).toEqual([
+      ["a", 1, 0],
       ["b", 0, 0],
+      ["a", 1, 1],
       ["a", 1, 1],
     ]);
     const next = new WorkspaceSync({ service, storage, polling: false, log: silent });
@@ -271,9 +281,9 @@ describe("leaving the screen and replacing the list", () => {
     const loading = next.load().then(() => (loaded = true));
     await new Promise((done) => setTimeout(done, 10));
     expect(loaded).toBe(false);
-    updates[1].resolve();
+    updates[3].resolve();
     await loading;
-    expect(next.getSnapshot().workspaces.find((w) => w.id === "a")?.history).toEqual([entry]);
+    expect(next.getSnapshot().workspaces.find((w) => w.id === "a")).toMatchObject({ history: [entry], cookieJar: [cookie] });
   });
 
   it("leaving with everything saved saves nothing", async () => {
@@ -302,8 +312,10 @@ describe("leaving the screen and replacing the list", () => {
     expect(names(a)).toEqual(["in flight"]);
     expect(names(b)).toEqual(["remote"]);
     updates[0].resolve();
+    await vi.waitFor(() => expect(updates).toHaveLength(3));
+    updates[2].resolve();
     await sync.flush();
-    expect(remote.get("a")?.history).toEqual([entry]);
+    expect(remote.get("a")).toMatchObject({ history: [entry], cookieJar: [cookie] });
   });
 });
 

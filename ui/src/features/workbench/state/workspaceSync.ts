@@ -5,8 +5,8 @@
 // the workspace it was started for, so switching workspaces never lands one's edits in another. A
 // poll is skipped, and its answer dropped, while a save of that workspace runs, is pending or an
 // edit came in since the poll was asked, so a poll never overwrites edits that are not yet saved.
-// When the screen ends, every workspace with edits the service has not got (history and cookies
-// alone start no save) is saved, and the next screen's load waits for those saves.
+// When the screen ends, or the page goes away, every workspace with edits the service has not got
+// (a save that failed or is still waiting) is saved, and the next screen's load waits for those saves.
 import {
   FIRST_WORKSPACE_DESCRIPTION,
   FIRST_WORKSPACE_NAME,
@@ -58,8 +58,13 @@ interface SaveSlot {
 let endedScreenSaves: Promise<void> = Promise.resolve();
 const ENDED_SAVES_WAIT_MS = 10_000;
 
+// History and cookies too: a send's entries and cookies must outlive a reload or a closed window.
 const savedFieldsDiffer = (a: Workspace, b: Workspace) =>
-  a.collections !== b.collections || a.environments !== b.environments || a.globalVariables !== b.globalVariables;
+  a.collections !== b.collections ||
+  a.environments !== b.environments ||
+  a.globalVariables !== b.globalVariables ||
+  a.history !== b.history ||
+  a.cookieJar !== b.cookieJar;
 
 const withLists = (workspace: Workspace): Workspace => ({
   ...workspace,
@@ -192,8 +197,8 @@ export class WorkspaceSync {
   }
 
   /**
-   * Applies an edit to the workspace with that id, active or not. A change of its collections,
-   * environments or global variables saves it; history and cookies ride along with the next save.
+   * Applies an edit to the workspace with that id, active or not. A change of any of its working
+   * copies (collections, environments, global variables, history, cookies) saves it.
    */
   change(workspaceId: string, edit: (workspace: Workspace) => Workspace): void {
     const index = this.snapshot.workspaces.findIndex((w) => w.id === workspaceId);
