@@ -1,5 +1,6 @@
 // The one bridge of the page: commands, events and shell features, whichever carrier runs it.
 import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, type Carrier } from "./carrier";
+import { pageJsonWorker } from "@/lib/json-worker";
 import { BridgeClient } from "./client";
 
 export type { ConnectionState, EventHandler, EventMessage, Unlisten } from "./client";
@@ -20,7 +21,7 @@ let client: BridgeClient | null = null;
 function bridge(): BridgeClient {
   // A page without a carrier is an error only where a back end serves it: the bare development
   // server has none to reach.
-  client ??= new BridgeClient(pickCarrier(), import.meta.env.DEV ? "no-back-end" : "no-token");
+  client ??= new BridgeClient(pickCarrier(), import.meta.env.DEV ? "no-back-end" : "no-token", (text) => pageJsonWorker().parse(text));
   return client;
 }
 
