@@ -33,7 +33,7 @@ function startLocalServer(): Promise<Server> {
   const server = createServer((request, response) => {
     received.push(request.url ?? "");
     response.setHeader("Content-Type", "application/json");
-    response.end(request.url === "/large" ? LARGE_JSON : '{"ok":true}');
+    response.end(new URL(request.url ?? "/", "http://local").pathname === "/large" ? LARGE_JSON : '{"ok":true}');
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
@@ -77,6 +77,8 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
     await dev.serve(context, env!.origin);
     page = await context.newPage();
     page.setDefaultTimeout(30_000);
+    page.on("console", (m) => console.log("PAGE", m.type(), m.text().slice(0, 300)));
+    page.on("pageerror", (e) => console.log("PAGEERROR", String(e).slice(0, 300)));
     await page.goto(env!.entry("/"));
     await page.getByRole("button", { name: "Continue as Guest" }).click();
     await page.getByLabel("Request URL").waitFor();

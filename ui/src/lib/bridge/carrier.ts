@@ -1,4 +1,5 @@
 import { encodeToken, parseIncoming } from "./frames";
+import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
 // The two ways frames travel between page and back end. Everything above this module is identical
 // for both.
@@ -9,13 +10,18 @@ export interface CarrierClosing {
   refused: boolean;
 }
 
+/** A frame a carrier has already parsed (a large one, parsed away from the page's thread). */
+export interface ParsedFrame {
+  parsed: unknown;
+}
+
 export interface Carrier {
   /** True in the desktop window, false in a plain browser tab (the browser carrier). */
   readonly insideShell: boolean;
   /** Throws when the carrier can no longer carry frames. */
   send(text: string): void;
   /** Called once with the function that receives every frame from the back end. */
-  onFrame(receive: (text: string) => void): void;
+  onFrame(receive: (frame: string | ParsedFrame) => void): void;
   /** Called once with the function told when the back end has accepted the page. */
   onReady(ready: () => void): void;
   /** Called once with the function told when the carrier can carry no more frames. */
@@ -92,6 +98,58 @@ export function socketCarrier(
       if (isClosed) throw new Error(CONNECTION_CLOSED);
       if (ready) socket.send(text);
       else waiting.push(text);
+    },
+    onFrame: (r) => {
+      receive = r;
+    },
+    onReady: (a) => {
+      accepted = a;
+    },
+    onClosed: (c) => {
+      closed = c;
+    },
+  };
+}
+
+/** The part of a dedicated worker the socket worker carrier uses. */
+export interface CarrierWorker {
+  postMessage(message: ToSocketWorker): void;
+  onmessage: ((event: { data: FromSocketWorker }) => void) | null;
+  onerror: ((event: { preventDefault(): void }) => void) | null;
+}
+
+/**
+ * The browser carrier with its socket in a worker (see socket.worker.ts): the same frames, the
+ * large ones already parsed. A worker that fails closes the carrier.
+ */
+export function workerSocketCarrier(url: string, token: string, worker: CarrierWorker): Carrier {
+  let isClosed = false;
+  let receive: (frame: string | ParsedFrame) => void = () => {};
+  let accepted: () => void = () => {};
+  let closed: (closing: CarrierClosing) => void = () => {};
+  const close = (closing: CarrierClosing) => {
+    if (isClosed) return;
+    isClosed = true;
+    closed(closing);
+  };
+
+  worker.onmessage = ({ data: message }) => {
+    if ("frame" in message) receive(message.frame);
+    else if ("parsed" in message) receive(message);
+    else if ("ready" in message) accepted();
+    else close(message.closed);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    close({ reason: CONNECTION_CLOSED, refused: false });
+  };
+  worker.postMessage({ open: { url, token } });
+
+  return {
+    insideShell: false,
+    send: (text) => {
+      if (isClosed) throw new Error(CONNECTION_CLOSED);
+      worker.postMessage({ send: text });
     },
     onFrame: (r) => {
       receive = r;

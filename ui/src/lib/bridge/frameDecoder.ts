@@ -1,6 +1,7 @@
 // Frames from the back end, decoded and handed on in the order they came. A large one (an answer
 // carrying a body of megabytes) is parsed in a worker, so the page keeps drawing and answering
 // input meanwhile; the frames behind it wait for it.
+import type { ParsedFrame } from "./carrier";
 import { classifyFrame, parseIncoming, type IncomingFrame } from "./frames";
 
 /** Frames longer than this (characters) are parsed off the page's thread. */
@@ -15,10 +16,10 @@ interface Slot {
 }
 
 /**
- * Gives the function that takes each frame's text. Frames that are not known frames are dropped.
- * Without `parseElsewhere` every frame is parsed at once.
+ * Gives the function that takes each frame, as text or as its carrier parsed it. Frames that are
+ * not known frames are dropped. Without `parseElsewhere` every text is parsed at once.
  */
-export function frameDecoder(deliver: (frame: IncomingFrame) => void, parseElsewhere: ParseElsewhere | null): (text: string) => void {
+export function frameDecoder(deliver: (frame: IncomingFrame) => void, parseElsewhere: ParseElsewhere | null): (frame: string | ParsedFrame) => void {
   const waiting: Slot[] = [];
 
   const drain = () => {
@@ -28,17 +29,19 @@ export function frameDecoder(deliver: (frame: IncomingFrame) => void, parseElsew
     }
   };
 
+  const decodeNow = (frame: string | ParsedFrame) => (typeof frame === "string" ? parseIncoming(frame) : classifyFrame(frame.parsed));
+
   return (text) => {
-    const large = parseElsewhere !== null && text.length > LARGE_FRAME_CHARS;
+    const large = parseElsewhere !== null && typeof text === "string" && text.length > LARGE_FRAME_CHARS;
     if (!large && waiting.length === 0) {
-      const frame = parseIncoming(text);
+      const frame = decodeNow(text);
       if (frame) deliver(frame);
       return;
     }
-    const slot: Slot = { done: !large, frame: large ? null : parseIncoming(text) };
+    const slot: Slot = { done: !large, frame: large ? null : decodeNow(text) };
     waiting.push(slot);
     if (!large) return;
-    parseElsewhere(text)
+    parseElsewhere(text as string)
       .then(classifyFrame, () => null)
       .then((frame) => {
         slot.frame = frame;
