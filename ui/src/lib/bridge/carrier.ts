@@ -57,6 +57,21 @@ export function desktopCarrier(host: WebkitHost): Carrier | null {
   };
 }
 
+/** The three functions a carrier is given by its client, each a no-op until given. */
+function carrierListeners() {
+  const listeners = {
+    receive: (_frame: string | ParsedFrame): void => {},
+    accepted: (): void => {},
+    closed: (_closing: CarrierClosing): void => {},
+  };
+  const given: Pick<Carrier, "onFrame" | "onReady" | "onClosed"> = {
+    onFrame: (receive) => void (listeners.receive = receive),
+    onReady: (accepted) => void (listeners.accepted = accepted),
+    onClosed: (closed) => void (listeners.closed = closed),
+  };
+  return { listeners, given };
+}
+
 /**
  * The browser carrier: a WebSocket to /ipc. The secret goes first; frames sent before the back
  * end says ready wait in order.
@@ -70,26 +85,24 @@ export function socketCarrier(
   const waiting: string[] = [];
   let ready = false;
   let isClosed = false;
-  let receive: (text: string) => void = () => {};
-  let accepted: () => void = () => {};
-  let closed: (closing: CarrierClosing) => void = () => {};
+  const { listeners, given } = carrierListeners();
 
   socket.addEventListener("open", () => socket.send(encodeToken(token)));
   socket.addEventListener("message", (event: MessageEvent) => {
     const text = typeof event.data === "string" ? event.data : "";
     if (ready) {
-      receive(text);
+      listeners.receive(text);
     } else if (parseIncoming(text)?.kind === "ready") {
       ready = true;
       for (const frame of waiting.splice(0)) socket.send(frame);
-      accepted();
+      listeners.accepted();
     }
   });
   socket.addEventListener("close", (event: Event) => {
     isClosed = true;
     waiting.length = 0;
     const code = (event as CloseEvent).code;
-    closed({ reason: CONNECTION_CLOSED, refused: !ready && code === REFUSED_CLOSE_CODE });
+    listeners.closed({ reason: CONNECTION_CLOSED, refused: !ready && code === REFUSED_CLOSE_CODE });
   });
 
   return {
@@ -99,15 +112,7 @@ export function socketCarrier(
       if (ready) socket.send(text);
       else waiting.push(text);
     },
-    onFrame: (r) => {
-      receive = r;
-    },
-    onReady: (a) => {
-      accepted = a;
-    },
-    onClosed: (c) => {
-      closed = c;
-    },
+    ...given,
   };
 }
 
@@ -124,19 +129,17 @@ export interface CarrierWorker {
  */
 export function workerSocketCarrier(url: string, token: string, worker: CarrierWorker): Carrier {
   let isClosed = false;
-  let receive: (frame: string | ParsedFrame) => void = () => {};
-  let accepted: () => void = () => {};
-  let closed: (closing: CarrierClosing) => void = () => {};
+  const { listeners, given } = carrierListeners();
   const close = (closing: CarrierClosing) => {
     if (isClosed) return;
     isClosed = true;
-    closed(closing);
+    listeners.closed(closing);
   };
 
   worker.onmessage = ({ data: message }) => {
-    if ("frame" in message) receive(message.frame);
-    else if ("parsed" in message) receive(message);
-    else if ("ready" in message) accepted();
+    if ("frame" in message) listeners.receive(message.frame);
+    else if ("parsed" in message) listeners.receive(message);
+    else if ("ready" in message) listeners.accepted();
     else close(message.closed);
   };
   worker.onerror = (event) => {
@@ -151,14 +154,6 @@ export function workerSocketCarrier(url: string, token: string, worker: CarrierW
       if (isClosed) throw new Error(CONNECTION_CLOSED);
       worker.postMessage({ send: text });
     },
-    onFrame: (r) => {
-      receive = r;
-    },
-    onReady: (a) => {
-      accepted = a;
-    },
-    onClosed: (c) => {
-      closed = c;
-    },
+    ...given,
   };
 }
