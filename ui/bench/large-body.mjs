@@ -175,7 +175,7 @@ async function main() {
       heaps.push(await heapMegabytes(page));
     }
     await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().hover();
-    await page.getByRole("button", { name: /^Close/ }).first().click();
+    await page.getByRole("button", { name: "Close New Request" }).click();
     await page.getByRole("button", { name: "Close without Saving" }).click();
     await page.getByText("A precise HTTP client for developers.").waitFor();
     huge = { sends, heaps, heapBefore, heapClosed: await heapMegabytes(page) };

@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { jsonOffThread, NOT_JSON, type JsonWorker } from "./offThread";
-import type { JsonJob, JsonReply } from "./protocol";
+import { PIECE_CHARS, type JsonJob, type JsonReply } from "./protocol";
 
 /** A worker stand-in that answers when the test says so, or fails. */
 class FakeWorker implements JsonWorker {
@@ -14,15 +14,20 @@ class FakeWorker implements JsonWorker {
   terminate() {
     this.terminated = true;
   }
+  /** Answers the job of the nth whole text received, a re-indented text in two pieces. */
   answer(index: number) {
-    const { id, kind, text } = this.jobs[index];
+    const { id, kind } = this.jobs.filter((job) => job.last)[index];
+    const text = this.jobs.filter((job) => job.id === id).map((job) => job.piece).join("");
     let value: unknown;
     try {
       value = JSON.parse(text);
     } catch {
       return this.onmessage?.({ data: { id, failed: true } });
     }
-    this.onmessage?.({ data: { id, value: kind === "pretty" ? JSON.stringify(value, null, 2) : value } });
+    if (kind === "parse") return this.onmessage?.({ data: { id, value } });
+    const pretty = JSON.stringify(value, null, 2);
+    this.onmessage?.({ data: { id, piece: pretty.slice(0, 3), last: false } });
+    this.onmessage?.({ data: { id, piece: pretty.slice(3), last: true } });
   }
   fail() {
     this.onerror?.({ preventDefault() {} });
@@ -39,6 +44,7 @@ describe("JSON work off the page's thread", () => {
     const parsed = json.parse('{"a":[1,2]}');
     const pretty = json.pretty('{"b":true}');
     const failed = json.parse("{nope");
+    await vi.waitFor(() => expect(workers[0]?.jobs).toHaveLength(3));
     expect(workers).toHaveLength(1);
     const [worker] = workers;
     worker.answer(1);
@@ -67,6 +73,18 @@ describe("JSON work off the page's thread", () => {
     await expect(json.parse('"later"')).resolves.toBe("later");
     await expect(json.parse("}")).rejects.toBe(NOT_JSON);
     expect(made).toBe(1);
+  });
+
+  it("sends a long text in pieces, each in a task of its own", async () => {
+    const worker = new FakeWorker();
+    const json = jsonOffThread(() => worker);
+    const text = JSON.stringify("z".repeat(2 * PIECE_CHARS));
+    const parsed = json.parse(text);
+    expect(worker.jobs).toHaveLength(1);
+    await vi.waitFor(() => expect(worker.jobs.map((job) => job.last)).toEqual([false, false, true]));
+    expect(worker.jobs.map((job) => job.piece).join("")).toBe(text);
+    worker.answer(0);
+    await expect(parsed).resolves.toHaveLength(2 * PIECE_CHARS);
   });
 
   it("works on this thread when no worker can be made", async () => {

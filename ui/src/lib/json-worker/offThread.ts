@@ -1,6 +1,6 @@
 // JSON work of megabytes done in a worker, so the page keeps drawing and answering input while it
 // runs: the page's thread only copies the text across and the result back.
-import type { JsonJob, JsonReply } from "./protocol";
+import { pieces, type JsonJob, type JsonReply } from "./protocol";
 
 /** Rejects with `NOT_JSON` when the text does not parse. */
 export interface JsonOffThread {
@@ -26,6 +26,8 @@ interface Job {
   /** Kept until the answer, so a worker that fails leaves the job to the page's thread. */
   text: string;
   kind: JsonJob["kind"];
+  /** The pieces of the answer's text received so far. */
+  answer: string[];
 }
 
 /** Does a job on the page's thread: the way when no worker can be had. */
@@ -77,10 +79,14 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
     worker.onmessage = ({ data: reply }) => {
       const job = jobs.get(reply.id);
       if (!job) return;
+      if ("piece" in reply) {
+        job.answer.push(reply.piece);
+        if (!reply.last) return;
+      }
       jobs.delete(reply.id);
       if (jobs.size === 0) stop();
       if ("failed" in reply) job.reject(NOT_JSON);
-      else job.resolve(reply.value);
+      else job.resolve("piece" in reply ? job.answer.join("") : reply.value);
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -93,19 +99,26 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
     return worker;
   };
 
+  // Each piece goes in a task of its own.
+  const send = async (id: number, job: Job) => {
+    const cut = pieces(job.text);
+    for (const [index, piece] of cut.entries()) {
+      if (index > 0) await new Promise((next) => setTimeout(next, 0));
+      if (jobs.get(id) !== job || !worker) return;
+      worker.postMessage({ id, kind: job.kind, piece, last: index === cut.length - 1 });
+    }
+  };
+
   const run = (kind: JsonJob["kind"], text: string) =>
     new Promise<unknown>((resolve, reject) => {
-      const job: Job = { resolve, reject, text, kind };
-      const target = start();
-      if (!target) return settleOnThisThread(job);
+      const job: Job = { resolve, reject, text, kind, answer: [] };
+      if (!start()) return settleOnThisThread(job);
       const id = nextId++;
       jobs.set(id, job);
-      try {
-        target.postMessage({ id, kind, text });
-      } catch {
+      send(id, job).catch(() => {
         jobs.delete(id);
         settleOnThisThread(job);
-      }
+      });
     });
 
   return {
