@@ -5,15 +5,23 @@
 // (pretty-printed into many lines, cut to 3,000,000 characters) and a 4 MB body on one line.
 // For each: Send to painted (the body's text drawn in the Pretty pane) and the longest task
 // meanwhile, then the word-wrap switch on and off (to painted, and its longest task), each beside
-// the page's own JSON.parse of the same text in the same run.
+// the page's own JSON.parse of the same text in the same run. Then a 100 MB JSON answer sent six
+// times: time to its status, the longest gap between drawn frames meanwhile, the script heap after
+// the first and the sixth send and after its tab is closed.
 import { createServer } from "node:http";
 import { rmSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
-import { buildInterface, jsonBody, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
+import { buildInterface, heapMegabytes, jsonBody, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
 
 const RUNS = 5;
 const PAINT_GOAL_MS = 1000;
 const TASK_GOAL_MS = 200;
+
+const HUGE_SENDS = 6;
+const HUGE_STATUS_GOAL_MS = 10_000;
+const HUGE_GAP_GOAL_MS = 1000;
+const HUGE_HEAP_GOAL_MB = 1024;
+const HUGE = { path: "/json-100", type: "application/json", text: jsonBody(100 * 1024 * 1024) };
 
 const BODIES = [
   { name: "2.3 MB one line", path: "/one-line-2.3", type: "text/plain", text: jsonBody(2.3 * 1024 * 1024) },
@@ -23,7 +31,7 @@ const BODIES = [
 
 function startLocalServer() {
   const server = createServer((request, response) => {
-    const body = BODIES.find(({ path }) => path === new URL(request.url, "http://local").pathname);
+    const body = [...BODIES, HUGE].find(({ path }) => path === new URL(request.url, "http://local").pathname);
     response.setHeader("Access-Control-Allow-Origin", "*");
     response.setHeader("Cache-Control", "no-store");
     if (!body) return response.writeHead(404).end();
@@ -83,6 +91,24 @@ const PROBES = () => {
     );
   };
 
+  /** Send to the status shown, and the longest gap between two drawn frames meanwhile. */
+  probe.sendHuge = () =>
+    new Promise((finish) => {
+      const before = document.querySelector('[title="Response time"]');
+      const start = performance.now();
+      let last = start;
+      let longestGap = 0;
+      const frame = (now) => {
+        longestGap = Math.max(longestGap, now - last);
+        last = now;
+        const status = document.querySelector('[title="Response time"]');
+        if (status && status !== before) finish({ ms: now - start, longestGap });
+        else requestAnimationFrame(frame);
+      };
+      sendButton().click();
+      requestAnimationFrame(frame);
+    });
+
   probe.parse = async (url) => {
     const text = await (await fetch(url)).text();
     const start = performance.now();
@@ -98,6 +124,7 @@ async function main() {
   const backEnd = await startBackEnd();
   const browser = await launchChromium({ backEnd: true });
   const results = [];
+  let huge;
   try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     await routeFolder(context, backEnd.origin, outDir);
@@ -134,6 +161,24 @@ async function main() {
         parse: median(parses),
       });
     }
+
+    await page.getByLabel("Request URL").click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.insertText(`${base}${HUGE.path}`);
+    const heapBefore = await heapMegabytes(page);
+    const sends = [];
+    const heaps = [];
+    for (let run = 0; run < HUGE_SENDS; run++) {
+      sends.push(await page.evaluate(() => window.__probe.sendHuge()));
+      // The Pretty text drawn, so the answer is all taken in before the heap is read.
+      await page.locator("[data-code-block]").filter({ hasText: '"id": 0' }).waitFor();
+      heaps.push(await heapMegabytes(page));
+    }
+    await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().hover();
+    await page.getByRole("button", { name: "Close New Request" }).click();
+    await page.getByRole("button", { name: "Close without Saving" }).click();
+    await page.getByText("A precise HTTP client for developers.").waitFor();
+    huge = { sends, heaps, heapBefore, heapClosed: await heapMegabytes(page) };
   } finally {
     await browser.close();
     await backEnd.stop();
@@ -156,6 +201,14 @@ async function main() {
       `${r.name.padEnd(17)}${`${r.send.toFixed(0)} ms`.padEnd(17)}${`${r.sendTask.toFixed(0)} ms`.padEnd(14)}${`${r.wrap.toFixed(0)} ms`.padEnd(13)}${`${r.wrapTask.toFixed(0)} ms`.padEnd(14)}${`${r.parse.toFixed(1)} ms`.padEnd(12)}${verdict(met)}   [${r.text.length} characters]`,
     );
   }
+  const { sends, heaps, heapBefore, heapClosed } = huge;
+  const statusMs = Math.max(...sends.map(({ ms }) => ms));
+  const longestGap = Math.max(...sends.map(({ longestGap: gap }) => gap));
+  console.log(`\n100 MB JSON answer (${HUGE.text.length} characters), sent ${HUGE_SENDS} times:`);
+  console.log(`  Send to status shown  worst ${statusMs.toFixed(0)} ms (median ${median(sends.map(({ ms }) => ms)).toFixed(0)} ms)   goal under ${HUGE_STATUS_GOAL_MS} ms   ${verdict(statusMs < HUGE_STATUS_GOAL_MS)}`);
+  console.log(`  longest frame gap     ${longestGap.toFixed(0)} ms   goal under ${HUGE_GAP_GOAL_MS} ms   ${verdict(longestGap < HUGE_GAP_GOAL_MS)}`);
+  console.log(`  script heap           ${heapBefore.toFixed(0)} MB before, ${heaps.map((mb) => mb.toFixed(0)).join(" → ")} MB after each send   goal under ${HUGE_HEAP_GOAL_MB} MB   ${verdict(Math.max(...heaps) < HUGE_HEAP_GOAL_MB)}`);
+  console.log(`  tab closed            ${heapClosed.toFixed(0)} MB   goal within 50 MB of before   ${verdict(heapClosed < heapBefore + 50)}`);
   process.exitCode = missed ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 // The one bridge of the page: commands, events and shell features, whichever carrier runs it.
-import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, type Carrier } from "./carrier";
+import { IPC_TOKEN_KEY, desktopCarrier, socketCarrier, workerSocketCarrier, type Carrier, type CarrierWorker } from "./carrier";
+import { pageJsonWorker } from "@/lib/json-worker";
 import { BridgeClient } from "./client";
 
 export type { ConnectionState, EventHandler, EventMessage, Unlisten } from "./client";
@@ -12,7 +13,19 @@ function pickCarrier(): Carrier | null {
   const token = window.sessionStorage.getItem(IPC_TOKEN_KEY);
   if (token === null) return null;
   const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
-  return socketCarrier(`${scheme}//${window.location.host}/ipc`, token);
+  const url = `${scheme}//${window.location.host}/ipc`;
+  // In a worker, the socket takes in large frames without holding the page.
+  const worker = socketWorker();
+  return worker ? workerSocketCarrier(url, token, worker) : socketCarrier(url, token);
+}
+
+function socketWorker(): CarrierWorker | null {
+  if (typeof Worker === "undefined") return null;
+  try {
+    return new Worker(new URL("./socket.worker.ts", import.meta.url), { type: "module" }) as unknown as CarrierWorker;
+  } catch {
+    return null;
+  }
 }
 
 let client: BridgeClient | null = null;
@@ -20,7 +33,7 @@ let client: BridgeClient | null = null;
 function bridge(): BridgeClient {
   // A page without a carrier is an error only where a back end serves it: the bare development
   // server has none to reach.
-  client ??= new BridgeClient(pickCarrier(), import.meta.env.DEV ? "no-back-end" : "no-token");
+  client ??= new BridgeClient(pickCarrier(), import.meta.env.DEV ? "no-back-end" : "no-token", (text) => pageJsonWorker().parse(text));
   return client;
 }
 

@@ -1,4 +1,5 @@
 import { encodeToken, parseIncoming } from "./frames";
+import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
 // The two ways frames travel between page and back end. Everything above this module is identical
 // for both.
@@ -9,13 +10,18 @@ export interface CarrierClosing {
   refused: boolean;
 }
 
+/** A frame a carrier has already parsed (a large one, parsed away from the page's thread). */
+export interface ParsedFrame {
+  parsed: unknown;
+}
+
 export interface Carrier {
   /** True in the desktop window, false in a plain browser tab (the browser carrier). */
   readonly insideShell: boolean;
   /** Throws when the carrier can no longer carry frames. */
   send(text: string): void;
   /** Called once with the function that receives every frame from the back end. */
-  onFrame(receive: (text: string) => void): void;
+  onFrame(receive: (frame: string | ParsedFrame) => void): void;
   /** Called once with the function told when the back end has accepted the page. */
   onReady(ready: () => void): void;
   /** Called once with the function told when the carrier can carry no more frames. */
@@ -51,6 +57,21 @@ export function desktopCarrier(host: WebkitHost): Carrier | null {
   };
 }
 
+/** The three functions a carrier is given by its client, each a no-op until given. */
+function carrierListeners() {
+  const listeners = {
+    receive: (_frame: string | ParsedFrame): void => {},
+    accepted: (): void => {},
+    closed: (_closing: CarrierClosing): void => {},
+  };
+  const given: Pick<Carrier, "onFrame" | "onReady" | "onClosed"> = {
+    onFrame: (receive) => void (listeners.receive = receive),
+    onReady: (accepted) => void (listeners.accepted = accepted),
+    onClosed: (closed) => void (listeners.closed = closed),
+  };
+  return { listeners, given };
+}
+
 /**
  * The browser carrier: a WebSocket to /ipc. The secret goes first; frames sent before the back
  * end says ready wait in order.
@@ -64,26 +85,24 @@ export function socketCarrier(
   const waiting: string[] = [];
   let ready = false;
   let isClosed = false;
-  let receive: (text: string) => void = () => {};
-  let accepted: () => void = () => {};
-  let closed: (closing: CarrierClosing) => void = () => {};
+  const { listeners, given } = carrierListeners();
 
   socket.addEventListener("open", () => socket.send(encodeToken(token)));
   socket.addEventListener("message", (event: MessageEvent) => {
     const text = typeof event.data === "string" ? event.data : "";
     if (ready) {
-      receive(text);
+      listeners.receive(text);
     } else if (parseIncoming(text)?.kind === "ready") {
       ready = true;
       for (const frame of waiting.splice(0)) socket.send(frame);
-      accepted();
+      listeners.accepted();
     }
   });
   socket.addEventListener("close", (event: Event) => {
     isClosed = true;
     waiting.length = 0;
     const code = (event as CloseEvent).code;
-    closed({ reason: CONNECTION_CLOSED, refused: !ready && code === REFUSED_CLOSE_CODE });
+    listeners.closed({ reason: CONNECTION_CLOSED, refused: !ready && code === REFUSED_CLOSE_CODE });
   });
 
   return {
@@ -93,14 +112,48 @@ export function socketCarrier(
       if (ready) socket.send(text);
       else waiting.push(text);
     },
-    onFrame: (r) => {
-      receive = r;
+    ...given,
+  };
+}
+
+/** The part of a dedicated worker the socket worker carrier uses. */
+export interface CarrierWorker {
+  postMessage(message: ToSocketWorker): void;
+  onmessage: ((event: { data: FromSocketWorker }) => void) | null;
+  onerror: ((event: { preventDefault(): void }) => void) | null;
+}
+
+/**
+ * The browser carrier with its socket in a worker (see socket.worker.ts): the same frames, the
+ * large ones already parsed. A worker that fails closes the carrier.
+ */
+export function workerSocketCarrier(url: string, token: string, worker: CarrierWorker): Carrier {
+  let isClosed = false;
+  const { listeners, given } = carrierListeners();
+  const close = (closing: CarrierClosing) => {
+    if (isClosed) return;
+    isClosed = true;
+    listeners.closed(closing);
+  };
+
+  worker.onmessage = ({ data: message }) => {
+    if ("frame" in message) listeners.receive(message.frame);
+    else if ("parsed" in message) listeners.receive(message);
+    else if ("ready" in message) listeners.accepted();
+    else close(message.closed);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    close({ reason: CONNECTION_CLOSED, refused: false });
+  };
+  worker.postMessage({ open: { url, token } });
+
+  return {
+    insideShell: false,
+    send: (text) => {
+      if (isClosed) throw new Error(CONNECTION_CLOSED);
+      worker.postMessage({ send: text });
     },
-    onReady: (a) => {
-      accepted = a;
-    },
-    onClosed: (c) => {
-      closed = c;
-    },
+    ...given,
   };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { type Carrier, type CarrierClosing, CONNECTION_CLOSED, NO_BACK_END, desktopCarrier, socketCarrier } from "./carrier";
+import { type Carrier, type CarrierClosing, type CarrierWorker, CONNECTION_CLOSED, NO_BACK_END, desktopCarrier, socketCarrier, workerSocketCarrier } from "./carrier";
+import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 import { BridgeClient } from "./client";
 import { parseIncoming } from "./frames";
 
@@ -169,6 +170,43 @@ describe("socketCarrier", () => {
     socket.fire("close");
     await expect(call).rejects.toBe(CONNECTION_CLOSED);
     await expect(client.invoke("c")).rejects.toBe(CONNECTION_CLOSED);
+  });
+});
+
+describe("workerSocketCarrier", () => {
+  /** The socket worker's stand-in: the test plays the worker's side of the messages. */
+  function fakeWorker() {
+    const posted: ToSocketWorker[] = [];
+    const worker: CarrierWorker = { postMessage: (message) => posted.push(message), onmessage: null, onerror: null };
+    return { worker, posted, tell: (message: FromSocketWorker) => worker.onmessage?.({ data: message }) };
+  }
+
+  it("opens the socket in the worker with the secret; frames come back as text or parsed, in order", async () => {
+    const { worker, posted, tell } = fakeWorker();
+    const client = new BridgeClient(workerSocketCarrier("ws://127.0.0.1:1/ipc", "secret", worker));
+    expect(posted).toEqual([{ open: { url: "ws://127.0.0.1:1/ipc", token: "secret" } }]);
+    tell({ ready: true });
+    expect(client.connectionState).toBe("open");
+    const first = client.invoke("big");
+    const second = client.invoke("small");
+    expect(posted.slice(1).map((message) => "send" in message && JSON.parse(message.send).cmd)).toEqual(["big", "small"]);
+    tell({ parsed: { id: 1, ok: { body: "large" } } });
+    tell({ frame: '{"id":2,"ok":"small"}' });
+    await expect(first).resolves.toEqual({ body: "large" });
+    await expect(second).resolves.toBe("small");
+  });
+
+  it("a worker that fails, or a socket it reports closed, closes the carrier", async () => {
+    for (const end of [(tell: (m: FromSocketWorker) => void) => tell({ closed: { reason: "gone", refused: true } }), null]) {
+      const { worker, tell } = fakeWorker();
+      const client = new BridgeClient(workerSocketCarrier("ws://x/ipc", "s", worker));
+      const open = client.invoke("waiting");
+      if (end) end(tell);
+      else worker.onerror?.({ preventDefault() {} });
+      await expect(open).rejects.toBe(end ? "gone" : CONNECTION_CLOSED);
+      expect(client.connectionState).toBe(end ? "refused" : "closed");
+      await expect(client.invoke("later")).rejects.toBeTruthy();
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 import { type Carrier, type CarrierClosing, CONNECTION_CLOSED, NO_BACK_END } from "./carrier";
 import { OrderedChannel } from "./channel";
-import { encodeCall, parseIncoming } from "./frames";
+import { frameDecoder, type ParseElsewhere } from "./frameDecoder";
+import { encodeCall, type IncomingFrame } from "./frames";
 
 export interface EventMessage<T = unknown> {
   event: string;
@@ -40,17 +41,21 @@ export class BridgeClient {
   private connection: ConnectionState = "connecting";
   private readonly connectionListeners = new Set<() => void>();
 
-  /** `withoutCarrier` is the state to report when there is no carrier at all. */
+  /**
+   * `withoutCarrier` is the state to report when there is no carrier at all; `parseElsewhere`
+   * takes the parsing of large frames off the page's thread.
+   */
   constructor(
     private readonly carrier: Carrier | null,
     withoutCarrier: "no-token" | "no-back-end" = "no-token",
+    parseElsewhere: ParseElsewhere | null = null,
   ) {
     if (!carrier) {
       this.closedReason = NO_BACK_END;
       this.connection = withoutCarrier;
       return;
     }
-    carrier.onFrame((text) => this.receive(text));
+    carrier.onFrame(frameDecoder((frame) => this.receive(frame), parseElsewhere));
     carrier.onReady(() => this.setConnection("open"));
     carrier.onClosed((closing) => this.close(closing));
   }
@@ -131,9 +136,7 @@ export class BridgeClient {
     return this.invoke("plugin:event|emit", { event, payload });
   }
 
-  private receive(text: string): void {
-    const frame = parseIncoming(text);
-    if (!frame) return;
+  private receive(frame: IncomingFrame): void {
     switch (frame.kind) {
       case "ok":
       case "err": {

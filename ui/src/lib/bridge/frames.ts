@@ -32,6 +32,11 @@ export function parseIncoming(text: string): IncomingFrame | null {
   } catch {
     return null;
   }
+  return classifyFrame(frame);
+}
+
+/** What a frame's parsed JSON is; anything that is not a known frame gives null. */
+export function classifyFrame(frame: unknown): IncomingFrame | null {
   if (typeof frame !== "object" || frame === null || Array.isArray(frame)) return null;
   const record = frame as Record<string, unknown>;
   if (record.ready === true) return { kind: "ready" };

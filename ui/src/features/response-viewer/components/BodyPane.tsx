@@ -1,8 +1,9 @@
 // The Body tab: Pretty, Raw and Preview of the response body.
-import { useMemo } from "react";
 import type { ResponseRecord } from "@/features/sending";
-import { bodyText, contentKind, prettyView } from "../model/content";
+import { Spinner } from "@/ui";
+import { bodyText, contentKind } from "../model/content";
 import type { BodyMode } from "../model/tabs";
+import { usePrettyView } from "../state/usePrettyView";
 import { CodeViewer } from "./CodeViewer";
 import styles from "./ResponseViewer.module.css";
 
@@ -33,7 +34,7 @@ interface BodyPaneProps {
 
 export function BodyPane({ response, mode, onModeChange }: BodyPaneProps) {
   const kind = contentKind(response.headers);
-  const pretty = useMemo(() => prettyView(response), [response]);
+  const pretty = usePrettyView(response);
   return (
     <div className={styles.bodyPane}>
       <div className={styles.modes} role="radiogroup" aria-label="Body view">
@@ -52,7 +53,15 @@ export function BodyPane({ response, mode, onModeChange }: BodyPaneProps) {
       </div>
       <div className={styles.bodyContent}>
         {mode === "pretty" &&
-          (kind === "image" ? <ResponseImage url={response.url} /> : <CodeViewer key="pretty" code={pretty.text} language={pretty.language} />)}
+          (kind === "image" ? (
+            <ResponseImage url={response.url} />
+          ) : pretty ? (
+            <CodeViewer key="pretty" code={pretty.text} language={pretty.language} />
+          ) : (
+            <div className={styles.placeholder} role="status" aria-label="Formatting the body">
+              <Spinner className={styles.spinner} />
+            </div>
+          ))}
         {mode === "raw" && <CodeViewer key="raw" code={bodyText(response)} language="text" wrap />}
         {mode === "preview" && (
           <div className={styles.preview}>{kind === "image" ? <ResponseImage url={response.url} /> : <PreviewFrame html={bodyText(response)} />}</div>

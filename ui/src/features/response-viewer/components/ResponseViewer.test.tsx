@@ -3,12 +3,13 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { cleanup, render, screen, within } from "@testing-library/react";
 import type { ReactElement } from "react";
 import userEvent from "@testing-library/user-event";
-import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
+import { LARGE_BODY_CHARS, type ResponseRecord, type StreamEvent, type TestResult } from "@/features/sending";
 import { TooltipProvider } from "@/ui";
 import { giveListsALayout, jsonRecord, responseRecord, shownCode, streamEvent } from "../testing";
 import { useViewerChoices } from "../state/viewerChoices";
 import { ResponseViewer, type ResponseViewerProps } from "./ResponseViewer";
 import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
+import { DISPLAY_LIMIT } from "../model/codeLimits";
 
 stubLayoutForCodeMirror();
 
@@ -245,6 +246,31 @@ describe("the body modes", () => {
     const image = screen.getByRole("img", { name: "Response Content" }) as HTMLImageElement;
     expect(image.src).toBe("http://127.0.0.1:9/logo.png");
     expect(container.querySelector("iframe")).toBeNull();
+  });
+});
+
+describe("a large JSON body", () => {
+  const large = { items: "x".repeat(LARGE_BODY_CHARS), id: 7 };
+  // Its parsed value is never read: reading it would hold the page.
+  const record = () => {
+    const response = jsonRecord(large);
+    Object.defineProperty(response, "data", { get: () => expect.unreachable("the data of a large body was read") });
+    return response;
+  };
+
+  it("shows the status at once and the Pretty text once re-indented away from the page's thread", async () => {
+    show({ response: record() });
+    expect(screen.getByTitle("Response time").textContent).toBe("12ms");
+    expect(screen.getByRole("status", { name: "Formatting the body" })).toBeTruthy();
+    await vi.waitFor(() => expect(shownCode()).toBe(`{\n  "items": "${large.items}",\n  "id": 7\n}`.slice(0, DISPLAY_LIMIT)));
+    expect(screen.getByRole("note").textContent).toMatch(/^Large response \(1\.0 MB\)\. Syntax highlighting is off\.$/);
+  });
+
+  it("that does not parse shows as text", async () => {
+    const body = `{"cut": "${"y".repeat(LARGE_BODY_CHARS)}`;
+    show({ response: responseRecord({ headers: { "content-type": "application/json" }, body, isJson: true }) });
+    await vi.waitFor(() => expect(shownCode()).toBe(body));
+    expect(screen.getByText("TEXT")).toBeTruthy();
   });
 });
 

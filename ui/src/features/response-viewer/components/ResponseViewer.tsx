@@ -1,5 +1,5 @@
 // The response pane of a request tab: what came back for the last send, or the live events.
-import { useEffect, useLayoutEffect, useMemo } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo } from "react";
 import { AiInsight, useErrorExplanation } from "@/features/assistant";
 import type { ResponseRecord, StreamEvent, TestResult } from "@/features/sending";
 import { Spinner, Tab, TabList, TabPanel, Tabs } from "@/ui";
@@ -46,7 +46,8 @@ function NoResponse() {
 /** A tab's number shows only above zero. */
 const countOf = (count: number) => (count > 0 ? count : undefined);
 
-export function ResponseViewer({ response, testResults, streamEvents, loading }: ResponseViewerProps) {
+// Drawn again only when what it shows changes, not at every edit of the request above it.
+export const ResponseViewer = memo(function ResponseViewer({ response, testResults, streamEvents, loading }: ResponseViewerProps) {
   const events = streamEvents ?? NONE;
   const tests = testResults ?? NONE;
   const { tab, bodyMode, chooseTab, chooseBodyMode, responseShown } = useViewerChoices();
@@ -117,4 +118,4 @@ export function ResponseViewer({ response, testResults, streamEvents, loading }:
       </Tabs>
     </div>
   );
-}
+});

@@ -39,12 +39,25 @@ function writtenJson(value: unknown): string | null {
   }
 }
 
-/** The Pretty mode's text and colouring: parsed JSON re-indented, anything else as it came. */
-export function prettyView(response: ResponseRecord): { text: string; language: CodeLanguage } {
+export interface PrettyView {
+  text: string;
+  language: CodeLanguage;
+}
+
+/** The language Pretty colours a body in; a JSON body that does not parse shows as text. */
+export function prettyLanguage(response: ResponseRecord): CodeLanguage {
   const kind = contentKind(response.headers);
-  const language: CodeLanguage = kind === "json" || kind === "html" ? kind : "text";
-  if (!response.isJson) return { text: bodyText(response), language };
+  return kind === "json" || kind === "html" ? kind : "text";
+}
+
+/** The Pretty view of a JSON body from its re-indented text, or null when it did not parse. */
+export function prettyJsonView(response: ResponseRecord, indented: string | null): PrettyView {
+  return indented === null ? { text: bodyText(response), language: "text" } : { text: indented, language: prettyLanguage(response) };
+}
+
+/** The Pretty mode's text and colouring: parsed JSON re-indented, anything else as it came. */
+export function prettyView(response: ResponseRecord): PrettyView {
+  if (!response.isJson) return { text: bodyText(response), language: prettyLanguage(response) };
   const parsed = parsedJson(response);
-  const pretty = parsed === null ? null : writtenJson(parsed.value);
-  return pretty === null ? { text: bodyText(response), language: "text" } : { text: pretty, language };
+  return prettyJsonView(response, parsed === null ? null : writtenJson(parsed.value));
 }

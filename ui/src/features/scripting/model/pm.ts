@@ -99,7 +99,8 @@ export function postResponsePm(request: ScriptRequest, response: ScriptResponse,
       code: response.status,
       statusText: response.statusText,
       responseTime: response.time,
-      json: () => (response.isJson ? response.data : parseJsonOrNull(rawBody)),
+      // A large body comes without its parsed `data`; it is parsed here, in the script's worker.
+      json: () => (response.isJson && "data" in response ? response.data : parseJsonOrNull(rawBody)),
       text: () => rawBody,
       headers: { get: (name: unknown) => responseHeaders.find(([key]) => sameName(key, name))?.[1] },
       to: {

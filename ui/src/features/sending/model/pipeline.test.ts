@@ -4,7 +4,7 @@ import { request, row, workspace } from "@/features/variables/testing";
 import type { HistoryEntry, HttpRequest, Workspace } from "@/features/workspace";
 import { fakeBridge, okResponse } from "../testing";
 import { HISTORY_LIMIT } from "./history";
-import { runRequest, sendRequest } from "./pipeline";
+import { LARGE_BODY_CHARS, runRequest, sendRequest } from "./pipeline";
 import type { ResponseRecord } from "./records";
 import { cancelFromTab, sendFromTab, type SendingTab } from "../state/workbenchSend";
 import type { StreamEvent } from "./eventStream";
@@ -56,6 +56,25 @@ describe("send", () => {
     const response = await sendRequest(request(), [], {}, { bridge: fake.bridge, track });
     expect(track.mock.calls[0][1].statusClass).toBe("0xx");
     expect(response.data).toBe("");
+  });
+});
+
+describe("a large body", () => {
+  const largeJson = JSON.stringify({ items: "x".repeat(LARGE_BODY_CHARS), id: 7 });
+
+  it("is parsed only when its data is read, and a post-response script still reads it as JSON", async () => {
+    const fake = fakeBridge(async () => okResponse({ body: largeJson }));
+    const parse = vi.spyOn(JSON, "parse");
+    const response = await sendRequest(request(), [], {}, { bridge: fake.bridge });
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
+    // Neither kept on the record nor copied with it (to a script's worker, say).
+    expect(Object.keys(response)).not.toContain("data");
+    expect((response.data as { id: number }).id).toBe(7);
+    expect(structuredClone(response)).not.toHaveProperty("data");
+
+    const ran = await runRequest(request({ postRequestScript: "pm.test('id', () => pm.expect(pm.response.json().id).to.equal(7))" }), [], {}, { bridge: fake.bridge, sandbox: inProcessSandbox });
+    expect(ran.testResults).toEqual([{ name: "id", passed: true }]);
   });
 });
 
@@ -178,6 +197,13 @@ describe("workbench send", () => {
     await h.send(request());
     expect(h.lines.slice(1).map(([level, message]) => `${level} ${message}`)).toEqual(expected);
     if (response!.status === 404) expect((h.lines[1][2] as { response: unknown }).response).toEqual({ m: "x" });
+  });
+
+  it("a failure with a large body carries its text to the console, not the parsed value", async () => {
+    const body = JSON.stringify(["y".repeat(LARGE_BODY_CHARS)]);
+    const h = harness({ answer: async () => okResponse({ status: 500, statusText: "Internal Server Error", body }) });
+    await h.send(request());
+    expect((h.lines[1][2] as { response: unknown }).response).toBe(body);
   });
 
   it("masks secret values in every console line and its details, while the request carries them", async () => {

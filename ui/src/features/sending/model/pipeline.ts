@@ -18,6 +18,11 @@ export interface PipelineDeps {
 
 export const BACK_END_UNREACHABLE = "Communication with the back end failed.";
 
+/** Bodies longer than this (characters) are large: worked on away from the page's thread, or not at all. */
+export const LARGE_BODY_CHARS = 1 << 20;
+
+export const isLargeBody = (response: { rawBody?: string; body?: string }) => (response.rawBody ?? response.body ?? "").length > LARGE_BODY_CHARS;
+
 function bodyData(response: HttpResponse): unknown {
   const body = response.body ?? "";
   if (!response.isJson || body === "") return body;
@@ -28,8 +33,17 @@ function bodyData(response: HttpResponse): unknown {
   }
 }
 
+/**
+ * The record of an answer. The `data` of a large body is parsed only when read, and not kept:
+ * nothing the screens show needs it, and parsed it would hold the page and many times the body's
+ * memory.
+ */
 export function responseRecord(response: HttpResponse, url: string): ResponseRecord {
-  return { ...response, body: response.body ?? "", url, data: bodyData(response), rawBody: response.body ?? "" };
+  const body = response.body ?? "";
+  const record = { ...response, body, url, rawBody: body } as ResponseRecord;
+  if (!isLargeBody(record)) record.data = bodyData(response);
+  else Object.defineProperty(record, "data", { get: () => bodyData(response), enumerable: false });
+  return record;
 }
 
 export function systemErrorRecord(url: string, rejection: unknown): ResponseRecord {

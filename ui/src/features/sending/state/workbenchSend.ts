@@ -7,7 +7,7 @@ import type { HttpRequest, Workspace } from "@/features/workspace";
 import { cancelHttpRequest, pageBridge, type RequestBridge } from "../api/bridgeCalls";
 import { StreamCollector, subscribeToStream, type StreamEvent } from "../model/eventStream";
 import { addToHistory, historyEntryFor } from "../model/history";
-import { runRequest, type PipelineDeps } from "../model/pipeline";
+import { isLargeBody, runRequest, type PipelineDeps } from "../model/pipeline";
 import type { ResponseRecord } from "../model/records";
 
 export type ConsoleWrite = (level: string, message: string, details?: unknown) => void;
@@ -36,12 +36,15 @@ export interface WorkbenchSend {
 
 const isWebSocketUrl = (url: string) => /^wss?:\/\//i.test(url.trim());
 
+/** The body a failure line carries: parsed, except a large one, which stays text rather than hold the page. */
+const failedBody = (response: ResponseRecord) => (isLargeBody(response) ? response.rawBody : (response.data ?? response.rawBody));
+
 function summarize(response: ResponseRecord, log: ConsoleWrite): void {
   const details = { url: response.url, time: `${response.time}ms`, size: `${response.size} bytes` };
   const { status, statusText } = response;
   if (status >= 200 && status <= 399) log("success", `Request completed with status ${status} ${statusText}`, details);
   else if (status >= 400)
-    log("error", `Request failed with status ${status} ${statusText}`, { ...details, response: response.data ?? response.rawBody });
+    log("error", `Request failed with status ${status} ${statusText}`, { ...details, response: failedBody(response) });
   else if (response.error) log("error", `Request error: ${response.error}`);
 }
 

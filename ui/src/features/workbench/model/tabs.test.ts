@@ -12,6 +12,8 @@ import {
   activateTab,
   tabMenuEntries,
   tabsClosedBy,
+  updateTab,
+  FIRST_TAB_ID,
   type CloseKind,
   type TabsState,
   type WorkbenchTab,
@@ -182,6 +184,12 @@ describe("duplicating", () => {
     expect(next.activeTabId).toBe("copy");
     copy.request.headers[0].value = "changed";
     expect(original.request.headers[0].value).toBe("application/json");
+  });
+
+  it("shares the original's response rather than copy its body", () => {
+    const response = { status: 200, statusText: "OK", time: 1, size: 4, headers: {}, body: "body", isJson: false, url: "u", data: "body", rawBody: "body" };
+    const state = updateTab(initialTabs(), FIRST_TAB_ID, (t) => ({ ...t, response }));
+    expect(duplicateTab(state, FIRST_TAB_ID, () => "copy").tabs[1].response).toBe(response);
   });
 });
 

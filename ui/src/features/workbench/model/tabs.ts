@@ -140,8 +140,11 @@ export function duplicateTab(state: TabsState, id: string, makeId: MakeId): Tabs
   const index = state.tabs.findIndex((tab) => tab.id === id);
   if (index < 0) return state;
   const original = state.tabs[index];
+  // The request is the copy's own; what the original received is never changed in place, so the
+  // copy shares it rather than hold a second copy of a body of megabytes.
   const copy: WorkbenchTab = {
-    ...structuredClone(original),
+    ...original,
+    request: structuredClone(original.request),
     id: makeId(),
     name: `${original.name} (Copy)`,
     isDirty: true,

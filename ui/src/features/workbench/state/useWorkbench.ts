@@ -63,9 +63,14 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const { sync, snapshot } = useWorkspaceSync(service, polling);
   const { addLog, setIsOpen: setConsoleOpen } = useConsole();
   const { confirm, prompt } = dialogs;
-  const [tabs, setTabs] = useState<TabsState>(initialTabs);
+  const [tabs, setTabsState] = useState<TabsState>(initialTabs);
+  // The tabs as last changed, ahead of the render that shows them: Send right after a burst of
+  // typing reads every key, even the ones not drawn yet.
   const tabsRef = useRef(tabs);
-  tabsRef.current = tabs;
+  const setTabs = useCallback((change: (state: TabsState) => TabsState) => {
+    tabsRef.current = change(tabsRef.current);
+    setTabsState(tabsRef.current);
+  }, []);
 
   const workspace = snapshot.workspaces.find((w) => w.id === snapshot.activeId) ?? null;
 
@@ -97,20 +102,20 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     [sync],
   );
 
-  const openTab = useCallback((open: OpenRequest = {}) => setTabs((s) => openRequestTab(s, open, makeId)), []);
-  const openDocument = useCallback(() => setTabs((s) => openDocTab(s, makeId)), []);
-  const activate = useCallback((id: string) => setTabs((s) => activateTab(s, id)), []);
-  const openNode = useCallback((node: RequestNode | DocNode) => setTabs((s) => openNodeTab(s, node, makeId)), []);
-  const openHistoryEntry = useCallback((entry: HistoryEntry) => setTabs((s) => openHistoryTab(s, entry, makeId)), []);
-  const duplicate = useCallback((id: string) => setTabs((s) => duplicateTab(s, id, makeId)), []);
+  const openTab = useCallback((open: OpenRequest = {}) => setTabs((s) => openRequestTab(s, open, makeId)), [setTabs]);
+  const openDocument = useCallback(() => setTabs((s) => openDocTab(s, makeId)), [setTabs]);
+  const activate = useCallback((id: string) => setTabs((s) => activateTab(s, id)), [setTabs]);
+  const openNode = useCallback((node: RequestNode | DocNode) => setTabs((s) => openNodeTab(s, node, makeId)), [setTabs]);
+  const openHistoryEntry = useCallback((entry: HistoryEntry) => setTabs((s) => openHistoryTab(s, entry, makeId)), [setTabs]);
+  const duplicate = useCallback((id: string) => setTabs((s) => duplicateTab(s, id, makeId)), [setTabs]);
   const changeRequest = useCallback((request: HttpRequest) => {
     const id = tabsRef.current.activeTabId;
     if (id !== null) setTabs((s) => editRequest(s, id, request));
-  }, []);
+  }, [setTabs]);
   const changeDoc = useCallback((content: string) => {
     const id = tabsRef.current.activeTabId;
     if (id !== null) setTabs((s) => editDoc(s, id, content));
-  }, []);
+  }, [setTabs]);
 
   const close = useCallback(
     async (kind: CloseKind, id: string) => {
@@ -118,7 +123,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       if (dirty.length > 0 && !(await confirm(unsavedQuestion(dirty.map((tab) => tab.name), kind === "one")))) return;
       setTabs((s) => closeTabs(s, kind, id, makeId));
     },
-    [confirm],
+    [confirm, setTabs],
   );
 
   /** Saves the active tab into its source node, or asks for a name and files it as a new node. */
@@ -145,7 +150,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
         request: t.type === "request" ? { ...t.request, name } : t.request,
       })),
     );
-  }, [prompt, sync]);
+  }, [prompt, sync, setTabs]);
 
   // Tabs whose send runs, known at once (the loading flag shows only after the next render).
   const sending = useRef(new Set<string>());
@@ -173,7 +178,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       connectWebSocket: (request, values) => void toggleConnection(request, values, addLog),
       deps: { track },
     }).finally(() => sending.current.delete(tab.id));
-  }, [addLog, sync]);
+  }, [addLog, sync, setTabs]);
 
   const cancel = useCallback(() => {
     const tab = activeTab(tabsRef.current);
@@ -247,7 +252,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
         tabs: s.tabs.map((tab) => (tab.sourceCollectionId !== undefined && gone.has(tab.sourceCollectionId) ? { ...tab, sourceCollectionId: undefined, isDirty: true } : tab)),
       }));
     },
-    [changeActive, confirm, sync],
+    [changeActive, confirm, sync, setTabs],
   );
   // An imported collection arrives whole and lands at the end of the tree in one change.
   const importCollection = useCallback(

@@ -1,0 +1,33 @@
+// The Pretty view of the shown response. A large JSON body is re-indented in the JSON worker, so
+// the page stays responsive meanwhile; until it is done there is no view (null).
+import { useEffect, useMemo, useState } from "react";
+import { isLargeBody, type ResponseRecord } from "@/features/sending";
+import { pageJsonWorker, type JsonOffThread } from "@/lib/json-worker";
+import { bodyText, prettyJsonView, prettyView, type PrettyView } from "../model/content";
+
+export function usePrettyView(response: ResponseRecord, worker: () => JsonOffThread = pageJsonWorker): PrettyView | null {
+  const offThread = response.isJson && isLargeBody(response);
+  const atOnce = useMemo(() => (offThread ? null : prettyView(response)), [response, offThread]);
+  const [formatted, setFormatted] = useState<{ of: ResponseRecord; view: PrettyView } | null>(null);
+
+  useEffect(() => {
+    if (!offThread) return;
+    let shown = true;
+    worker()
+      .pretty(bodyText(response))
+      .then(
+        (text) => prettyJsonView(response, text),
+        () => prettyJsonView(response, null),
+      )
+      .then((view) => {
+        if (shown) setFormatted({ of: response, view });
+      });
+    return () => {
+      shown = false;
+      // The last view is let go at once, not kept until the next one is done.
+      setFormatted(null);
+    };
+  }, [response, offThread, worker]);
+
+  return atOnce ?? (formatted?.of === response ? formatted.view : null);
+}

@@ -1,0 +1,33 @@
+// The browser carrier's socket, run in a worker: the frames of megabytes are received and parsed
+// here, so the page's thread only takes in their values. Smaller frames pass on as text.
+import { socketCarrier } from "./carrier";
+import { LARGE_FRAME_CHARS } from "./frameDecoder";
+import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
+
+const scope = self as unknown as { onmessage: ((event: MessageEvent<ToSocketWorker>) => void) | null; postMessage(message: FromSocketWorker): void };
+
+let send: ((text: string) => void) | null = null;
+
+scope.onmessage = ({ data: message }) => {
+  if ("open" in message) {
+    const carrier = socketCarrier(message.open.url, message.open.token);
+    carrier.onFrame((text) => {
+      if (typeof text !== "string") return scope.postMessage(text);
+      if (text.length <= LARGE_FRAME_CHARS) return scope.postMessage({ frame: text });
+      try {
+        scope.postMessage({ parsed: JSON.parse(text) });
+      } catch {
+        // Not JSON: no frame, as on the page's thread.
+      }
+    });
+    carrier.onReady(() => scope.postMessage({ ready: true }));
+    carrier.onClosed((closing) => scope.postMessage({ closed: closing }));
+    send = (text) => carrier.send(text);
+    return;
+  }
+  try {
+    send?.(message.send);
+  } catch {
+    // The socket is closed; the page has been told or is about to be.
+  }
+};

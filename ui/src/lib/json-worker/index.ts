@@ -1,0 +1,1 @@
+export { jsonOffThread, pageJsonWorker, NOT_JSON, type JsonOffThread, type JsonWorker } from "./offThread";

@@ -1,0 +1,96 @@
+import { describe, expect, it, vi } from "vitest";
+import { jsonOffThread, NOT_JSON, type JsonWorker } from "./offThread";
+import { PIECE_CHARS, type JsonJob, type JsonReply } from "./protocol";
+
+/** A worker stand-in that answers when the test says so, or fails. */
+class FakeWorker implements JsonWorker {
+  jobs: JsonJob[] = [];
+  terminated = false;
+  onmessage: ((event: { data: JsonReply }) => void) | null = null;
+  onerror: ((event: { preventDefault(): void }) => void) | null = null;
+  postMessage(job: JsonJob) {
+    this.jobs.push(job);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  /** Answers the job of the nth whole text received, a re-indented text in two pieces. */
+  answer(index: number) {
+    const { id, kind } = this.jobs.filter((job) => job.last)[index];
+    const text = this.jobs.filter((job) => job.id === id).map((job) => job.piece).join("");
+    let value: unknown;
+    try {
+      value = JSON.parse(text);
+    } catch {
+      return this.onmessage?.({ data: { id, failed: true } });
+    }
+    if (kind === "parse") return this.onmessage?.({ data: { id, value } });
+    const pretty = JSON.stringify(value, null, 2);
+    this.onmessage?.({ data: { id, piece: pretty.slice(0, 3), last: false } });
+    this.onmessage?.({ data: { id, piece: pretty.slice(3), last: true } });
+  }
+  fail() {
+    this.onerror?.({ preventDefault() {} });
+  }
+}
+
+describe("JSON work off the page's thread", () => {
+  it("answers each job by its id and ends the worker once nothing is left", async () => {
+    const workers: FakeWorker[] = [];
+    const json = jsonOffThread(() => {
+      workers.push(new FakeWorker());
+      return workers.at(-1)!;
+    });
+    const parsed = json.parse('{"a":[1,2]}');
+    const pretty = json.pretty('{"b":true}');
+    const failed = json.parse("{nope");
+    await vi.waitFor(() => expect(workers[0]?.jobs).toHaveLength(3));
+    expect(workers).toHaveLength(1);
+    const [worker] = workers;
+    worker.answer(1);
+    worker.answer(2);
+    expect(worker.terminated).toBe(false);
+    worker.answer(0);
+    await expect(parsed).resolves.toEqual({ a: [1, 2] });
+    await expect(pretty).resolves.toBe('{\n  "b": true\n}');
+    await expect(failed).rejects.toBe(NOT_JSON);
+    // Ended when idle, so what it parsed is given back; the next job gets a fresh one.
+    expect(worker.terminated).toBe(true);
+    void json.parse("1");
+    expect(workers).toHaveLength(2);
+  });
+
+  it("does the jobs of a failed worker, and every later one, on this thread", async () => {
+    const worker = new FakeWorker();
+    let made = 0;
+    const json = jsonOffThread(() => {
+      made++;
+      return worker;
+    });
+    const stranded = json.pretty("[1]");
+    worker.fail();
+    await expect(stranded).resolves.toBe("[\n  1\n]");
+    await expect(json.parse('"later"')).resolves.toBe("later");
+    await expect(json.parse("}")).rejects.toBe(NOT_JSON);
+    expect(made).toBe(1);
+  });
+
+  it("sends a long text in pieces, each in a task of its own", async () => {
+    const worker = new FakeWorker();
+    const json = jsonOffThread(() => worker);
+    const text = JSON.stringify("z".repeat(2 * PIECE_CHARS));
+    const parsed = json.parse(text);
+    expect(worker.jobs).toHaveLength(1);
+    await vi.waitFor(() => expect(worker.jobs.map((job) => job.last)).toEqual([false, false, true]));
+    expect(worker.jobs.map((job) => job.piece).join("")).toBe(text);
+    worker.answer(0);
+    await expect(parsed).resolves.toHaveLength(2 * PIECE_CHARS);
+  });
+
+  it("works on this thread when no worker can be made", async () => {
+    const json = jsonOffThread(() => {
+      throw new Error("no workers here");
+    });
+    await expect(json.pretty('{"x":null}')).resolves.toBe('{\n  "x": null\n}');
+  });
+});
