@@ -1,5 +1,5 @@
 import * as RadixTabs from "@radix-ui/react-tabs";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { ChevronLeft, ChevronRight } from "./icons";
 import styles from "./Tabs.module.css";
 
@@ -56,22 +56,32 @@ function useHiddenEdges(strip: RefObject<HTMLElement | null>, list: RefObject<HT
     shown.current = { overflowing, before, after };
     setEdges(shown.current);
   }, [strip, list]);
-  // Tabs change width as their counts and markers change: measured again after every render.
-  useLayoutEffect(measure);
+  // Measured when the strip or a tab changes size (a count or marker appears), after layout: a
+  // read of widths after every render would force a layout each time the screen updates.
+  const observer = useRef<ResizeObserver | null>(null);
   useEffect(() => {
     const element = list.current;
     if (!element || !strip.current) return;
     // Without ResizeObserver (jsdom has none) the window's resizes stand in for the pane's.
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
-    if (observer) observer.observe(strip.current);
+    const watcher = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer.current = watcher;
+    if (watcher) watcher.observe(strip.current);
     else window.addEventListener("resize", measure);
+    measure();
     element.addEventListener("scroll", measure, { passive: true });
     return () => {
-      observer?.disconnect();
+      watcher?.disconnect();
+      observer.current = null;
       window.removeEventListener("resize", measure);
       element.removeEventListener("scroll", measure);
     };
   }, [strip, list, measure]);
+  // Tabs come and go: each is watched (watching one already watched changes nothing).
+  useEffect(() => {
+    const watcher = observer.current;
+    if (!watcher || !list.current) return;
+    for (const tab of list.current.children) watcher.observe(tab);
+  });
   return edges;
 }
 
