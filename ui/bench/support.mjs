@@ -21,6 +21,22 @@ export const harnessHtml = (title, extraBody = "") =>
 <script type="module" src="./main.tsx"></script></head><body><div id="root"></div>${extraBody}</body></html>`;
 
 /**
+ * Source for a benchmark page's main.tsx: window.__probe, whose frames get the gap between each
+ * two frames while watching is true; `fields` adds members to it (source text, "a: [], b: 0").
+ */
+export const frameProbeSource = (fields = "") => `
+const probe = { frames: [], watching: false${fields ? `, ${fields}` : ""} };
+window.__probe = probe;
+let last = performance.now();
+function frame(now) {
+  if (probe.watching) probe.frames.push(now - last);
+  last = now;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+`;
+
+/**
  * Builds a page from its index.html and main.tsx texts (the alias `@/` is the interface's src/);
  * gives the folder it was built into and the clean-up that removes it.
  */

@@ -7,7 +7,7 @@
 import { Agent, createServer, request } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import { chromium } from "playwright-core";
-import { buildPage, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
+import { buildPage, frameProbeSource, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
 
 const BURST = 2_000;
 const BURST_SECONDS = 10;
@@ -26,15 +26,7 @@ import "@/ui/global.css";
 
 moveTokenToSessionStorage(window.location, window.history, window.sessionStorage);
 
-const probe = { frames: [], seen: new Map(), appended: new Map(), watching: false };
-window.__probe = probe;
-let last = performance.now();
-function frame(now) {
-  if (probe.watching) probe.frames.push(now - last);
-  last = now;
-  requestAnimationFrame(frame);
-}
-requestAnimationFrame(frame);
+${frameProbeSource("seen: new Map(), appended: new Map()")}
 // A row counts as on screen once it is drawn with its final status.
 new MutationObserver(() => {
   const now = Date.now();

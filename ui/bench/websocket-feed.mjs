@@ -8,7 +8,7 @@
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { chromium } from "playwright-core";
-import { buildPage, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
+import { buildPage, frameProbeSource, harnessHtml, heapMegabytes, routeFolder, startBackEnd } from "./support.mjs";
 
 const PER_SECOND = 5_000;
 const SECONDS = 10;
@@ -25,15 +25,7 @@ import "@/ui/global.css";
 
 moveTokenToSessionStorage(window.location, window.history, window.sessionStorage);
 
-const probe = { frames: [], received: 0, watching: false, perSecond: [] };
-window.__probe = probe;
-let last = performance.now();
-function frame(now) {
-  if (probe.watching) probe.frames.push(now - last);
-  last = now;
-  requestAnimationFrame(frame);
-}
-requestAnimationFrame(frame);
+${frameProbeSource("received: 0, perSecond: []")}
 setInterval(() => { if (probe.watching) probe.perSecond.push(probe.received); }, 1000);
 
 const params = new URLSearchParams(location.search);

@@ -34,13 +34,22 @@ interface SplitPanelProps {
   defaultSize?: number | string;
   minSize?: number | string;
   maxSize?: number | string;
+  /** Keeps its width in pixels when the pane grows or shrinks (a sidebar); else it keeps its share. */
+  keepPixelSize?: boolean;
   children: ReactNode;
   className?: string;
 }
 
-export function SplitPanel({ id, defaultSize, minSize, maxSize, children, className }: SplitPanelProps) {
+export function SplitPanel({ id, defaultSize, minSize, maxSize, keepPixelSize, children, className }: SplitPanelProps) {
   return (
-    <Panel id={id} defaultSize={defaultSize} minSize={minSize} maxSize={maxSize} className={[styles.panel, className].filter(Boolean).join(" ")}>
+    <Panel
+      id={id}
+      defaultSize={defaultSize}
+      minSize={minSize}
+      maxSize={maxSize}
+      groupResizeBehavior={keepPixelSize ? "preserve-pixel-size" : "preserve-relative-size"}
+      className={[styles.panel, className].filter(Boolean).join(" ")}
+    >
       {children}
     </Panel>
   );

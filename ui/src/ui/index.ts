@@ -16,6 +16,8 @@ export { NamePrompt, type NamePromptProps } from "./NamePrompt"; // the shared d
 export { Popover } from "./Popover"; // floating panel anchored to a trigger or another element
 export { Tooltip, TooltipProvider } from "./Tooltip"; // hover/focus hint; the provider is mounted once in App
 export { SplitPane, SplitPanel, SplitHandle } from "./SplitPane"; // resizable panes, sizes optionally saved
+export { useLatest } from "./useLatest"; // the latest value, for callbacks that keep one identity
+export { RowRenderProbe, ProbedRow } from "./RowRenderProbe"; // lets a test see which rows of a list rendered
 export { VirtualList, type VirtualListHandle, type VirtualListProps } from "./VirtualList"; // long list drawing only the rows in view
 export { Spinner, BusyLabel } from "./Spinner"; // busy ring; button label that shows it while work runs
 export { GoogleMark } from "./GoogleMark"; // Google's "G" for the sign-in button

@@ -1,2 +1,2 @@
 // Test support: wrap a KeyValueTable in this provider to hear which rows rendered.
-export { RowRenderProbe } from "./components/rowRenderProbe";
+export { RowRenderProbe } from "@/ui";

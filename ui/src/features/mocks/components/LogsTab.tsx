@@ -1,7 +1,7 @@
 // The requests a server answered, newest first, with the detail of one. Everything shown here
 // came from outside and is drawn as text only.
-import { useState } from "react";
-import { Button, Check, Input, Trash2 } from "@/ui";
+import { useMemo, useState } from "react";
+import { Button, Check, Input, Trash2, VirtualList } from "@/ui";
 import { indentedWhenJson } from "../model/format";
 import { sortedHeaders, sourceOf, timeOfDay, visibleEntries } from "../model/logs";
 import type { MockServer } from "../model/records";
@@ -61,11 +61,11 @@ function EntryDetail({ entry, server, onOpenRoute, onSelectRoute }: { entry: Moc
         <span className={parts.mono}>{entry.status}</span>
       </div>
       {route ? (
-        <Button variant="outline" size="sm" onClick={() => onOpenRoute(route.id)}>
+        <Button variant="outline" size="sm" className={styles.routeButton} onClick={() => onOpenRoute(route.id)}>
           Open route {route.path}
         </Button>
       ) : (
-        <Button variant="outline" size="sm" onClick={create} title={proxied ? "Grava a resposta real como uma rota mock" : "Cria uma rota para este método e path"}>
+        <Button variant="outline" size="sm" className={styles.routeButton} onClick={create} title={proxied ? "Grava a resposta real como uma rota mock" : "Cria uma rota para este método e path"}>
           {created && <Check size={12} />}
           {proxied ? "Save response as mock" : "Create route"}
         </Button>
@@ -95,14 +95,36 @@ function EntryDetail({ entry, server, onOpenRoute, onSelectRoute }: { entry: Moc
   );
 }
 
+const ROW_HEIGHT = 29;
+
+function LogRow({ entry }: { entry: MockLogEntry }) {
+  const source = sourceOf(entry.outcome);
+  return (
+    <div className={styles.line} data-testid="mock-log-row">
+      <span>{timeOfDay(entry.timestamp)}</span>
+      <span className={parts[`method-${entry.method}`]}>{entry.method}</span>
+      <span className={styles.pathCell}>
+        {entry.path}
+        {entry.query && `?${entry.query}`}
+      </span>
+      <span>{entry.status}</span>
+      <span>
+        <span className={`${styles.source} ${styles[`source-${source.tone}`]}`}>{source.label}</span>
+      </span>
+      <span>{entry.durationMs}ms</span>
+    </div>
+  );
+}
+
 export function LogsTab({ server, logs, onOpenRoute, onSelectRoute }: { server: MockServer; logs: MockLogEntry[] } & RouteCallbacks) {
   const { clearLogs } = useMocks();
   const [text, setText] = useState("");
   const [unmatchedOnly, setUnmatchedOnly] = useState(false);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const entries = visibleEntries(logs, server.id, { text, unmatchedOnly });
+  const entries = useMemo(() => visibleEntries(logs, server.id, { text, unmatchedOnly }), [logs, server.id, text, unmatchedOnly]);
   const total = logs.filter((entry) => entry.serverId === server.id).length;
-  const selected = entries.find((entry) => entry.id === selectedId);
+  const selectedIndex = entries.findIndex((entry) => entry.id === selectedId);
+  const selected = entries[selectedIndex];
 
   return (
     <div className={styles.logs}>
@@ -124,39 +146,26 @@ export function LogsTab({ server, logs, onOpenRoute, onSelectRoute }: { server: 
             <span>Every request served by this mock server shows up here in real time.</span>
           </div>
         ) : (
-          <div className={styles.tableWrap}>
-            <table className={styles.table}>
-              <thead>
-                <tr>
-                  <th>Time</th>
-                  <th>Method</th>
-                  <th>Path</th>
-                  <th>Status</th>
-                  <th>Source</th>
-                  <th>Time</th>
-                </tr>
-              </thead>
-              <tbody>
-                {entries.map((entry) => {
-                  const source = sourceOf(entry.outcome);
-                  return (
-                    <tr key={entry.id} className={entry.id === selectedId ? styles.selected : undefined} onClick={() => setSelectedId(entry.id)} data-testid="mock-log-row">
-                      <td>{timeOfDay(entry.timestamp)}</td>
-                      <td className={parts[`method-${entry.method}`]}>{entry.method}</td>
-                      <td className={styles.pathCell}>
-                        {entry.path}
-                        {entry.query && `?${entry.query}`}
-                      </td>
-                      <td>{entry.status}</td>
-                      <td>
-                        <span className={`${styles.source} ${styles[`source-${source.tone}`]}`}>{source.label}</span>
-                      </td>
-                      <td>{entry.durationMs}ms</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+          <div className={styles.table}>
+            <div className={`${styles.line} ${styles.heading}`} aria-hidden="true">
+              <span>Time</span>
+              <span>Method</span>
+              <span>Path</span>
+              <span>Status</span>
+              <span>Source</span>
+              <span>Time</span>
+            </div>
+            {/* Only the rows in view are drawn: a busy server logs a thousand entries in no time. */}
+            <VirtualList
+              aria-label="Requests"
+              className={styles.rows}
+              count={entries.length}
+              estimateSize={ROW_HEIGHT}
+              getItemKey={(index) => entries[index]!.id}
+              activeIndex={selectedIndex}
+              onActiveIndexChange={(index) => setSelectedId(entries[index]?.id ?? null)}
+              renderItem={(index) => <LogRow entry={entries[index]!} />}
+            />
           </div>
         )}
       </div>

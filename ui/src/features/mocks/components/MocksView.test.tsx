@@ -1,23 +1,26 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import type { ProfilerOnRenderCallback } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stubLayoutForCodeMirror } from "@/features/code-editor/testing";
 import { updater } from "@/features/updates";
-import { TooltipProvider } from "@/ui";
+import { RowRenderProbe, TooltipProvider } from "@/ui";
 import { newResponse, newRoute, newServer, type MockServer } from "../model/records";
 import { storeText } from "../model/storeText";
 import { flushMockStore, MockProvider, useMocks } from "../state/MockProvider";
 import { memoryBackEnd } from "../testing";
 import { MocksView } from "./MocksView";
 
-function renderView(file: string | null) {
+function renderView(file: string | null, probe: ProfilerOnRenderCallback | null = null) {
   const { backEnd, commands } = memoryBackEnd(file);
   render(
     <TooltipProvider>
-      <MockProvider commands={commands}>
-        <MocksView />
-      </MockProvider>
+      <RowRenderProbe.Provider value={probe}>
+        <MockProvider commands={commands}>
+          <MocksView />
+        </MockProvider>
+      </RowRenderProbe.Provider>
     </TooltipProvider>,
   );
   return backEnd;
@@ -132,4 +135,16 @@ describe("the Mocks view", () => {
     expect(savedServers(backEnd)[0]!.name).toBe("Before?");
     registered.mockRestore();
   });
+
+  it("typing into one route's description renders that route's row only, whatever the number of routes", async () => {
+    const routes = Array.from({ length: 30 }, (_, i) => newRoute({ id: `r${i}`, path: `/items/${i}` }));
+    const rendered: string[] = [];
+    renderView(stored([newServer({ id: "s1", routes })]), (id) => void rendered.push(id));
+    await screen.findByRole("navigation", { name: "Routes" });
+    expect(new Set(rendered).size).toBe(30);
+    rendered.length = 0;
+    await userEvent.type(screen.getByRole("textbox", { name: "Description" }), "abc");
+    expect(new Set(rendered)).toEqual(new Set(["r0"]));
+    expect(within(screen.getByRole("navigation", { name: "Routes" })).getByText("abc")).toBeTruthy();
+  }, 20_000);
 });

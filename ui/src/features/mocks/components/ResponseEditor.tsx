@@ -39,7 +39,7 @@ export function ResponseEditor({ response, tab, onTab, paletteOpen, onPaletteOpe
             <Select size="sm" aria-label="Status preset" className={styles.preset} value={presetLabel(response.status) ? String(response.status) : ""} placeholder="Preset" options={PRESET_OPTIONS} onValueChange={(value) => onChange({ status: Number(value) })} />
           </span>
         </label>
-        <label className={`${parts.label} ${parts.grow}`}>
+        <label className={`${parts.label} ${styles.name}`}>
           <span>Name</span>
           <Input size="sm" placeholder={presetLabel(response.status) ?? "Response name"} value={response.name} onChange={(event) => onChange({ name: event.target.value })} />
         </label>

@@ -57,14 +57,16 @@ export function RouteEditor({ server, route, status, onChange }: RouteEditorProp
           {server.basePath && <span className={styles.base}>{server.basePath.replace(/\/+$/, "")}</span>}
           <Input size="sm" aria-label="Path" className={styles.path} placeholder="/users/:id" value={route.path} onChange={(event) => set({ path: event.target.value })} />
         </div>
-        <CopyButton text={address} title={address}>
-          URL
-        </CopyButton>
-        <CopyButton text={curlCommand(server, route, status)} title="Copy as cURL">
-          cURL
-        </CopyButton>
-        <span title="Enabled">
-          <Switch aria-label="Enabled" checked={route.enabled} onCheckedChange={(enabled) => set({ enabled })} />
+        <span className={styles.actions}>
+          <CopyButton text={address} title={address}>
+            URL
+          </CopyButton>
+          <CopyButton text={curlCommand(server, route, status)} title="Copy as cURL">
+            cURL
+          </CopyButton>
+          <span title="Enabled">
+            <Switch aria-label="Enabled" checked={route.enabled} onCheckedChange={(enabled) => set({ enabled })} />
+          </span>
         </span>
       </div>
       <Input size="sm" aria-label="Description" placeholder="Description (optional)" value={route.description} onChange={(event) => set({ description: event.target.value })} />

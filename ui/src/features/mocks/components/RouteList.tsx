@@ -1,6 +1,6 @@
 // The server's routes with a filter, the add menu and, per row, duplicate, delete and on/off.
-import { useState } from "react";
-import { Copy, IconButton, Input, Menu, MenuItem, Plus, Switch, Trash2 } from "@/ui";
+import { memo, useCallback, useMemo, useState } from "react";
+import { Copy, IconButton, Input, Menu, MenuItem, Plus, ProbedRow, Switch, Trash2, useLatest } from "@/ui";
 import type { MockRoute, MockServer } from "../model/records";
 import { duplicateRoute } from "../model/responses";
 import { newCrudRoute, newHttpRoute } from "../model/starters";
@@ -16,6 +16,46 @@ export function MethodBadge({ route }: { route: MockRoute }) {
   return <span className={`${styles.method} ${parts[`method-${label}`] ?? ""}`}>{SHORT_METHODS[label] ?? label}</span>;
 }
 
+interface RouteRowProps {
+  route: MockRoute;
+  selected: boolean;
+  /** Requests of this session the route answered. */
+  served: number;
+  onSelect(id: string): void;
+  onEnable(id: string, enabled: boolean): void;
+  onDuplicate(id: string): void;
+  onDelete(id: string): void;
+}
+
+// Memoised with callbacks of one identity: a keystroke in one route's editor renders that row only.
+const RouteRow = memo(function RouteRow({ route, selected, served, onSelect, onEnable, onDuplicate, onDelete }: RouteRowProps) {
+  return (
+    <ProbedRow id={route.id}>
+      <li className={`${styles.row} ${selected ? styles.selected : ""} ${route.enabled ? "" : styles.disabled}`}>
+        <button type="button" className={styles.select} onClick={() => onSelect(route.id)} aria-current={selected}>
+          <MethodBadge route={route} />
+          <span className={styles.text}>
+            <span className={styles.path}>{route.path || "/"}</span>
+            {route.description && <span className={styles.description}>{route.description}</span>}
+          </span>
+        </button>
+        {served > 0 && (
+          <span className={styles.served} title="Requests served in this session">
+            {served}
+          </span>
+        )}
+        <span className={styles.hoverActions}>
+          <IconButton label="Duplicate" icon={<Copy size={12} />} size="sm" onClick={() => onDuplicate(route.id)} />
+          <IconButton label="Delete" icon={<Trash2 size={12} />} size="sm" onClick={() => onDelete(route.id)} />
+        </span>
+        <span title={route.enabled ? "Disable route" : "Enable route"}>
+          <Switch aria-label={route.enabled ? "Disable route" : "Enable route"} checked={route.enabled} onCheckedChange={(enabled) => onEnable(route.id, enabled)} />
+        </span>
+      </li>
+    </ProbedRow>
+  );
+});
+
 interface RouteListProps {
   server: MockServer;
   logs: MockLogEntry[];
@@ -26,19 +66,34 @@ interface RouteListProps {
   onDelete(id: string): void;
 }
 
+/** Requests per route id among one server's log entries. */
+function servedCounts(logs: readonly MockLogEntry[], serverId: string): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const entry of logs) if (entry.serverId === serverId && entry.routeId) counts.set(entry.routeId, (counts.get(entry.routeId) ?? 0) + 1);
+  return counts;
+}
+
 export function RouteList({ server, logs, selectedId, onSelect, onAdd, onUpdate, onDelete }: RouteListProps) {
   const { updateServer } = useMocks();
   const [filter, setFilter] = useState("");
   const needle = filter.toLowerCase();
   const routes = server.routes.filter((route) => `${route.path}\n${route.method}\n${route.description}`.toLowerCase().includes(needle));
-  const served = (id: string) => logs.filter((entry) => entry.serverId === server.id && entry.routeId === id).length;
+  const served = useMemo(() => servedCounts(logs, server.id), [logs, server.id]);
 
-  const duplicate = (id: string) => {
-    const result = duplicateRoute(server.routes, id);
-    if (!result) return;
-    updateServer(server.id, (current) => ({ ...current, routes: result.routes }));
-    onSelect(result.selected);
-  };
+  const latest = useLatest({ server, onSelect, onUpdate, onDelete, updateServer });
+  const select = useCallback((id: string) => latest.current.onSelect(id), [latest]);
+  const remove = useCallback((id: string) => latest.current.onDelete(id), [latest]);
+  const enable = useCallback((id: string, enabled: boolean) => latest.current.onUpdate(id, (current) => ({ ...current, enabled })), [latest]);
+  const duplicate = useCallback(
+    (id: string) => {
+      const { server: current, updateServer: update, onSelect: show } = latest.current;
+      const result = duplicateRoute(current.routes, id);
+      if (!result) return;
+      update(current.id, (each) => ({ ...each, routes: result.routes }));
+      show(result.selected);
+    },
+    [latest],
+  );
 
   return (
     <nav className={styles.list} aria-label="Routes">
@@ -61,32 +116,18 @@ export function RouteList({ server, logs, selectedId, onSelect, onAdd, onUpdate,
         <p className={styles.none}>{server.routes.length > 0 ? "No routes match the filter" : "No routes yet"}</p>
       ) : (
         <ul className={styles.rows}>
-          {routes.map((route) => {
-            const count = served(route.id);
-            return (
-              <li key={route.id} className={`${styles.row} ${route.id === selectedId ? styles.selected : ""} ${route.enabled ? "" : styles.disabled}`}>
-                <button type="button" className={styles.select} onClick={() => onSelect(route.id)} aria-current={route.id === selectedId}>
-                  <MethodBadge route={route} />
-                  <span className={styles.text}>
-                    <span className={styles.path}>{route.path || "/"}</span>
-                    {route.description && <span className={styles.description}>{route.description}</span>}
-                  </span>
-                </button>
-                {count > 0 && (
-                  <span className={styles.served} title="Requests served in this session">
-                    {count}
-                  </span>
-                )}
-                <span className={styles.hoverActions}>
-                  <IconButton label="Duplicate" icon={<Copy size={12} />} size="sm" onClick={() => duplicate(route.id)} />
-                  <IconButton label="Delete" icon={<Trash2 size={12} />} size="sm" onClick={() => onDelete(route.id)} />
-                </span>
-                <span title={route.enabled ? "Disable route" : "Enable route"}>
-                  <Switch aria-label={route.enabled ? "Disable route" : "Enable route"} checked={route.enabled} onCheckedChange={(enabled) => onUpdate(route.id, (current) => ({ ...current, enabled }))} />
-                </span>
-              </li>
-            );
-          })}
+          {routes.map((route) => (
+            <RouteRow
+              key={route.id}
+              route={route}
+              selected={route.id === selectedId}
+              served={served.get(route.id) ?? 0}
+              onSelect={select}
+              onEnable={enable}
+              onDuplicate={duplicate}
+              onDelete={remove}
+            />
+          ))}
         </ul>
       )}
     </nav>

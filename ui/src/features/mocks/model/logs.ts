@@ -17,11 +17,16 @@ export interface LogFilter {
 /** A server's entries that pass the filter, newest first. */
 export function visibleEntries(log: readonly MockLogEntry[], serverId: string, filter: LogFilter): MockLogEntry[] {
   const needle = filter.text.toLowerCase();
-  return log
-    .filter((entry) => entry.serverId === serverId)
-    .filter((entry) => !filter.unmatchedOnly || entry.outcome === "notFound" || entry.outcome === "proxied")
-    .filter((entry) => `${entry.method} ${entry.path}?${entry.query} ${entry.status}`.toLowerCase().includes(needle))
-    .reverse();
+  // One pass, and no text built for an empty filter: this runs for every batch a busy server logs.
+  const kept: MockLogEntry[] = [];
+  for (let i = log.length - 1; i >= 0; i--) {
+    const entry = log[i]!;
+    if (entry.serverId !== serverId) continue;
+    if (filter.unmatchedOnly && entry.outcome !== "notFound" && entry.outcome !== "proxied") continue;
+    if (needle && !`${entry.method} ${entry.path}?${entry.query} ${entry.status}`.toLowerCase().includes(needle)) continue;
+    kept.push(entry);
+  }
+  return kept;
 }
 
 export type SourceTone = "mock" | "crud" | "proxy" | "none" | "cors" | "chaos" | "fault" | "error";

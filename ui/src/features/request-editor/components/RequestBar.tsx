@@ -1,11 +1,12 @@
-// The line above the tabs: method, CORS proxy switch, URL, Send or Cancel, Save and Code.
+// The line above the tabs: method, CORS proxy switch, URL, Send or Cancel, Save and Code. In a
+// narrow pane the controls take their compact forms (CSS container query), so the URL keeps its room.
 import { useMemo, useState, type ClipboardEvent } from "react";
 import { CodeSnippetDialog } from "@/features/codegen";
 import { looksLikeCurlCommand } from "@/features/import";
 import { valueMap, type VariableMap } from "@/features/variables";
 import { VariableField } from "@/features/variable-input";
 import { isLive, useConnection } from "@/features/websocket";
-import { Button, Code, IconButton, Save, Spinner, Switch, Tooltip } from "@/ui";
+import { Button, Code, IconButton, Plug, Save, Send, Spinner, Switch, Tooltip, Unplug } from "@/ui";
 import { withUrl } from "../model/requestEdits";
 import { sendButtonText } from "../model/sendButton";
 import type { PaneProps } from "./editorProps";
@@ -26,18 +27,29 @@ function SendButton({ url, connectionId, values, loading, onSend }: { url: strin
   const connection = useConnection(connectionId);
   const text = sendButtonText(url, values);
   const disconnect = text === "Connect" && isLive(connection.status);
+  const label = disconnect ? "Disconnect" : text;
+  const Icon = disconnect ? Unplug : text === "Connect" ? Plug : Send;
   return (
-    <Button
-      className={styles.send}
-      variant={disconnect ? "destructive" : undefined}
-      disabled={loading}
-      onClick={onSend}
-      aria-label={loading ? "Sending" : undefined}
-      data-connection={text === "Connect" ? connection.status : undefined}
-    >
-      {loading ? <Spinner /> : disconnect ? "Disconnect" : text}
-      <kbd className={styles.badge}>⌘↵</kbd>
-    </Button>
+    <Tooltip content={`${label} (⌘↵)`}>
+      <Button
+        className={styles.send}
+        variant={disconnect ? "destructive" : undefined}
+        disabled={loading}
+        onClick={onSend}
+        aria-label={loading ? "Sending" : undefined}
+        data-connection={text === "Connect" ? connection.status : undefined}
+      >
+        {loading ? (
+          <Spinner />
+        ) : (
+          <>
+            <Icon size={16} aria-hidden="true" className={styles.sendIcon} />
+            <span className={styles.sendText}>{label}</span>
+          </>
+        )}
+        <kbd className={styles.badge}>⌘↵</kbd>
+      </Button>
+    </Tooltip>
   );
 }
 
@@ -78,10 +90,12 @@ export function RequestBar({ request, onRequestChange, variables, loading, onSen
         />
       </div>
       {loading && onCancel ? (
-        <Button variant="destructive" className={styles.send} onClick={onCancel}>
-          <Spinner />
-          Cancel
-        </Button>
+        <Tooltip content="Cancel">
+          <Button variant="destructive" className={styles.send} onClick={onCancel}>
+            <Spinner />
+            <span className={styles.sendText}>Cancel</span>
+          </Button>
+        </Tooltip>
       ) : (
         <SendButton url={request.url} connectionId={request.id} values={values} loading={loading} onSend={onSend} />
       )}

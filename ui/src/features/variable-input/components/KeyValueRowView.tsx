@@ -1,13 +1,12 @@
 // One editable line of a KeyValueTable. Memoised: typing in one row leaves the others alone.
-import { memo, Profiler, useContext, useRef } from "react";
+import { memo, useRef } from "react";
 import { Lock, LockOpen } from "lucide-react";
-import { Button, Checkbox, Eye, EyeOff, IconButton, Select, Trash2 } from "@/ui";
+import { Button, Checkbox, Eye, EyeOff, IconButton, ProbedRow, Select, Trash2 } from "@/ui";
 import type { VariableScopeMap } from "@/features/variables";
 import {
   isFileRow, setFile, setKey, setType, setValue, toggleEnabled, toggleSecret,
   type KeyValueRow, type RowChange, type RowType,
 } from "../model/rowEdits";
-import { RowRenderProbe } from "./rowRenderProbe";
 import { VariableField } from "./VariableField";
 import styles from "./KeyValueTable.module.css";
 
@@ -38,14 +37,10 @@ interface KeyValueRowViewProps {
 }
 
 export const KeyValueRowView = memo(function KeyValueRowView(props: KeyValueRowViewProps) {
-  const probe = useContext(RowRenderProbe);
-  const line = <RowLine {...props} />;
-  return probe ? (
-    <Profiler id={props.row.id} onRender={probe}>
-      {line}
-    </Profiler>
-  ) : (
-    line
+  return (
+    <ProbedRow id={props.row.id}>
+      <RowLine {...props} />
+    </ProbedRow>
   );
 });
 

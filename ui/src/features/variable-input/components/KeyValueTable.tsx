@@ -1,8 +1,8 @@
 // The table of key-value rows: query parameters, path variables, headers, form fields, variables
 // of every scope and mock headers. Every edit hands a new list to onChange.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { Lock } from "lucide-react";
-import { Button, ChevronDown, ChevronRight, Plus } from "@/ui";
+import { Button, ChevronDown, ChevronRight, Plus, useLatest } from "@/ui";
 import type { KeyValuePair } from "@/features/workspace";
 import { addRow, addRowLabel, changeRow, deleteRow, type KeyValueRow, type RowChange } from "../model/rowEdits";
 import { KeyValueRowView, type RowVariableProps } from "./KeyValueRowView";
@@ -20,15 +20,6 @@ export interface KeyValueTableProps extends RowVariableProps {
 }
 
 const NO_READ_ONLY_ITEMS: KeyValuePair[] = [];
-
-/** The latest value, for callbacks that must keep one identity across renders. */
-function useLatest<T>(value: T) {
-  const ref = useRef(value);
-  useLayoutEffect(() => {
-    ref.current = value;
-  });
-  return ref;
-}
 
 export function KeyValueTable({
   items, onChange, title, allowFiles = false, readOnlyItems = NO_READ_ONLY_ITEMS, readOnlyKeys = false, allowSecrets = false,

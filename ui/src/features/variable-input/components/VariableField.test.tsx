@@ -137,6 +137,29 @@ describe("VariableField keys", () => {
     expect(outer).not.toHaveBeenCalledWith("Escape");
   });
 
+  it("a command chord taken by the page before the field sees it (⌘↵ sends) still closes the list", async () => {
+    // As the workbench does: its shortcuts are heard on the window first and go no further.
+    const sent = vi.fn();
+    const takeChord = (event: KeyboardEvent) => {
+      if (!event.ctrlKey || event.key !== "Enter") return;
+      event.preventDefault();
+      event.stopPropagation();
+      sent();
+    };
+    window.addEventListener("keydown", takeChord, true);
+    try {
+      const { user, input } = setup();
+      await user.type(input, "{{{{us");
+      expect(screen.getByRole("listbox")).toBeTruthy();
+      await user.keyboard("{Control>}{Enter}{/Control}");
+      expect(sent).toHaveBeenCalledTimes(1);
+      expect(screen.queryByRole("listbox")).toBeNull();
+      expect(input.value).toBe("{{us");
+    } finally {
+      window.removeEventListener("keydown", takeChord, true);
+    }
+  });
+
   it.each([
     ["before the name's rest", "{{usxyz}}/tail", 4, "{{userId}}/tail"],
     ["at the end of an open name", "a {{us", 6, "a {{userId}}"],

@@ -152,7 +152,9 @@ export function useVariableList({ input, popover, value, onChange, availableVari
     return true;
   };
 
-  // A press outside both the field and the list closes it.
+  // A press outside both the field and the list closes it. So does a command chord (⌘ or Ctrl)
+  // typed in the field: the workbench takes ⌘↵ (send) and ⌘S before the field sees the key, so it
+  // is heard on the window, in its capture phase like theirs.
   const isOpen = list !== null;
   useEffect(() => {
     if (!isOpen) return;
@@ -161,8 +163,15 @@ export function useVariableList({ input, popover, value, onChange, availableVari
       if (input.current?.contains(target) || popover.current?.contains(target)) return;
       close();
     };
+    const onChord = (event: globalThis.KeyboardEvent) => {
+      if ((event.metaKey || event.ctrlKey) && event.target === input.current) close();
+    };
     document.addEventListener("mousedown", onPress, true);
-    return () => document.removeEventListener("mousedown", onPress, true);
+    window.addEventListener("keydown", onChord, true);
+    return () => {
+      document.removeEventListener("mousedown", onPress, true);
+      window.removeEventListener("keydown", onChord, true);
+    };
   }, [isOpen, input, popover, close]);
 
   return { list, edit, revealed, actions, refresh, textChanged, handleKey, canEdit: onVariableChange !== undefined };

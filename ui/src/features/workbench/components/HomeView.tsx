@@ -44,7 +44,7 @@ export function HomeView({ state, sidebar, onStartAction }: HomeViewProps) {
   return (
     <div className={styles.home}>
       <SplitPane orientation="horizontal" className={styles.fill}>
-        <SplitPanel id="sidebar" defaultSize={SIDEBAR_START_WIDTH} minSize={SIDEBAR_MIN_WIDTH} maxSize={SIDEBAR_MAX_WIDTH} className={styles.sidebar}>
+        <SplitPanel id="sidebar" defaultSize={SIDEBAR_START_WIDTH} minSize={SIDEBAR_MIN_WIDTH} maxSize={SIDEBAR_MAX_WIDTH} keepPixelSize className={styles.sidebar}>
           <CollectionSidebar {...sidebar} width={SIDEBAR_START_WIDTH} />
         </SplitPanel>
         <SplitHandle aria-label="Resize the sidebar" />

@@ -88,10 +88,20 @@ describe("the members page", () => {
     expect(screen.getByRole("listitem", { name: "ana@example.test" })).toBeTruthy();
   });
 
-  it("with no workspace at all says so", async () => {
+  it("with no workspace at all says so, and stops saying it is loading", async () => {
     const { id, service } = await owner();
     show(service, id);
     await screen.findByText("No workspace found.");
+    expect(screen.queryByText("Loading...")).toBeNull();
+  });
+
+  it("a guest, whom the service refuses, sees the error and no loading state beside it", async () => {
+    const store = new UserStore(memoryStorage(), memorySecrets());
+    const api = createApiRequest({ baseUrl: async () => standin.apiUrl, store, fetch, onUnauthorized: () => {} });
+    show(new CloudWorkspaceService(api), 0);
+    expect(screen.getByText("Loading...")).toBeTruthy();
+    await screen.findByText("Error loading members.");
+    expect(screen.queryByText("Loading...")).toBeNull();
   });
 });
 

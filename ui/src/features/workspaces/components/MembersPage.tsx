@@ -70,7 +70,8 @@ export function MembersScreen({ service, storage, userId, confirm }: MembersScre
             <ArrowLeft size={14} /> Back
           </Link>
           <h1 className={styles.title}>Workspace Members</h1>
-          <span className={styles.workspace}>{workspace?.name ?? "Loading..."}</span>
+          {/* Loading ends with the outcome, a failed one too. */}
+          <span className={styles.workspace}>{workspace?.name ?? (load.state === "loading" ? "Loading..." : "")}</span>
         </header>
         {success && <p className={styles.success}>{success}</p>}
         {error && (
