@@ -1,6 +1,23 @@
 #include "shell/frames.h"
 
+#include <algorithm>
+
 #include "json/writer.h"
+
+namespace quorvelin {
+
+bool PageFrame::starts_with(std::string_view prefix) const {
+  std::string_view rest = prefix;
+  for (std::string_view part :
+       {std::string_view(head), std::string_view(body), std::string_view(tail)}) {
+    std::size_t n = std::min(rest.size(), part.size());
+    if (part.substr(0, n) != rest.substr(0, n)) return false;
+    rest.remove_prefix(n);
+  }
+  return rest.empty();
+}
+
+}  // namespace quorvelin
 
 namespace quorvelin::frames {
 
@@ -90,13 +107,11 @@ std::optional<Json> readable_id(std::string_view text) {
   return reader.id;
 }
 
-std::string answer(const Json& id, bool ok, std::string_view value_json) {
-  std::string out = "{\"id\":";
-  out += json::to_text(id, json::Style::Compact);
-  out += ok ? ",\"ok\":" : ",\"err\":";
-  out += value_json;
-  out += '}';
-  return out;
+PageFrame answer(const Json& id, bool ok, std::string value_json) {
+  std::string head = "{\"id\":";
+  head += json::to_text(id, json::Style::Compact);
+  head += ok ? ",\"ok\":" : ",\"err\":";
+  return PageFrame(std::move(head), std::move(value_json), "}");
 }
 
 std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json) {

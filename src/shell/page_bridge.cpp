@@ -34,13 +34,35 @@ Expected<std::string> event_name_arg(const Json& args) {
 }  // namespace
 
 PageBridge::PageBridge(Shell& shell, Connection connection, OutgoingFrames::Limits limits)
-    : shell_(shell), connection_(std::move(connection)), frames_(limits) {}
+    : shell_(shell), connection_(std::move(connection)), frames_(limits), stall_(limits.stall) {}
 
 void PageBridge::after_push(OutgoingFrames::Pushed pushed) {
-  if (pushed == OutgoingFrames::Pushed::wake_writer && connection_.wake)
-    connection_.wake(weak_from_this());
+  if (pushed == OutgoingFrames::Pushed::wake_writer) {
+    watch_for_stall();
+    if (connection_.wake) connection_.wake(weak_from_this());
+  }
   if (pushed == OutgoingFrames::Pushed::fell_behind && connection_.fell_behind)
     connection_.fell_behind();
+}
+
+void PageBridge::watch_for_stall() {
+  if (watching_.exchange(true)) return;
+  check_stall(weak_from_this(), std::make_shared<boost::asio::steady_timer>(shell_.runtime().io()));
+}
+
+// A stalled page is seen within a third of the stall period after it has stalled.
+void PageBridge::check_stall(std::weak_ptr<PageBridge> weak,
+                             std::shared_ptr<boost::asio::steady_timer> timer) {
+  auto page = weak.lock();
+  if (!page || page->frames_.closed()) return;
+  if (page->frames_.give_up_if_stalled()) {
+    if (page->connection_.fell_behind) page->connection_.fell_behind();
+    return;
+  }
+  timer->expires_after(std::max(page->stall_ / 3, std::chrono::milliseconds(1)));
+  timer->async_wait([weak = std::move(weak), timer](boost::system::error_code error) mutable {
+    if (!error) check_stall(std::move(weak), std::move(timer));
+  });
 }
 
 Reply PageBridge::reply_for(const std::optional<Json>& id) {
@@ -48,8 +70,8 @@ Reply PageBridge::reply_for(const std::optional<Json>& id) {
   std::weak_ptr<PageBridge> weak = weak_from_this();
   return Reply([weak, id = *id](bool ok, std::string value) {
     if (auto page = weak.lock())
-      page->after_push(
-          page->frames_.push(frames::answer(id, ok, value), OutgoingFrames::Kind::answer));
+      page->after_push(page->frames_.push(frames::answer(id, ok, std::move(value)),
+                                          OutgoingFrames::Kind::answer));
   });
 }
 
@@ -158,7 +180,7 @@ bool PageBridge::listens(std::string_view name) const {
                              [name](const auto& entry) { return entry.second == name; });
 }
 
-std::vector<std::string> PageBridge::take_frames(OutgoingFrames::Take take) {
+std::vector<PageFrame> PageBridge::take_frames(OutgoingFrames::Take take) {
   for (;;) {
     OutgoingFrames::Batch batch = frames_.take(take);
     if (!batch.dropped_events) return std::move(batch.frames);
