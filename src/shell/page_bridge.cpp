@@ -10,6 +10,7 @@ namespace quorvelin {
 namespace {
 
 constexpr std::string_view kFeaturePrefix = "plugin:";
+constexpr auto kObservationGathering = std::chrono::milliseconds(1);
 
 // Event names as pages may use them: letters, digits and - / : _.
 bool is_valid_event_name(std::string_view name) {
@@ -158,7 +159,17 @@ std::vector<std::string> PageBridge::event_frames(std::string_view name,
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
   auto built = event_frames(name, payload_json);
-  if (!built.empty()) after_push(frames_.push_event(std::move(built)));
+  if (built.empty()) return;
+  auto pushed = frames_.push_event(std::move(built));
+  if (pushed != OutgoingFrames::Pushed::wake_writer) return after_push(pushed);
+  // Observations come in bursts from busy servers: the writer starts a moment later and takes
+  // the burst at once, so that a server's threads wake it once per burst, not once per request.
+  watch_for_stall();
+  auto timer =
+      std::make_shared<boost::asio::steady_timer>(shell_.runtime().io(), kObservationGathering);
+  timer->async_wait([weak = weak_from_this(), timer](boost::system::error_code) {
+    if (auto page = weak.lock(); page && page->connection_.wake) page->connection_.wake(weak);
+  });
 }
 
 bool PageBridge::deliver_paced_event(std::string_view name, std::string_view payload_json,

@@ -37,6 +37,7 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 constexpr std::size_t kWritePieceBytes = 1024 * 1024;
+constexpr int kUnsentSocketBytes = 128 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -167,8 +168,14 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
                                  std::chrono::steady_clock::time_point connected) {
   auto ws = std::make_shared<WsStream>(std::move(stream));
   // Each answer goes out as soon as it is written, not after the page acknowledges the last.
+  // And what waits unsent in the kernel for the page stays small, so that an answer never
+  // queues behind megabytes of stream data a slow page has yet to take; a page that reads fast
+  // takes the bytes as they come and never meets that bound.
+  auto& socket = beast::get_lowest_layer(*ws).socket();
   beast::error_code ignored;
-  beast::get_lowest_layer(*ws).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+  socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  const int unsent = kUnsentSocketBytes;
+  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
   ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws->read_message_max(kMaxTokenFrameBytes);
   // The secret is due within the deadline of the connection, however slowly it came this far.
