@@ -215,10 +215,11 @@ TEST_F(PageFlow, AWebSocketFloodIsPacedToASlowPageAndLosesNothing) {
 // A page that asks for many large answers and then reads nothing is given up by the stall rule
 // though nothing more comes for it, and everything that waited for it is freed.
 TEST(PageStall, APageThatStopsReadingIsGivenUpAndWhatWaitedIsFreed) {
-  constexpr int kCalls = 40;
+  // All answered well within the stall period, so that no later answer is what gives it up.
+  constexpr int kCalls = 12;
   HeadlessBackend backend;
   OutgoingFrames::Limits limits = test_limits();
-  limits.stall = 1s;
+  limits.stall = 2s;
   PageSocketServer server(backend.shell(), limits);
   asio::io_context io;
   websocket::stream<tcp::socket> ws(io);
@@ -238,7 +239,7 @@ TEST(PageStall, APageThatStopsReadingIsGivenUpAndWhatWaitedIsFreed) {
   for (int id = 1; id <= kCalls && !error; ++id)
     ws.write(asio::buffer(R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + name + R"("})"),
              error);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (!bridge.expired() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(bridge.expired()) << "the stalled page and what waited for it are still held";
