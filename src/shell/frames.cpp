@@ -1,23 +1,6 @@
 #include "shell/frames.h"
 
-#include <algorithm>
-
 #include "json/writer.h"
-
-namespace quorvelin {
-
-bool PageFrame::starts_with(std::string_view prefix) const {
-  std::string_view rest = prefix;
-  for (std::string_view part :
-       {std::string_view(head), std::string_view(body), std::string_view(tail)}) {
-    std::size_t n = std::min(rest.size(), part.size());
-    if (part.substr(0, n) != rest.substr(0, n)) return false;
-    rest.remove_prefix(n);
-  }
-  return rest.empty();
-}
-
-}  // namespace quorvelin
 
 namespace quorvelin::frames {
 

@@ -28,7 +28,6 @@ struct PageFrame {
   std::size_t size() const { return head.size() + body.size() + tail.size(); }
   // The whole text, for a writer that needs it in one piece.
   std::string text() const { return head + body + tail; }
-  bool starts_with(std::string_view prefix) const;
 
   std::string head;
   std::string body;
