@@ -1,13 +1,19 @@
-// What the bridge costs a page on the browser carrier's socket, beside a bare loopback WebSocket
-// carrying the same bytes in the same run:
+// What the bridge costs a page on the browser carrier's socket, beside a peer doing the same
+// work without it in the same run:
+//   calls    a bare call (plugin:app|version) beside a loopback WebSocket round trip, and 2,000
+//            sequential execute_http_request calls beside bare libcurl reusing one handle, both
+//            against the same local server
 //   answers  load_mock_store answers of 1, 10 and 100 MB read by a page that reads as fast as
-//            it can, beside one text message of the same size; time, and the serving process's
-//            peak memory growth against the largest answer
+//            it can, beside one text message of the same size read the same way; time, and the
+//            serving process's peak memory growth against the largest answer
 //   flood    a server floods a WebSocket that the page opened with ws_connect; "ws-event"
-//            messages per second reaching the page, beside a bare client of the same server
+//            messages per second reaching the page, beside a bare client of the same server, and
+//            how long a call's answer waits behind the flood for a page that reads at a
+//            browser's pace
 // Prints one line per figure, each with its goal.
-//   bridge_bench <quorvelin program> answers|flood
+//   bridge_bench <quorvelin program> calls|answers|flood
 
+#include <curl/curl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -101,6 +107,14 @@ class Serve {
   std::string token_;
 };
 
+// One whole message into `buffer`, which keeps its room from one read to the next: the page and
+// the bare client read alike.
+std::string_view read_message(Socket& ws, beast::flat_buffer& buffer) {
+  buffer.consume(buffer.size());
+  ws.read(buffer);
+  return {static_cast<const char*>(buffer.cdata().data()), buffer.size()};
+}
+
 // A page: admitted on the socket, reading with blocking reads.
 struct Page {
   asio::io_context io;
@@ -119,16 +133,16 @@ struct Page {
     }
   }
   void send(const std::string& frame) { ws.write(asio::buffer(frame)); }
-  std::string_view read() {
-    buffer.consume(buffer.size());
-    ws.read(buffer);
+  std::string_view read() { return read_message(ws, buffer); }
+  // The frame read last.
+  std::string_view buffer_text() const {
     return {static_cast<const char*>(buffer.cdata().data()), buffer.size()};
   }
-  // Reads until the answer of call `id`; its size.
-  std::size_t answer(int id) {
+  // Reads until the answer of call `id`: the frame, valid until the next read.
+  std::string_view answer(int id) {
     const std::string prefix = "{\"id\":" + std::to_string(id) + ",";
     for (;;)
-      if (auto frame = read(); frame.starts_with(prefix)) return frame.size();
+      if (auto frame = read(); frame.starts_with(prefix)) return frame;
   }
 };
 
@@ -179,6 +193,122 @@ std::string ratio_line(double ours, double bare, double goal) {
   return line;
 }
 
+// A local HTTP server that answers each request with a few bytes and closes, as the HTTP
+// client benchmark's does.
+class SmallAnswers {
+ public:
+  SmallAnswers() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}) {
+    thread_ = std::thread([this] {
+      for (;;) {
+        tcp::socket socket(io_);
+        beast::error_code error;
+        acceptor_.accept(socket, error);
+        if (error) return;
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+          std::size_t got = socket.read_some(asio::buffer(buffer), error);
+          if (error) break;
+          head.append(buffer, got);
+        }
+        asio::write(socket,
+                    asio::buffer(std::string_view(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 13\r\n"
+                        "Connection: close\r\n\r\nhello, world!")),
+                    error);
+        socket.shutdown(tcp::socket::shutdown_send, error);
+        while (!error) socket.read_some(asio::buffer(buffer), error);
+      }
+    });
+  }
+  ~SmallAnswers() {
+    ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+    thread_.join();
+  }
+  std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/small";
+  }
+
+ private:
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+std::size_t ignore_body(char*, std::size_t size, std::size_t count, void*) {
+  return size * count;
+}
+
+int calls(const std::string& program) {
+  constexpr int kBareCalls = 5000;
+  constexpr int kRequests = 2000;
+  const auto data_home =
+      std::filesystem::temp_directory_path() / ("bridge-bench-" + std::to_string(getpid()));
+  Serve serve(program, data_home);
+  Page page(serve.port(), serve.token());
+  OneConnectionServer echo([](Socket& ws) {
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    while (!error) {
+      buffer.consume(buffer.size());
+      ws.read(buffer, error);
+      if (!error) ws.write(buffer.data(), error);
+    }
+  });
+  asio::io_context io;
+  Socket bare = bare_client(io, echo.port());
+  beast::flat_buffer bare_buffer;
+
+  SmallAnswers http;
+  const std::string request =
+      R"({"cmd":"execute_http_request","args":{"request":{"id":"r","url":")" + http.url() +
+      R"(","method":"GET","headers":[],"params":[],"bodyType":"raw",)"
+      R"("bodyContent":null,"bodyParams":[],"auth":{"type":"none"},)"
+      R"("followRedirects":true,"certificate":null}},"id":)";
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, http.url().c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignore_body);
+
+  int id = 0;
+  double call_us = 1e18, echo_us = 1e18, ours = 1e18, theirs = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    auto start = Clock::now();
+    for (int n = 0; n < kBareCalls; ++n) {
+      page.send(R"({"id":)" + std::to_string(++id) + R"(,"cmd":"plugin:app|version"})");
+      page.answer(id);
+    }
+    call_us = std::min(call_us, ms_since(start) * 1000 / kBareCalls);
+    start = Clock::now();
+    for (int n = 0; n < kBareCalls; ++n) {
+      bare.write(asio::buffer(std::string_view(R"({"id":1,"cmd":"plugin:app|version"})")));
+      read_message(bare, bare_buffer);
+    }
+    echo_us = std::min(echo_us, ms_since(start) * 1000 / kBareCalls);
+
+    start = Clock::now();
+    for (int n = 0; n < kRequests; ++n) {
+      page.send(request + std::to_string(++id) + "}");
+      if (!page.answer(id).starts_with(R"({"id":)" + std::to_string(id) + R"(,"ok":)")) {
+        std::fprintf(stderr, "execute_http_request failed\n");
+        return 1;
+      }
+    }
+    ours = std::min(ours, ms_since(start));
+    start = Clock::now();
+    for (int n = 0; n < kRequests; ++n)
+      if (curl_easy_perform(curl) != CURLE_OK) std::exit(1);
+    theirs = std::min(theirs, ms_since(start));
+  }
+  curl_easy_cleanup(curl);
+  std::printf("a bare call from the page: %.0f us, a loopback WebSocket round trip %.0f us\n",
+              call_us, echo_us);
+  std::printf(
+      "%d sequential execute_http_request from the page: %.0f ms, bare libcurl %.0f ms, %s\n",
+      kRequests, ours, theirs, ratio_line(ours, theirs, 2.0).c_str());
+  std::filesystem::remove_all(data_home);
+  return 0;
+}
+
 int answers(const std::string& program) {
   const auto data_home =
       std::filesystem::temp_directory_path() / ("bridge-bench-" + std::to_string(getpid()));
@@ -204,6 +334,7 @@ int answers(const std::string& program) {
   asio::io_context io;
   Socket bare = bare_client(io, bare_server.port());
 
+  beast::flat_buffer bare_buffer;
   int id = 0;
   std::size_t largest = 0;
   for (std::size_t mb : {1, 10, 100}) {
@@ -217,12 +348,11 @@ int answers(const std::string& program) {
     for (int round = 0; round < 3; ++round) {
       auto start = Clock::now();
       page.send(R"({"id":)" + std::to_string(++id) + R"(,"cmd":"load_mock_store","args":{}})");
-      size = page.answer(id);
+      size = page.answer(id).size();
       ours = std::min(ours, ms_since(start));
       start = Clock::now();
       bare.write(asio::buffer(std::to_string(size)));
-      beast::flat_buffer got;
-      bare.read(got);
+      read_message(bare, bare_buffer);
       theirs = std::min(theirs, ms_since(start));
     }
     largest = std::max(largest, size);
@@ -232,9 +362,44 @@ int answers(const std::string& program) {
   const double growth = double(serve.peak_kib() - base_kib) * 1024;
   std::printf("peak memory growth of the back end %.0f MB, largest answer %.0f MB: %s\n",
               growth / 1e6, double(largest) / 1e6,
-              ratio_line(growth, double(largest), 3.0).c_str());
+              ratio_line(growth, double(largest), 2.5).c_str());
   std::filesystem::remove_all(data_home);
   return 0;
+}
+
+// A browser's page runs its code for every frame: this one reads no faster than this.
+constexpr int kPagePace = 10000;
+
+// Floods a fresh connection of the page's without end while the page reads at its pace, then
+// times a call's answer behind what waits for the page by then.
+std::string answer_wait_line(Page& page) {
+  const std::string message(64, 'm');
+  OneConnectionServer endless([&](Socket& ws) {
+    beast::error_code error;
+    while (!error) ws.write(asio::buffer(message), error);
+  });
+  page.send(
+      R"({"id":4,"cmd":"ws_connect","args":{"connectionId":"endless","url":"ws://127.0.0.1:)" +
+      std::to_string(endless.port()) + R"(/","headers":[]}})");
+  const auto begun = Clock::now();
+  long frames = 0;
+  auto read_at_pace = [&] {
+    page.read();
+    if (++frames % 100 == 0)
+      std::this_thread::sleep_until(begun +
+                                    std::chrono::microseconds(frames * 1000000 / kPagePace));
+  };
+  // Long enough for every buffer on the way to fill.
+  while (ms_since(begun) < 3000) read_at_pace();
+  const auto asked = Clock::now();
+  page.send(R"({"id":5,"cmd":"updates_enabled","args":{}})");
+  while (!page.buffer_text().starts_with(R"({"id":5,)")) read_at_pace();
+  const double waited = ms_since(asked);
+  page.send(R"({"id":6,"cmd":"ws_disconnect","args":{"connectionId":"endless"}})");
+  while (!page.buffer_text().starts_with(R"({"id":6,)")) page.read();
+  char line[96];
+  std::snprintf(line, sizeof line, "%.0f ms (goal under 1000 ms)", waited);
+  return line;
 }
 
 int flood(const std::string& program) {
@@ -285,6 +450,8 @@ int flood(const std::string& program) {
       ratio_line(ours, theirs, 2.0).c_str());
   std::printf("  peak memory growth of the back end during the flood %.1f MB\n",
               double(serve.peak_kib() - base_kib) / 1024);
+  std::printf("a call's answer behind an endless flood, for a page reading %d frames/s: %s\n",
+              kPagePace, answer_wait_line(page).c_str());
   std::filesystem::remove_all(data_home);
   return 0;
 }
@@ -293,10 +460,11 @@ int flood(const std::string& program) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <quorvelin program> answers|flood\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <quorvelin program> calls|answers|flood\n", argv[0]);
     return 2;
   }
   std::string mode = argv[2];
+  if (mode == "calls") return calls(argv[1]);
   if (mode == "answers") return answers(argv[1]);
   if (mode == "flood") return flood(argv[1]);
   return 2;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the bridge benchmark against the release build's program (built first when missing):
-# answers of 1, 10 and 100 MB through the browser carrier's socket beside a bare loopback
-# WebSocket carrying the same bytes, the back end's peak memory against the largest answer, and
-# a WebSocket flood reaching a page beside a bare client of the same server. Not part of the
-# tests.
+# Runs the bridge benchmark against the release build's program (built first when missing): a
+# bare call beside a loopback WebSocket round trip, 2,000 execute_http_request calls beside bare
+# libcurl, answers of 1, 10 and 100 MB through the browser carrier's socket beside a bare
+# loopback WebSocket carrying the same bytes, the back end's peak memory against the largest
+# answer, a WebSocket flood reaching a page beside a bare client of the same server, and how long
+# an answer waits behind a flood. Not part of the tests.
 #   bench/bridge/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,5 +15,6 @@ program="$root/build/release/src/quorvelin"
 [[ -x $program ]] || make -C "$root" build >/dev/null
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j3 bridge_bench >/dev/null
+"$build/bridge_bench" "$program" calls
 "$build/bridge_bench" "$program" answers
 "$build/bridge_bench" "$program" flood

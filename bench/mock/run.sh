@@ -249,7 +249,9 @@ for name, (rss, requests, reader) in pages.items():
 quiet, listening = pages["mock static, no listener"], pages["mock static, page listening"]
 goal("page listening / no listener, HTTP/1.1",
      rows[("mock static, page listening", "h1")][0] / rows[("mock static, no listener", "h1")][0],
-     0.8)
+     0.9)
+goal("log events read / requests, page listening", int(listening[2]["events"]) / max(listening[1], 1),
+     0.9)
 goal("peak RSS MiB, page listening - no listener", (listening[0] - quiet[0]) / 1024, 32,
      at_least=False)
 print("all goals met" if met else "some goals missed")

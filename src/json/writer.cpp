@@ -1,5 +1,8 @@
 #include "json/writer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "json/number_form.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -41,6 +44,27 @@ void append_escaped_ascii(std::string& out, char c) {
   } else {
     out.push_back(c);
   }
+}
+
+// Where the run of ASCII bytes from `i` that need no escape ends, eight bytes at a time: an
+// answer of many megabytes is almost all such runs.
+std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  auto has_byte_below = [](std::uint64_t word, std::uint8_t n) {
+    return (word - kOnes * n) & ~word & kHighs;
+  };
+  auto has_byte = [&](std::uint64_t word, std::uint8_t b) {
+    return has_byte_below(word ^ (kOnes * b), 1);
+  };
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & kHighs) || has_byte_below(word, 0x20) || has_byte(word, '"') ||
+        has_byte(word, '\\'))
+      break;
+  }
+  return i;
 }
 
 void append_indent(std::string& out, int depth) {
@@ -120,6 +144,8 @@ void append_string_contents(std::string& out, std::string_view text) {
   std::size_t i = 0;
   auto flush_run = [&] { out.append(text.data() + run_start, i - run_start); };
   while (i < text.size()) {
+    i = plain_ascii_end(text, i);
+    if (i == text.size()) break;
     auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
       ++i;

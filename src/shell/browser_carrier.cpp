@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -17,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <thread>
 
 #include "platform/stop_signals.h"
+#include "runtime/runtime.h"
 #include "shell/assets.h"
 #include "shell/page_bridge.h"
 #include "shell/page_secret.h"
@@ -41,14 +42,39 @@ void close_on_exec(int fd) {
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
-// Shared by its coroutines, which may still be winding down on the runtime after the carrier
-// has returned.
+// The carrier's sockets run on a thread of their own: a page's frames are read and written
+// where their socket's readiness is seen, without handing each step over between the runtime's
+// workers; only answers and events come over from them, once each.
+class SocketThread {
+ public:
+  SocketThread() : work_(asio::make_work_guard(io_)) {
+    thread_ = std::thread([this] { run_reporting_failures(io_, "page socket"); });
+  }
+  // What is still pending there (and holds the server) goes with the context, after the thread.
+  ~SocketThread() {
+    work_.reset();
+    io_.stop();
+    thread_.join();
+  }
+  SocketThread(const SocketThread&) = delete;
+  SocketThread& operator=(const SocketThread&) = delete;
+
+  asio::io_context& io() { return io_; }
+
+ private:
+  asio::io_context io_{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::thread thread_;
+};
+
+// Shared by its coroutines, which may still be winding down on the socket thread after the
+// carrier has returned.
 class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
  public:
-  BrowserServer(Shell& shell, platform::StopSignals& stop)
-      : shell_(shell),
-        stop_(stop),
-        acceptor_(asio::make_strand(shell.runtime().io())),
+  BrowserServer(Shell& shell, platform::StopSignals& stop, asio::io_context& sockets)
+      : stop_(stop),
+        sockets_io_(sockets),
+        acceptor_(sockets),
         sockets_(shell, fresh_page_secret(), [this](const std::string& command, Reply reply) {
           window_command(command, std::move(reply));
         }) {}
@@ -88,8 +114,8 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
   awaitable<void> accept_loop(std::shared_ptr<BrowserServer> self) {
     for (;;) {
       beast::error_code error;
-      tcp::socket socket = co_await acceptor_.async_accept(
-          asio::make_strand(shell_.runtime().io()), asio::redirect_error(use_awaitable, error));
+      tcp::socket socket =
+          co_await acceptor_.async_accept(sockets_io_, asio::redirect_error(use_awaitable, error));
       if (error) {
         if (!acceptor_.is_open()) co_return;
         continue;
@@ -198,8 +224,8 @@ class BrowserServer : public std::enable_shared_from_this<BrowserServer> {
     reject_unanswered(reply, "plugin:window|" + command);
   }
 
-  Shell& shell_;
   platform::StopSignals& stop_;
+  asio::io_context& sockets_io_;
   tcp::acceptor acceptor_;
   PageSockets sockets_;
   std::uint16_t port_ = 0;
@@ -211,7 +237,8 @@ Expected<void> run_browser_carrier(Shell& shell, std::optional<std::uint16_t> po
   if (sodium_init() < 0) return fail("cannot initialise the random source");
   auto stop = platform::StopSignals::open();
   if (!stop) return stop.failure();
-  auto server = std::make_shared<BrowserServer>(shell, **stop);
+  SocketThread socket_thread;
+  auto server = std::make_shared<BrowserServer>(shell, **stop, socket_thread.io());
   shell.app().set_event_sink(server->live_page());
   auto bound = server->listen(port.value_or(0));
   if (!bound) {

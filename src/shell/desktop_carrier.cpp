@@ -59,25 +59,29 @@ std::string page_script(std::string_view secret) {
   return script;
 }
 
-// A text as a JavaScript string literal: JSON's form, plus the two line separators JSON allows
-// raw but older script parsers do not.
-std::string script_string(std::string_view text) {
-  std::string quoted;
-  json::append_string(quoted, text);
-  std::string out;
-  out.reserve(quoted.size());
-  for (std::size_t i = 0; i < quoted.size(); ++i) {
-    if (quoted.compare(i, 3, "\xE2\x80\xA8") == 0) {
-      out += "\\u2028";
-      i += 2;
-    } else if (quoted.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      out += "\\u2029";
+// A frame as a JavaScript string literal, appended to `out` in one pass over its parts: JSON's
+// form, plus the two line separators JSON allows raw but older script parsers do not.
+void append_script_string(std::string& out, const PageFrame& frame) {
+  const std::size_t start = out.size();
+  out.push_back('"');
+  for (std::string_view part :
+       {std::string_view(frame.head), std::string_view(frame.body), std::string_view(frame.tail)})
+    json::append_string_contents(out, part);
+  out.push_back('"');
+  constexpr std::string_view kSeparatorLead = "\xE2\x80";
+  std::size_t at = out.find(kSeparatorLead, start);
+  if (at == std::string::npos) return;
+  // Rare: what follows the first lead is written again, each separator as its escape.
+  std::string rest = out.substr(at);
+  out.resize(at);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest.compare(i, 3, "\xE2\x80\xA8") == 0 || rest.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += rest[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       i += 2;
     } else {
-      out += quoted[i];
+      out += rest[i];
     }
   }
-  return out;
 }
 
 // Runs `task` on the main thread, after every task handed over before it.
@@ -253,13 +257,15 @@ class DesktopWindow {
   void write_batch(std::weak_ptr<PageBridge> weak) {
     auto bridge = weak.lock();
     if (!bridge) return;
-    std::vector<std::string> frames =
-        bridge->take_frames(OutgoingFrames::Take::through_first_answer);
+    std::vector<PageFrame> frames = bridge->take_frames(OutgoingFrames::Take::through_first_answer);
     if (frames.empty()) return;
     std::string script = "(receive => { if (receive) for (const frame of [";
-    for (const std::string& frame : frames) {
-      if (observer_.frame_sent) observer_.frame_sent(frame);
-      script += script_string(frame);
+    std::size_t size = script.size() + 64;
+    for (const PageFrame& frame : frames) size += frame.size() + 3;
+    script.reserve(size);
+    for (const PageFrame& frame : frames) {
+      if (observer_.frame_sent) observer_.frame_sent(frame.text());
+      append_script_string(script, frame);
       script += ',';
     }
     script += "]) receive(frame); })(window.__quorvelinReceive)";

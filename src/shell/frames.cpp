@@ -90,13 +90,11 @@ std::optional<Json> readable_id(std::string_view text) {
   return reader.id;
 }
 
-std::string answer(const Json& id, bool ok, std::string_view value_json) {
-  std::string out = "{\"id\":";
-  out += json::to_text(id, json::Style::Compact);
-  out += ok ? ",\"ok\":" : ",\"err\":";
-  out += value_json;
-  out += '}';
-  return out;
+PageFrame answer(const Json& id, bool ok, std::string value_json) {
+  std::string head = "{\"id\":";
+  head += json::to_text(id, json::Style::Compact);
+  head += ok ? ",\"ok\":" : ",\"err\":";
+  return PageFrame(std::move(head), std::move(value_json), "}");
 }
 
 std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json) {

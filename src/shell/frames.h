@@ -9,9 +9,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/expected.h"
 #include "json/json.h"
+
+namespace quorvelin {
+
+// One frame for the page, in parts: an answer's value stays where the command left it, with the
+// frame's head and tail around it, so a large answer is never copied to be framed.
+struct PageFrame {
+  PageFrame() = default;
+  PageFrame(std::string text) : head(std::move(text)) {}
+  PageFrame(const char* text) : head(text) {}
+  PageFrame(std::string head, std::string body, std::string tail)
+      : head(std::move(head)), body(std::move(body)), tail(std::move(tail)) {}
+
+  std::size_t size() const { return head.size() + body.size() + tail.size(); }
+  // The whole text, for a writer that needs it in one piece.
+  std::string text() const { return head + body + tail; }
+
+  std::string head;
+  std::string body;
+  std::string tail;
+};
+
+}  // namespace quorvelin
 
 namespace quorvelin::frames {
 
@@ -29,8 +52,8 @@ Expected<Call> parse_call(std::string_view text);
 // nested too deeply.
 std::optional<Json> readable_id(std::string_view text);
 
-// `value_json` is the JSON text of the result or of the rejection.
-std::string answer(const Json& id, bool ok, std::string_view value_json);
+// `value_json` is the JSON text of the result or of the rejection; it becomes the frame's body.
+PageFrame answer(const Json& id, bool ok, std::string value_json);
 std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json);
 std::string channel_message(std::int64_t channel, std::uint64_t index,
                             std::string_view message_json);

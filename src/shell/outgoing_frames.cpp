@@ -26,13 +26,13 @@ OutgoingFrames::Pushed OutgoingFrames::push_event(std::vector<std::string> frame
   return wake_or_queue();
 }
 
-OutgoingFrames::Pushed OutgoingFrames::push(std::string frame, Kind kind) {
+OutgoingFrames::Pushed OutgoingFrames::push(PageFrame frame, Kind kind) {
   std::vector<Resume> released;
   Pushed pushed;
   {
     std::lock_guard lock(mutex_);
     if (closed_) return Pushed::closed;
-    if (writing_ && Clock::now() - progress_at_ > limits_.stall) {
+    if (stalled()) {
       clear();
       closed_ = true;
       released = released_waiters();
@@ -55,7 +55,7 @@ OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> fr
   for (std::string& frame : frames) {
     ordered_bytes_ += frame.size();
     paced_bytes_ += frame.size();
-    ordered_.push_back({std::move(frame), Ordered::paced});
+    ordered_.push_back({PageFrame(std::move(frame)), Ordered::paced});
   }
   PacedPush result{wake_or_queue()};
   if (paced_bytes_ >= limits_.paced_bytes) {
@@ -63,6 +63,28 @@ OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> fr
     result.hold = true;
   }
   return result;
+}
+
+bool OutgoingFrames::stalled() const {
+  return writing_ && Clock::now() - progress_at_ > limits_.stall;
+}
+
+bool OutgoingFrames::give_up_if_stalled() {
+  std::vector<Resume> released;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || !stalled()) return false;
+    clear();
+    closed_ = true;
+    released = released_waiters();
+  }
+  for (Resume& resume : released) resume();
+  return true;
+}
+
+bool OutgoingFrames::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
 }
 
 bool OutgoingFrames::may_read(const Resume& resume) {
@@ -102,10 +124,10 @@ OutgoingFrames::Batch OutgoingFrames::take(Take take) {
     bool stopped = false;
     while (!ordered_.empty() && !stopped) {
       Frame& frame = ordered_.front();
-      ordered_bytes_ -= frame.text.size();
-      if (frame.kind == Ordered::paced) paced_bytes_ -= frame.text.size();
+      ordered_bytes_ -= frame.frame.size();
+      if (frame.kind == Ordered::paced) paced_bytes_ -= frame.frame.size();
       stopped = frame.kind == Ordered::answer && take == Take::through_first_answer;
-      batch.frames.push_back(std::move(frame.text));
+      batch.frames.push_back(std::move(frame.frame));
       ordered_.pop_front();
     }
     // Observations come after the answers that overtook them, a bounded share at a time.

@@ -11,7 +11,8 @@
 //   still waiting, and a batch carries at most `observation_batch_bytes` of them, so no answer
 //   waits behind megabytes of them.
 // - Only a page that stops reading is given up: one that has taken nothing for `stall` while
-//   frames wait for it, seen when the next answer or message comes.
+//   frames wait for it, seen when the next answer or message comes or when the carrier checks
+//   (give_up_if_stalled), so what waited for a page that went quiet is freed too.
 // Any thread; the writer takes what waits in batches under one lock.
 
 #include <chrono>
@@ -21,9 +22,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/emit_event.h"
+#include "shell/frames.h"
 
 namespace quorvelin {
 
@@ -57,7 +60,7 @@ class OutgoingFrames {
   // The frames of one observed event, one per listener: queued or dropped together.
   Pushed push_event(std::vector<std::string> frames);
   // An answer or a channel message.
-  Pushed push(std::string frame, Kind kind);
+  Pushed push(PageFrame frame, Kind kind);
 
   struct PacedPush {
     Pushed pushed;
@@ -76,7 +79,7 @@ class OutgoingFrames {
   enum class Take { all, through_first_answer };
 
   struct Batch {
-    std::vector<std::string> frames;
+    std::vector<PageFrame> frames;
     // Not zero (and no frames): the observations waiting drained after this many were dropped.
     // The writer stays on: the caller queues its notice and takes again.
     std::uint64_t dropped_events = 0;
@@ -89,6 +92,11 @@ class OutgoingFrames {
   // The writer got part of its batch out (a frame, or a piece of a long one).
   void note_progress();
 
+  // Gives the page up, as a push would, when it has stalled: true once, when it just did.
+  bool give_up_if_stalled();
+  // Given up, or gone: nothing more is taken.
+  bool closed() const;
+
   // Drops what waits, refuses more and lets every held producer go on.
   void close();
 
@@ -99,7 +107,7 @@ class OutgoingFrames {
  private:
   enum class Ordered { answer, message, paced };
   struct Frame {
-    std::string text;
+    PageFrame frame;
     Ordered kind;
   };
   using Clock = std::chrono::steady_clock;
@@ -107,6 +115,7 @@ class OutgoingFrames {
   // Under the lock.
   Pushed wake_or_queue();
   void clear();
+  bool stalled() const;
   std::vector<Resume> released_waiters();
 
   const Limits limits_;

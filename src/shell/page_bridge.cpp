@@ -10,6 +10,7 @@ namespace quorvelin {
 namespace {
 
 constexpr std::string_view kFeaturePrefix = "plugin:";
+constexpr auto kObservationGathering = std::chrono::milliseconds(1);
 
 // Event names as pages may use them: letters, digits and - / : _.
 bool is_valid_event_name(std::string_view name) {
@@ -34,13 +35,35 @@ Expected<std::string> event_name_arg(const Json& args) {
 }  // namespace
 
 PageBridge::PageBridge(Shell& shell, Connection connection, OutgoingFrames::Limits limits)
-    : shell_(shell), connection_(std::move(connection)), frames_(limits) {}
+    : shell_(shell), connection_(std::move(connection)), frames_(limits), stall_(limits.stall) {}
 
 void PageBridge::after_push(OutgoingFrames::Pushed pushed) {
-  if (pushed == OutgoingFrames::Pushed::wake_writer && connection_.wake)
-    connection_.wake(weak_from_this());
+  if (pushed == OutgoingFrames::Pushed::wake_writer) {
+    watch_for_stall();
+    if (connection_.wake) connection_.wake(weak_from_this());
+  }
   if (pushed == OutgoingFrames::Pushed::fell_behind && connection_.fell_behind)
     connection_.fell_behind();
+}
+
+void PageBridge::watch_for_stall() {
+  if (watching_.exchange(true)) return;
+  check_stall(weak_from_this(), std::make_shared<boost::asio::steady_timer>(shell_.runtime().io()));
+}
+
+// A stalled page is seen within a third of the stall period after it has stalled.
+void PageBridge::check_stall(std::weak_ptr<PageBridge> weak,
+                             std::shared_ptr<boost::asio::steady_timer> timer) {
+  auto page = weak.lock();
+  if (!page || page->frames_.closed()) return;
+  if (page->frames_.give_up_if_stalled()) {
+    if (page->connection_.fell_behind) page->connection_.fell_behind();
+    return;
+  }
+  timer->expires_after(std::max(page->stall_ / 3, std::chrono::milliseconds(1)));
+  timer->async_wait([weak = std::move(weak), timer](boost::system::error_code error) mutable {
+    if (!error) check_stall(std::move(weak), std::move(timer));
+  });
 }
 
 Reply PageBridge::reply_for(const std::optional<Json>& id) {
@@ -48,8 +71,8 @@ Reply PageBridge::reply_for(const std::optional<Json>& id) {
   std::weak_ptr<PageBridge> weak = weak_from_this();
   return Reply([weak, id = *id](bool ok, std::string value) {
     if (auto page = weak.lock())
-      page->after_push(
-          page->frames_.push(frames::answer(id, ok, value), OutgoingFrames::Kind::answer));
+      page->after_push(page->frames_.push(frames::answer(id, ok, std::move(value)),
+                                          OutgoingFrames::Kind::answer));
   });
 }
 
@@ -136,7 +159,17 @@ std::vector<std::string> PageBridge::event_frames(std::string_view name,
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
   auto built = event_frames(name, payload_json);
-  if (!built.empty()) after_push(frames_.push_event(std::move(built)));
+  if (built.empty()) return;
+  auto pushed = frames_.push_event(std::move(built));
+  if (pushed != OutgoingFrames::Pushed::wake_writer) return after_push(pushed);
+  // Observations come in bursts from busy servers: the writer starts a moment later and takes
+  // the burst at once, so that a server's threads wake it once per burst, not once per request.
+  watch_for_stall();
+  auto timer =
+      std::make_shared<boost::asio::steady_timer>(shell_.runtime().io(), kObservationGathering);
+  timer->async_wait([weak = weak_from_this(), timer](boost::system::error_code) {
+    if (auto page = weak.lock(); page && page->connection_.wake) page->connection_.wake(weak);
+  });
 }
 
 bool PageBridge::deliver_paced_event(std::string_view name, std::string_view payload_json,
@@ -158,7 +191,7 @@ bool PageBridge::listens(std::string_view name) const {
                              [name](const auto& entry) { return entry.second == name; });
 }
 
-std::vector<std::string> PageBridge::take_frames(OutgoingFrames::Take take) {
+std::vector<PageFrame> PageBridge::take_frames(OutgoingFrames::Take take) {
   for (;;) {
     OutgoingFrames::Batch batch = frames_.take(take);
     if (!batch.dropped_events) return std::move(batch.frames);

@@ -6,6 +6,8 @@
 // waits in batches (see outgoing_frames.h for the flow rule: who is paced, what may be lost).
 
 #include <atomic>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +65,7 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   bool listens(std::string_view name) const;
 
   // The carrier's writer: the next frames for the page, in order; none ends the writer.
-  std::vector<std::string> take_frames(OutgoingFrames::Take take = OutgoingFrames::Take::all);
+  std::vector<PageFrame> take_frames(OutgoingFrames::Take take = OutgoingFrames::Take::all);
   // The writer got a frame, or a piece of a long one, out.
   void note_progress() { frames_.note_progress(); }
   // The carrier's reader: whether it may read the page's next call now (outgoing_frames.h).
@@ -80,10 +82,17 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   Reply reply_for(const std::optional<Json>& id);
   std::vector<std::string> event_frames(std::string_view name, std::string_view payload_json) const;
   void after_push(OutgoingFrames::Pushed pushed);
+  // From the first wake-up on, checks now and then whether the page has stalled, so that what
+  // waits for a page that went quiet is freed even when nothing more comes for it.
+  void watch_for_stall();
+  static void check_stall(std::weak_ptr<PageBridge> weak,
+                          std::shared_ptr<boost::asio::steady_timer> timer);
 
   Shell& shell_;
   Connection connection_;
   OutgoingFrames frames_;
+  const std::chrono::milliseconds stall_;
+  std::atomic<bool> watching_ = false;
   std::mutex listeners_mutex_;  // for changes; readers load listeners_
   std::uint64_t next_listener_ = 1;
   std::atomic<std::shared_ptr<const Listeners>> listeners_{std::make_shared<const Listeners>()};

@@ -1,7 +1,12 @@
 #include "shell/page_socket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sodium.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -32,6 +37,7 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 constexpr std::size_t kWritePieceBytes = 1024 * 1024;
+constexpr int kUnsentSocketBytes = 128 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -87,9 +93,11 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     if (!bridge) co_return;
     self->ws_->text(true);
     for (;;) {
-      std::vector<std::string> frames = bridge->take_frames();
+      std::vector<PageFrame> frames = bridge->take_frames();
       if (frames.empty()) co_return;
-      for (const std::string& frame : frames) {
+      // A batch leaves in full segments, not one packet per frame; the last one at once.
+      Cork cork(*self->ws_, frames.size() > 1);
+      for (const PageFrame& frame : frames) {
         beast::error_code error;
         if (!self->closing_) error = co_await write_frame(*self->ws_, frame, *bridge);
         if (error || self->closing_) {
@@ -103,20 +111,43 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     }
   }
 
+  // Holds the socket's partial segments while set, and sends them when it goes.
+  class Cork {
+   public:
+    Cork(WsStream& ws, bool on) : ws_(on ? &ws : nullptr) { set(1); }
+    ~Cork() { set(0); }
+    Cork(const Cork&) = delete;
+    Cork& operator=(const Cork&) = delete;
+
+   private:
+    void set(int on) {
+      if (!ws_) return;
+      auto& socket = beast::get_lowest_layer(*ws_).socket();
+      if (socket.is_open())
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    }
+    WsStream* ws_;
+  };
+
   // A long frame goes out in pieces, each one progress: a page that reads a large answer
   // slowly is still reading.
-  static awaitable<beast::error_code> write_frame(WsStream& ws, std::string_view frame,
+  static awaitable<beast::error_code> write_frame(WsStream& ws, const PageFrame& frame,
                                                   PageBridge& bridge) {
+    const std::array<asio::const_buffer, 3> parts{
+        asio::buffer(frame.head), asio::buffer(frame.body), asio::buffer(frame.tail)};
     beast::error_code error;
     if (frame.size() <= kWritePieceBytes) {
-      co_await ws.async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, error));
+      co_await ws.async_write(parts, asio::redirect_error(use_awaitable, error));
       co_return error;
     }
-    for (std::size_t offset = 0; offset < frame.size() && !error; offset += kWritePieceBytes) {
-      std::string_view piece = frame.substr(offset, kWritePieceBytes);
-      bool last = offset + piece.size() == frame.size();
-      co_await ws.async_write_some(last, asio::buffer(piece),
+    beast::buffers_suffix<std::array<asio::const_buffer, 3>> rest(parts);
+    for (std::size_t left = frame.size(); left > 0 && !error;) {
+      const std::size_t piece = std::min(left, kWritePieceBytes);
+      const bool last = piece == left;
+      co_await ws.async_write_some(last, beast::buffers_prefix(piece, rest),
                                    asio::redirect_error(use_awaitable, error));
+      rest.consume(piece);
+      left -= piece;
       if (!last) bridge.note_progress();
     }
     co_return error;
@@ -136,6 +167,15 @@ PageSockets::PageSockets(Shell& shell, std::string secret, WindowCommand window_
 awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::empty_body> request,
                                  std::chrono::steady_clock::time_point connected) {
   auto ws = std::make_shared<WsStream>(std::move(stream));
+  // Each answer goes out as soon as it is written, not after the page acknowledges the last.
+  // And what waits unsent in the kernel for the page stays small, so that an answer never
+  // queues behind megabytes of stream data a slow page has yet to take; a page that reads fast
+  // takes the bytes as they come and never meets that bound.
+  auto& socket = beast::get_lowest_layer(*ws).socket();
+  beast::error_code ignored;
+  socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  const int unsent = kUnsentSocketBytes;
+  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
   ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws->read_message_max(kMaxTokenFrameBytes);
   // The secret is due within the deadline of the connection, however slowly it came this far.
@@ -162,6 +202,9 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
     co_return;
   }
   ws->read_message_max(kMaxFrameBytes);
+  // A message goes out as written, not cut into frames of a few kilobytes each of which costs
+  // a write and a hand-over between threads.
+  ws->auto_fragment(false);
 
   // The page hears it is ready only once it is the live one: a page admitted right after it
   // then always takes over from it, never the other way round.

@@ -26,9 +26,15 @@ int fill_with_events(OutgoingFrames& frames, std::size_t size) {
   return queued;
 }
 
-std::vector<std::string> names(const std::vector<std::string>& frames) {
+std::vector<std::string> texts(const std::vector<PageFrame>& frames) {
   std::vector<std::string> out;
-  for (const std::string& frame : frames) out.push_back(frame.substr(0, frame.find('.')));
+  for (const PageFrame& frame : frames) out.push_back(frame.text());
+  return out;
+}
+
+std::vector<std::string> names(const std::vector<PageFrame>& frames) {
+  std::vector<std::string> out;
+  for (const std::string& frame : texts(frames)) out.push_back(frame.substr(0, frame.find('.')));
   return out;
 }
 
@@ -39,7 +45,7 @@ TEST(OutgoingFrames, TheFirstFrameWakesTheWriterWhichRunsUntilNothingWaits) {
   EXPECT_EQ(frames.push("m", Kind::message), Pushed::queued);
   EXPECT_EQ(frames.push_paced({"p"}, [] {}).pushed, Pushed::queued);
   auto batch = frames.take();
-  EXPECT_EQ(batch.frames, (std::vector<std::string>{"a", "m", "p", "e1", "e2"}))
+  EXPECT_EQ(texts(batch.frames), (std::vector<std::string>{"a", "m", "p", "e1", "e2"}))
       << "observations come after the answers that overtook them";
   EXPECT_EQ(batch.dropped_events, 0u);
   EXPECT_EQ(frames.queued_bytes(), 0u) << "what is being written no longer waits";
@@ -81,7 +87,7 @@ TEST(OutgoingFrames, ObservationsPastTheBoundAreDroppedAndCountedOncePerEpisode)
   EXPECT_TRUE(drained.frames.empty());
   EXPECT_EQ(drained.dropped_events, 4u) << "the one that hit the bound, late, x, late too";
   EXPECT_EQ(frames.push_event({"notice"}), Pushed::queued) << "the writer is still on";
-  EXPECT_EQ(frames.take().frames, std::vector<std::string>{"notice"});
+  EXPECT_EQ(texts(frames.take().frames), std::vector<std::string>{"notice"});
   auto done = frames.take();
   EXPECT_TRUE(done.frames.empty());
   EXPECT_EQ(done.dropped_events, 0u) << "one count per episode";
@@ -142,6 +148,29 @@ TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
   EXPECT_EQ(idle.push("a", Kind::answer), Pushed::wake_writer) << "an idle page is not stalled";
 }
 
+// A page that went quiet is given up by the carrier's check as well, though nothing more comes
+// for it: what waited is freed and whoever held is let go.
+TEST(OutgoingFrames, AStalledPageIsGivenUpWithoutAnotherPush) {
+  OutgoingFrames::Limits limits;
+  limits.stall = std::chrono::milliseconds(200);
+  limits.unread_bytes = 10;
+  OutgoingFrames frames(limits);
+  EXPECT_FALSE(frames.give_up_if_stalled()) << "a page with nothing to take is not stalled";
+  frames.push(std::string(1000, 'a'), Kind::answer);
+  frames.take();  // the writer is stuck in this batch
+  frames.push(std::string(1000, 'b'), Kind::answer);
+  int resumed = 0;
+  EXPECT_FALSE(frames.may_read([&] { ++resumed; }));
+  EXPECT_FALSE(frames.give_up_if_stalled()) << "not yet";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(frames.give_up_if_stalled());
+  EXPECT_TRUE(frames.closed());
+  EXPECT_EQ(frames.queued_bytes(), 0u);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(frames.give_up_if_stalled()) << "once";
+  EXPECT_EQ(frames.push("c", Kind::answer), Pushed::closed);
+}
+
 // The producers of paced events, and the page's call reader, hold past their bounds and are
 // resumed exactly once when the writer has taken what waits, or when the page goes.
 TEST(OutgoingFrames, PacedProducersAndTheReaderHoldUntilTheWriterCatchesUp) {
@@ -163,7 +192,8 @@ TEST(OutgoingFrames, PacedProducersAndTheReaderHoldUntilTheWriterCatchesUp) {
   EXPECT_EQ(paced_resumed + reader_resumed, 0);
 
   auto batch = frames.take();
-  EXPECT_EQ(batch.frames, (std::vector<std::string>{"12345", "67890", "x", std::string(9, 'a')}));
+  EXPECT_EQ(texts(batch.frames),
+            (std::vector<std::string>{"12345", "67890", "x", std::string(9, 'a')}));
   EXPECT_EQ(paced_resumed, 2);
   EXPECT_EQ(reader_resumed, 1);
   frames.take();
@@ -190,7 +220,7 @@ TEST(OutgoingFrames, BatchesThroughTheFirstAnswerEndAfterEachAnswer) {
   const std::vector<std::vector<std::string>> expected = {
       {"a1"}, {"p2", "p2'", "m1", "a2"}, {"a3"}, {"e1", "e3"}, {}};
   for (const auto& batch : expected)
-    EXPECT_EQ(frames.take(Take::through_first_answer).frames, batch);
+    EXPECT_EQ(texts(frames.take(Take::through_first_answer).frames), batch);
 }
 
 }  // namespace

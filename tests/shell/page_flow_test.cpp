@@ -12,6 +12,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +210,40 @@ TEST_F(PageFlow, AWebSocketFloodIsPacedToASlowPageAndLosesNothing) {
     }
   });
   EXPECT_EQ(expected, messages);
+}
+
+// A page that asks for many large answers and then reads nothing is given up by the stall rule
+// though nothing more comes for it, and everything that waited for it is freed.
+TEST(PageStall, APageThatStopsReadingIsGivenUpAndWhatWaitedIsFreed) {
+  // All answered well within the stall period, so that no later answer is what gives it up.
+  constexpr int kCalls = 12;
+  HeadlessBackend backend;
+  OutgoingFrames::Limits limits = test_limits();
+  limits.stall = 2s;
+  PageSocketServer server(backend.shell(), limits);
+  asio::io_context io;
+  websocket::stream<tcp::socket> ws(io);
+  ws.next_layer().connect(
+      {asio::ip::address_v4::loopback(), static_cast<unsigned short>(server.port())});
+  ws.handshake("127.0.0.1:" + std::to_string(server.port()), "/ipc");
+  ws.text(true);
+  ws.write(asio::buffer(R"({"token":")" + server.secret() + R"("})"));
+  beast::flat_buffer ready;
+  ws.read(ready);
+  std::weak_ptr<PageBridge> bridge = server.live_page().get();
+  ASSERT_FALSE(bridge.expired());
+  // Each is answered at once with "Command <name> not found": a mebibyte the page leaves unread.
+  const std::string name(1 << 20, 'x');
+  // Past the unread bound its calls are no longer read, and a write fails once it is given up.
+  beast::error_code error;
+  for (int id = 1; id <= kCalls && !error; ++id)
+    ws.write(asio::buffer(R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + name + R"("})"),
+             error);
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!bridge.expired() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(bridge.expired()) << "the stalled page and what waited for it are still held";
+  EXPECT_EQ(server.live_page().get(), nullptr);
 }
 
 }  // namespace
