@@ -5,6 +5,7 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <chrono>
+#include <vector>
 
 #include "proxy/openssl_handles.h"
 
@@ -25,19 +26,34 @@ bool is_address(const std::string& host) {
   return !error;
 }
 
+// The endpoints of `host`: an address as it is, a name through the resolver (whose thread the
+// lookup goes to and comes back from).
+awaitable<Expected<std::vector<tcp::endpoint>>> endpoints_of(const asio::any_io_executor& executor,
+                                                             const std::string& host,
+                                                             std::uint16_t port) {
+  std::string bare = bare_host(host);
+  beast::error_code not_an_address;
+  auto address = asio::ip::make_address(bare, not_an_address);
+  if (!not_an_address) co_return std::vector<tcp::endpoint>{tcp::endpoint(address, port)};
+  tcp::resolver resolver(executor);
+  auto [error, results] = co_await resolver.async_resolve(bare, std::to_string(port), use_nothrow);
+  if (error) co_return fail(error.message());
+  std::vector<tcp::endpoint> endpoints;
+  for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+  co_return endpoints;
+}
+
 // Resolves and connects `stream`, refusing the proxy's own address.
 awaitable<Expected<void>> connect_tcp(ClientConnection& connection, beast::tcp_stream& stream,
                                       const std::string& host, std::uint16_t port) {
-  tcp::resolver resolver(stream.get_executor());
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(bare_host(host), std::to_string(port), use_nothrow);
-  if (resolve_error) co_return fail(resolve_error.message());
+  auto endpoints = co_await endpoints_of(stream.get_executor(), host, port);
+  if (!endpoints) co_return endpoints.failure();
   if (connection.aborted) co_return fail(std::string(kStoppingReason));
-  for (const auto& entry : endpoints)
-    if (connection.engine->is_own_endpoint(entry.endpoint()))
+  for (const auto& endpoint : *endpoints)
+    if (connection.engine->is_own_endpoint(endpoint))
       co_return fail("the request is aimed at the proxy itself");
   stream.expires_after(kConnectTimeout);
-  auto [connect_error, endpoint] = co_await stream.async_connect(endpoints, use_nothrow);
+  auto [connect_error, endpoint] = co_await stream.async_connect(*endpoints, use_nothrow);
   if (connect_error) co_return fail(connect_error.message());
   stream.expires_never();
   beast::error_code ignored;
