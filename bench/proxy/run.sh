@@ -7,14 +7,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build="$root/build/bench-proxy"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" proxy_bench >/dev/null
-
-# mitmproxy is only a point of comparison: without it the proxy's own figures are still taken.
+# mitmproxy, the peer, from Debian's archive when it is missing.
 if ! command -v mitmdump >/dev/null; then
-  echo "(mitmdump not installed: no mitmproxy figures)"
-  exec "$build/proxy_bench" "$@"
+  echo "installing mitmproxy from Debian's archive..."
+  install() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y \
+      --no-install-recommends mitmproxy >/dev/null
+  }
+  install || { apt-get -o DPkg::Lock::Timeout=600 update >/dev/null && install; }
 fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$build" -j3 proxy_bench >/dev/null
 
 work=$(mktemp -d)
 mitm_pid=""

@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_budget.h"
 #include "proxy/engine.h"
+#include "proxy/message_parser.h"
 
 namespace quorvelin::proxy {
 
@@ -24,6 +26,11 @@ inline constexpr std::size_t kBodyReadBlock = 1024 * 1024;
 // Other bodies go through the parser, which reads at most this much at once into the read
 // buffer; the buffer gives the room back afterwards, so that idle connections stay small.
 inline constexpr std::size_t kParserReadBlock = 64 * 1024;
+
+// A body that the memory or the budget of held bodies has no room for.
+inline beast::error_code no_room_for_body() {
+  return boost::system::errc::make_error_code(boost::system::errc::not_enough_memory);
+}
 
 template <class Stream>
 void expire_after(Stream& stream, std::optional<std::chrono::milliseconds> timeout) {
@@ -41,7 +48,7 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   try {
     body.reserve(static_cast<std::size_t>(length));
   } catch (const std::exception&) {
-    co_return boost::system::errc::make_error_code(boost::system::errc::not_enough_memory);
+    co_return no_room_for_body();
   }
   std::size_t buffered = std::min<std::size_t>(buffer.size(), length);
   body.resize(buffered);
@@ -72,18 +79,37 @@ inline void give_back_spare_room(std::string& body) {
     body.shrink_to_fit();
 }
 
-// Reads the rest of the message's body into the parser's message; `parser` is done with after
-// it, whatever it says, and its message is taken with release().
-template <class Stream, class Parser>
-awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer& buffer, Parser& parser,
-                                       std::optional<std::chrono::milliseconds> read_timeout) {
+// Reads the rest of a request's body, at most `limit` bytes (the parser's own limit), into the
+// parser's message, its room held within `share`: a length is held whole before a byte is read;
+// chunks grow the room by a quarter (at least what one read can add), each step held before it
+// is taken. What the share cannot hold ends the read with not_enough_memory. `parser` is done
+// with after it, whatever it says, and its message is taken with release().
+template <class Stream>
+awaitable<beast::error_code> read_request_body(Stream& stream, beast::flat_buffer& buffer,
+                                               RequestParser& parser, std::uint64_t limit,
+                                               std::chrono::milliseconds read_timeout,
+                                               ByteBudget::Reservation& share) {
   beast::error_code result;
   if (parser.is_done()) co_return result;
   if (auto length = parser.content_length(); length && !parser.chunked()) {
+    if (!share.hold(*length)) co_return no_room_for_body();
     result = co_await read_known_length(stream, buffer, parser.get().body(), *length, read_timeout);
   } else {
+    std::string& body = parser.get().body();
     buffer.reserve(kParserReadBlock);
     while (!parser.is_done()) {
+      // Room for what one read can add (the read block and what the buffer held already).
+      std::size_t wanted = static_cast<std::size_t>(
+          std::min<std::uint64_t>(limit, body.size() + kParserReadBlock + buffer.size()));
+      if (body.capacity() < wanted) {
+        std::size_t room = static_cast<std::size_t>(
+            std::min<std::uint64_t>(limit, std::max(wanted, body.size() + body.size() / 4)));
+        if (!share.hold(room)) {
+          result = no_room_for_body();
+          break;
+        }
+        body.reserve(room);
+      }
       expire_after(stream, read_timeout);
       auto [error, n] = co_await beast::http::async_read_some(stream, buffer, parser, use_nothrow);
       if (error) {
@@ -92,9 +118,13 @@ awaitable<beast::error_code> read_body(Stream& stream, beast::flat_buffer& buffe
       }
     }
     buffer.shrink_to_fit();
-    give_back_spare_room(parser.get().body());
+    // A small body keeps no read block's room while its exchange goes on.
+    if (body.size() < kBodyReadBlock) {
+      body.shrink_to_fit();
+      share.hold(body.capacity());
+    }
   }
-  if (read_timeout) beast::get_lowest_layer(stream).expires_never();
+  beast::get_lowest_layer(stream).expires_never();
   co_return result;
 }
 
@@ -123,10 +153,9 @@ struct ReadBody {
 // `pass_on`, which then also has had the part held. A pass-on that finds the client gone ends
 // the read with operation_aborted.
 template <class Stream>
-awaitable<ReadBody> read_body_keeping(
-    Stream& stream, beast::flat_buffer& buffer,
-    beast::http::response_parser<beast::http::string_body>& parser, std::size_t keep,
-    BodyPassOn& pass_on) {
+awaitable<ReadBody> read_body_keeping(Stream& stream, beast::flat_buffer& buffer,
+                                      ResponseParser& parser, std::size_t keep,
+                                      BodyPassOn& pass_on) {
   ReadBody read;
   std::string& body = parser.get().body();
   if (parser.is_done()) co_return read;

@@ -12,8 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
+#include "core/byte_budget.h"
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
 #include "proxy/connection_limits.h"
@@ -31,6 +33,10 @@ using awaitable = asio::awaitable<T>;
 using TlsClientStream = asio::ssl::stream<beast::tcp_stream&>;
 
 struct ClientConnection;
+struct Upstream;
+
+// Why an exchange ended when the proxy stopped it.
+inline constexpr std::string_view kStoppingReason = "the proxy is stopping";
 
 struct Engine {
   Engine(EventLoops& loops, std::shared_ptr<ProxyCertificateAuthority> authority,
@@ -43,6 +49,8 @@ struct Engine {
   CaptureHandler hooks;
   ConnectionLimits limits;
   asio::ssl::context upstream_tls;
+  // What the request bodies of all its exchanges hold at once.
+  std::shared_ptr<ByteBudget> body_budget;
 
   std::mutex mutex;
   bool stopping = false;
@@ -59,10 +67,17 @@ struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
   // proxy is stopping.
   bool enlist();
 
+  // Ends what the connection waits on once a stop's grace has passed: its server connection
+  // (the exchange then ends and its client is answered), or, with `client_too`, the client's
+  // connection as well. On the connection's loop.
+  void abort(bool client_too);
+
   std::shared_ptr<Engine> engine;
   beast::tcp_stream stream;
-  bool idle = true;       // waiting for the next request
-  bool stopping = false;  // finish the current request, then close
+  std::unique_ptr<Upstream> upstream;  // the server connection in use, open or opening
+  bool idle = true;                    // waiting for the next request
+  bool stopping = false;               // finish the current request, then close
+  bool aborted = false;                // stopped: open no server connection any more
 };
 
 }  // namespace quorvelin::proxy

@@ -52,7 +52,10 @@ Response refusal_response(const Refusal& refusal) {
   return response;
 }
 
-std::optional<Refusal> refusal_of_unreadable_head(const beast::error_code& error) {
+std::optional<Refusal> refusal_of_unreadable_request(const beast::error_code& error) {
+  if (error == boost::system::errc::not_enough_memory)
+    return Refusal{http::status::service_unavailable,
+                   "the proxy holds all the request bodies it can at once; try again later"};
   if (error.category() != http::make_error_code(http::error::bad_method).category())
     return std::nullopt;
   switch (static_cast<http::error>(error.value())) {

@@ -34,8 +34,9 @@ struct Refusal {
   std::string reason;
 };
 Response refusal_response(const Refusal& refusal);
-// For a request head the parser refused; nothing when the client merely went away or was slow.
-std::optional<Refusal> refusal_of_unreadable_head(const beast::error_code& error);
+// For a request the parser refused (its head or its body), or whose body the proxy has no room
+// for now; nothing when the client merely went away or was slow.
+std::optional<Refusal> refusal_of_unreadable_request(const beast::error_code& error);
 // For a head whose body framing is ambiguous (so that a body could be read as a second request):
 // any Transfer-Encoding but a lone final "chunked", or one beside a Content-Length.
 std::optional<Refusal> refusal_of_framing(const beast::http::request_header<>& head, bool chunked);

@@ -34,8 +34,9 @@ awaitable<> end_sending(Stream& stream) {
 }
 
 // Copies `from` to `to` until `from` ends; an ending is passed on to `to`, a failure closes both.
+// Whether `from` ended in order.
 template <class From, class To>
-awaitable<> pump(From& from, To& to) {
+awaitable<bool> pump(From& from, To& to) {
   std::array<char, 64 * 1024> chunk;
   for (;;) {
     auto [read_error, n] = co_await from.async_read_some(asio::buffer(chunk), use_nothrow);
@@ -46,29 +47,32 @@ awaitable<> pump(From& from, To& to) {
     }
     if (read_error == asio::error::eof) {
       co_await end_sending(to);
-      co_return;
+      co_return true;
     }
     if (read_error) break;
   }
   close_lowest(from);
   close_lowest(to);
+  co_return false;
 }
 
 // Delivers what each side had already sent, then relays both ways until both have ended.
+// Whether both ended in order.
 template <class A, class B>
-awaitable<> relay(A& a, beast::flat_buffer& from_a, B& b, beast::flat_buffer& from_b) {
+awaitable<bool> relay(A& a, beast::flat_buffer& from_a, B& b, beast::flat_buffer& from_b) {
   using namespace asio::experimental::awaitable_operators;
   if (from_a.size() > 0) {
     auto [error, n] = co_await asio::async_write(b, from_a.data(), use_nothrow);
     from_a.consume(n);
-    if (error) co_return;
+    if (error) co_return false;
   }
   if (from_b.size() > 0) {
     auto [error, n] = co_await asio::async_write(a, from_b.data(), use_nothrow);
     from_b.consume(n);
-    if (error) co_return;
+    if (error) co_return false;
   }
-  co_await (pump(a, b) && pump(b, a));
+  auto [a_ended, b_ended] = co_await (pump(a, b) && pump(b, a));
+  co_return a_ended&& b_ended;
 }
 
 }  // namespace quorvelin::proxy

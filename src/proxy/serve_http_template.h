@@ -127,8 +127,7 @@ awaitable<> watch_client(ClientStream& client, beast::flat_buffer& buffer, Upstr
     if (exchange_done) co_return;
     if (error) {
       client_gone = true;
-      if (upstream.tls) close_lowest(*upstream.tls);
-      if (upstream.plain) close_lowest(*upstream.plain);
+      close_lowest(upstream.tcp);
       co_return;
     }
   }
@@ -159,11 +158,28 @@ awaitable<Expected<Exchanged>> exchange_watching(ClientStream& client, beast::fl
       watch_client(client, buffer, upstream, exchange_done, client_gone));
 }
 
-// Answers with the refusal; the caller then closes the connection.
+// How long a refused client's unread request is let go before its connection closes.
+inline constexpr auto kLingerTime = std::chrono::seconds(2);
+
+// Answers with the refusal; the caller then closes the connection. Meanwhile whatever the client
+// still sends is read and dropped: a close with it unread would reset the connection, and the
+// client could lose the answer.
 template <class ClientStream>
 awaitable<> refuse(ClientStream& client, const Refusal& refusal) {
   Response response = refusal_response(refusal);
-  co_await write_response_to_client(client, response, response.body(), http::verb::unknown, false);
+  if (!co_await write_response_to_client(client, response, response.body(), http::verb::unknown,
+                                         false))
+    co_return;
+  auto& socket = beast::get_lowest_layer(client);
+  beast::error_code ignored;
+  socket.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  socket.expires_after(kLingerTime);
+  std::array<char, 16 * 1024> dropped;
+  for (;;) {
+    auto [error, n] = co_await socket.async_read_some(asio::buffer(dropped), use_nothrow);
+    if (error) break;
+  }
+  socket.expires_never();
 }
 
 template <class ClientStream>
@@ -172,7 +188,6 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
   Engine& engine = *connection.engine;
   const ConnectionLimits& limits = engine.limits;
   auto& socket = beast::get_lowest_layer(client);
-  std::unique_ptr<Upstream> upstream;
   for (bool first = true;; first = false) {
     connection.idle = true;
     if (connection.stopping) co_return;
@@ -185,13 +200,13 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       if (error) co_return;
     }
     socket.expires_after(limits.header_timeout);
-    http::request_parser<http::string_body> parser;
+    RequestParser parser;
     parser.header_limit(kRequestHeaderLimit);
     parser.body_limit(limits.max_body_bytes);
     auto [header_error, header_bytes] =
         co_await http::async_read_header(client, buffer, parser, use_nothrow);
     if (header_error) {
-      if (auto refusal = refusal_of_unreadable_head(header_error))
+      if (auto refusal = refusal_of_unreadable_request(header_error))
         co_await refuse(client, *refusal);
       co_return;
     }
@@ -203,12 +218,21 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     connection.idle = false;
     auto received_at = std::chrono::system_clock::now();
 
-    if (contains_token(parser.get()[http::field::expect], "100-continue")) {
-      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      auto [error, n] = co_await asio::async_write(client, asio::buffer(kContinue), use_nothrow);
-      if (error) co_return;
+    // Bodies are held whole, within what all exchanges may hold at once: an announced length
+    // that does not fit is refused before the client sends it.
+    ByteBudget::Reservation body_share = engine.body_budget->reserve();
+    beast::error_code body_error;
+    if (!body_share.hold(parser.content_length().value_or(0))) {
+      body_error = no_room_for_body();
+    } else {
+      if (contains_token(parser.get()[http::field::expect], "100-continue")) {
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        auto [error, n] = co_await asio::async_write(client, asio::buffer(kContinue), use_nothrow);
+        if (error) co_return;
+      }
+      body_error = co_await read_request_body(client, buffer, parser, limits.max_body_bytes,
+                                              limits.body_timeout, body_share);
     }
-    beast::error_code body_error = co_await read_body(client, buffer, parser, limits.body_timeout);
     unsigned version = parser.get().version();
     Request request = parser.release();
     if (tunnel_origin && request.target().starts_with('/'))
@@ -216,12 +240,12 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
 
     CaptureHandler hooks(engine.hooks);
     if (body_error) {
-      // The client went away, stalled or sent too much inside its request: captured, then
-      // recorded as aborted.
+      // The client went away, stalled, sent too much or a malformed body, or the proxy had no
+      // room for it: captured, then recorded as aborted.
       request.body().clear();
       hooks.capture_request(request, received_at);
-      if (body_error == http::error::body_limit)
-        co_await refuse(client, *refusal_of_unreadable_head(body_error));
+      if (auto refusal = refusal_of_unreadable_request(body_error))
+        co_await refuse(client, *refusal);
       co_return;
     }
     hooks.capture_request(request, received_at, limits.kept_body_bytes);
@@ -237,6 +261,7 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     auto target = upstream_target(request, upgrade);
     PassOnToClient<ClientStream> pass_on(client, version, keep_alive && !connection.stopping);
     bool client_gone = false;
+    auto& upstream = connection.upstream;
     auto exchange_once = [&]() {
       return exchange_watching(client, buffer, *upstream, request, limits.kept_body_bytes, pass_on,
                                client_gone);
@@ -244,29 +269,19 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     Expected<Exchanged> answer = fail(target ? "" : target.error());
     if (target) {
       bool reused = upstream && upstream->reusable && upstream->target == *target;
-      if (!reused) {
-        auto opened = co_await open_upstream(engine, *target);
-        if (opened) {
-          upstream = std::move(*opened);
-        } else {
-          upstream.reset();
-          answer = opened.failure();
-        }
-      }
-      if (upstream) {
+      Expected<void> opened;
+      if (!reused) opened = co_await open_upstream(connection, *target);
+      if (opened) {
         answer = co_await exchange_once();
-        if (!answer && reused && !client_gone && !pass_on.begun()) {
+        if (!answer && reused && !client_gone && !pass_on.begun() && !connection.aborted) {
           // A kept-alive server connection may have closed meanwhile: one fresh try.
-          auto opened = co_await open_upstream(engine, *target);
-          if (opened) {
-            upstream = std::move(*opened);
-            answer = co_await exchange_once();
-          } else {
-            answer = opened.failure();
-          }
+          opened = co_await open_upstream(connection, *target);
+          if (opened) answer = co_await exchange_once();
         }
-        if (!answer) upstream.reset();
       }
+      if (!opened) answer = opened.failure();
+      if (!answer && connection.aborted) answer = fail(std::string(kStoppingReason));
+      if (!answer) upstream.reset();
     }
 
     // With the client gone, or part of the answer already sent, nothing more can be said to it.
@@ -280,13 +295,14 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     }
     Response& response = answer->response;
     if (upgrade && response.result() == http::status::switching_protocols) {
-      // The upgraded connection is relayed, not captured further; the request ends here.
+      // The upgraded connection is relayed, not captured further. Its session ends with it:
+      // completed when both sides closed in order, else aborted.
+      Response switched(response.base());
       if (!co_await write_response_to_client(client, response, {}, method, false)) co_return;
-      if (upstream->tls) {
-        co_await relay(client, buffer, *upstream->tls, upstream->buffer);
-      } else {
-        co_await relay(client, buffer, *upstream->plain, upstream->buffer);
-      }
+      bool closed_in_order = upstream->tls
+                                 ? co_await relay(client, buffer, *upstream->tls, upstream->buffer)
+                                 : co_await relay(client, buffer, upstream->tcp, upstream->buffer);
+      if (closed_in_order) hooks.capture_response(switched);
       co_return;
     }
     if (!response.keep_alive()) upstream->reusable = false;

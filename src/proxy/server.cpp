@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +40,35 @@ awaitable<> accept_connections(std::shared_ptr<Engine> engine) {
     if (!connection->enlist()) continue;
     asio::co_spawn(loop, serve_connection(std::move(connection)), asio::detached);
   }
+}
+
+// The connections still open, each told `act` on its own loop.
+void tell_open_connections(Engine& engine, std::function<void(ClientConnection&)> act) {
+  std::vector<std::weak_ptr<ClientConnection>> open;
+  {
+    std::lock_guard lock(engine.mutex);
+    for (ClientConnection* connection : engine.connections)
+      open.push_back(connection->weak_from_this());
+  }
+  for (auto& weak : open) {
+    auto connection = weak.lock();
+    if (!connection) continue;
+    auto executor = connection->stream.get_executor();
+    asio::post(executor, [connection = std::move(connection), act] { act(*connection); });
+  }
+}
+
+// How long clients answered at the end of a stop's grace have to take their answer.
+constexpr auto kAnswerTime = std::chrono::seconds(1);
+
+// After the grace, the exchanges still going on are ended, then their client connections.
+awaitable<> end_after_grace(std::shared_ptr<Engine> engine) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, engine->limits.stop_grace);
+  co_await timer.async_wait(use_nothrow);
+  tell_open_connections(*engine, [](ClientConnection& connection) { connection.abort(false); });
+  timer.expires_after(kAnswerTime);
+  co_await timer.async_wait(use_nothrow);
+  tell_open_connections(*engine, [](ClientConnection& connection) { connection.abort(true); });
 }
 
 }  // namespace
@@ -81,30 +111,27 @@ void ProxyServer::start() {
 }
 
 void ProxyServer::stop() {
-  std::vector<std::weak_ptr<ClientConnection>> open;
+  bool any_open = false;
   {
     std::lock_guard lock(engine_->mutex);
     if (engine_->stopping) return;
     engine_->stopping = true;
-    for (ClientConnection* connection : engine_->connections)
-      open.push_back(connection->weak_from_this());
+    any_open = !engine_->connections.empty();
   }
+  // The timer keeps the first loop's thread until the grace has passed: spawned before the loops
+  // are let go.
+  if (any_open) asio::co_spawn(engine_->loops.first(), end_after_grace(engine_), asio::detached);
   // On the accept loop, so that no connection is handed to a loop after its thread was let go.
   asio::post(engine_->loops.first(), [engine = engine_] {
     beast::error_code ignored;
     engine->acceptor.close(ignored);
     engine->loops.release();
   });
-  for (auto& weak : open) {
-    auto connection = weak.lock();
-    if (!connection) continue;
-    auto executor = connection->stream.get_executor();
-    asio::post(executor, [connection] {
-      connection->stopping = true;
-      beast::error_code ignored;
-      if (connection->idle) connection->stream.socket().close(ignored);
-    });
-  }
+  tell_open_connections(*engine_, [](ClientConnection& connection) {
+    connection.stopping = true;
+    beast::error_code ignored;
+    if (connection.idle) connection.stream.socket().close(ignored);
+  });
 }
 
 }  // namespace quorvelin::proxy

@@ -5,6 +5,7 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <chrono>
+#include <vector>
 
 #include "proxy/openssl_handles.h"
 
@@ -25,6 +26,59 @@ bool is_address(const std::string& host) {
   return !error;
 }
 
+// The endpoints of `host`: an address as it is, a name through the resolver (whose thread the
+// lookup goes to and comes back from).
+awaitable<Expected<std::vector<tcp::endpoint>>> endpoints_of(const asio::any_io_executor& executor,
+                                                             const std::string& host,
+                                                             std::uint16_t port) {
+  std::string bare = bare_host(host);
+  beast::error_code not_an_address;
+  auto address = asio::ip::make_address(bare, not_an_address);
+  if (!not_an_address) co_return std::vector<tcp::endpoint>{tcp::endpoint(address, port)};
+  tcp::resolver resolver(executor);
+  auto [error, results] = co_await resolver.async_resolve(bare, std::to_string(port), use_nothrow);
+  if (error) co_return fail(error.message());
+  std::vector<tcp::endpoint> endpoints;
+  for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+  co_return endpoints;
+}
+
+// Resolves and connects `stream`, refusing the proxy's own address.
+awaitable<Expected<void>> connect_tcp(ClientConnection& connection, beast::tcp_stream& stream,
+                                      const std::string& host, std::uint16_t port) {
+  auto endpoints = co_await endpoints_of(stream.get_executor(), host, port);
+  if (!endpoints) co_return endpoints.failure();
+  if (connection.aborted) co_return fail(std::string(kStoppingReason));
+  for (const auto& endpoint : *endpoints)
+    if (connection.engine->is_own_endpoint(endpoint))
+      co_return fail("the request is aimed at the proxy itself");
+  stream.expires_after(kConnectTimeout);
+  auto [connect_error, endpoint] = co_await stream.async_connect(*endpoints, use_nothrow);
+  if (connect_error) co_return fail(connect_error.message());
+  stream.expires_never();
+  beast::error_code ignored;
+  stream.socket().set_option(tcp::no_delay(true), ignored);
+  co_return Expected<void>{};
+}
+
+awaitable<Expected<void>> handshake(Upstream& upstream, asio::ssl::context& context) {
+  auto& tls = upstream.tls.emplace(upstream.tcp, context);
+  SSL* ssl = tls.native_handle();
+  std::string host = bare_host(upstream.target.host);
+  if (is_address(host)) {
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SSL_set1_host(ssl, host.c_str());
+  }
+  upstream.tcp.expires_after(kConnectTimeout);
+  auto [handshake_error] =
+      co_await tls.async_handshake(asio::ssl::stream_base::client, use_nothrow);
+  upstream.tcp.expires_never();
+  if (handshake_error) co_return fail(handshake_error.message());
+  co_return Expected<void>{};
+}
+
 }  // namespace
 
 asio::ssl::context make_upstream_tls_context() {
@@ -38,52 +92,17 @@ asio::ssl::context make_upstream_tls_context() {
   return context;
 }
 
-awaitable<Expected<beast::tcp_stream>> connect_tcp(Engine& engine, const std::string& host,
-                                                   std::uint16_t port) {
-  auto executor = co_await asio::this_coro::executor;
-  tcp::resolver resolver(executor);
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(bare_host(host), std::to_string(port), use_nothrow);
-  if (resolve_error) co_return fail(resolve_error.message());
-  for (const auto& entry : endpoints)
-    if (engine.is_own_endpoint(entry.endpoint()))
-      co_return fail("the request is aimed at the proxy itself");
-  beast::tcp_stream stream(executor);
-  stream.expires_after(kConnectTimeout);
-  auto [connect_error, endpoint] = co_await stream.async_connect(endpoints, use_nothrow);
-  if (connect_error) co_return fail(connect_error.message());
-  stream.expires_never();
-  beast::error_code ignored;
-  stream.socket().set_option(tcp::no_delay(true), ignored);
-  co_return std::move(stream);
-}
-
-awaitable<Expected<std::unique_ptr<Upstream>>> open_upstream(Engine& engine,
-                                                             UpstreamTarget target) {
-  auto connected = co_await connect_tcp(engine, target.host, target.port);
-  if (!connected) co_return connected.failure();
-  auto upstream = std::make_unique<Upstream>();
-  upstream->target = target;
-  if (!target.tls) {
-    upstream->plain = std::make_unique<beast::tcp_stream>(std::move(*connected));
-    co_return std::move(upstream);
-  }
-  upstream->tls = std::make_unique<asio::ssl::stream<beast::tcp_stream>>(std::move(*connected),
-                                                                         engine.upstream_tls);
-  SSL* ssl = upstream->tls->native_handle();
-  std::string host = bare_host(target.host);
-  if (is_address(host)) {
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl, host.c_str());
-    SSL_set1_host(ssl, host.c_str());
-  }
-  beast::get_lowest_layer(*upstream->tls).expires_after(kConnectTimeout);
-  auto [handshake_error] =
-      co_await upstream->tls->async_handshake(asio::ssl::stream_base::client, use_nothrow);
-  beast::get_lowest_layer(*upstream->tls).expires_never();
-  if (handshake_error) co_return fail(handshake_error.message());
-  co_return std::move(upstream);
+awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTarget target) {
+  connection.upstream.reset();
+  if (connection.aborted) co_return fail(std::string(kStoppingReason));
+  auto& upstream = connection.upstream =
+      std::make_unique<Upstream>(connection.stream.get_executor(), std::move(target));
+  auto opened =
+      co_await connect_tcp(connection, upstream->tcp, upstream->target.host, upstream->target.port);
+  if (opened && upstream->target.tls)
+    opened = co_await handshake(*upstream, connection.engine->upstream_tls);
+  if (!opened) connection.upstream.reset();
+  co_return opened;
 }
 
 }  // namespace quorvelin::proxy

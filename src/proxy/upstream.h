@@ -5,6 +5,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/expected.h"
@@ -19,10 +20,15 @@ struct UpstreamTarget {
   bool operator==(const UpstreamTarget&) const = default;
 };
 
+// One server connection of a client connection. Its socket stays where it was made from the
+// connect on, so that a stopping proxy can close it whatever the exchange is waiting for.
 struct Upstream {
+  explicit Upstream(const asio::any_io_executor& executor, UpstreamTarget to)
+      : target(std::move(to)), tcp(executor) {}
+
   UpstreamTarget target;
-  std::unique_ptr<beast::tcp_stream> plain;
-  std::unique_ptr<asio::ssl::stream<beast::tcp_stream>> tls;
+  beast::tcp_stream tcp;
+  std::optional<asio::ssl::stream<beast::tcp_stream&>> tls;  // over `tcp`, for https targets
   beast::flat_buffer buffer;
   bool reusable = true;
 };
@@ -30,11 +36,10 @@ struct Upstream {
 // The trust settings of upstream TLS, made once per run.
 asio::ssl::context make_upstream_tls_context();
 
-// Resolves and connects, refusing the proxy's own address.
-awaitable<Expected<beast::tcp_stream>> connect_tcp(Engine& engine, const std::string& host,
-                                                   std::uint16_t port);
-
-awaitable<Expected<std::unique_ptr<Upstream>>> open_upstream(Engine& engine, UpstreamTarget target);
+// Opens `connection.upstream` to `target` (connect, then the TLS handshake for https), in place
+// of the one it had; on failure it has none. Refuses the proxy's own address, and any target
+// once the proxy is stopping.
+awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTarget target);
 
 class BodyPassOn;
 

@@ -20,7 +20,7 @@ awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& b
   auto [write_error, written] = co_await http::async_write(stream, request, use_nothrow);
   if (write_error) co_return fail(write_error.message());
   for (;;) {
-    http::response_parser<http::string_body> parser;
+    ResponseParser parser;
     parser.header_limit(kResponseHeaderLimit);
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     if (request.method() == http::verb::head) parser.skip(true);
@@ -28,11 +28,7 @@ awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& b
     if (head_error) co_return fail(head_error.message());
     // Interim answers are the proxy's business only; the client gets the final one.
     unsigned status = parser.get().result_int();
-    if (status >= 100 && status < 200 && status != 101) {
-      if (auto body_error = co_await read_body(stream, buffer, parser, std::nullopt))
-        co_return fail(body_error.message());
-      continue;
-    }
+    if (status >= 100 && status < 200 && status != 101) continue;  // never with a body
     ReadBody read = co_await read_body_keeping(stream, buffer, parser, keep, pass_on);
     if (read.error) co_return fail(read.error.message());
     co_return Exchanged{parser.release(), read.size, read.passed_on};
@@ -45,7 +41,7 @@ awaitable<Expected<Exchanged>> exchange(Upstream& upstream, Request& request, st
                                         BodyPassOn& pass_on) {
   if (upstream.tls)
     co_return co_await exchange_on(*upstream.tls, upstream.buffer, request, keep, pass_on);
-  co_return co_await exchange_on(*upstream.plain, upstream.buffer, request, keep, pass_on);
+  co_return co_await exchange_on(upstream.tcp, upstream.buffer, request, keep, pass_on);
 }
 
 }  // namespace quorvelin::proxy

@@ -10,6 +10,7 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ using namespace std::chrono_literals;
 constexpr auto kShort = 300ms;
 constexpr std::uint64_t kBodyLimit = 1000;
 constexpr std::size_t kKeptBody = 512;
+// Room for one body at the limit at once, not two.
+constexpr std::uint64_t kHeldBodies = 1500;
 
 // A proxy of its own per test, with short times and a small body limit.
 class EngineLimits : public ::testing::Test {
@@ -44,6 +47,8 @@ class EngineLimits : public ::testing::Test {
     limits.keep_alive_timeout = kShort;
     limits.max_body_bytes = kBodyLimit;
     limits.kept_body_bytes = kKeptBody;
+    limits.held_bodies_bytes = kHeldBodies;
+    limits.stop_grace = kShort;
     auto events = std::make_shared<proxy::EventOutlet>(
         [this](std::string_view name, const std::string& payload) {
           std::lock_guard lock(mutex_);
@@ -110,6 +115,22 @@ std::optional<std::string> read_until_closed(tcp::socket& socket,
     received.append(chunk, n);
     if (error) return received;
   }
+}
+
+// Sends `request` on `socket`; everything the proxy sends back until it closes the connection.
+std::optional<std::string> send_and_read(tcp::socket socket, const std::string& request) {
+  asio::write(socket, asio::buffer(request));
+  return read_until_closed(socket);
+}
+
+// Whether `condition` holds within `patience`, asked every 10 ms.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = 5s) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 TEST_F(EngineLimits, StalledConnectionsAreClosed) {
@@ -234,12 +255,16 @@ TEST_F(EngineLimits, AmbiguousBodyFramingIsRefusedAndNothingIsSmuggled) {
        head + "Transfer-Encoding: chunked\r\n\r\n800\r\n" + std::string(0x800, 'x') +
            "\r\n0\r\n\r\n",
        "HTTP/1.1 413 Payload Too Large"},
+      {"a chunk size that is no number",
+       head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
+      {"a chunk longer than its size",
+       head + "Transfer-Encoding: chunked\r\n\r\n3\r\nhello\r\n0\r\n\r\n" + smuggled,
+       "HTTP/1.1 400 Bad Request"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    tcp::socket socket = connect();
-    asio::write(socket, asio::buffer(c.request));
-    auto received = read_until_closed(socket);
+    auto received = send_and_read(connect(), c.request);
     ASSERT_TRUE(received) << "still open";
     EXPECT_TRUE(received->starts_with(c.status_line + "\r\n")) << *received;
     EXPECT_NE(received->find("Connection: close\r\n"), std::string::npos) << *received;
@@ -247,10 +272,50 @@ TEST_F(EngineLimits, AmbiguousBodyFramingIsRefusedAndNothingIsSmuggled) {
     EXPECT_EQ(received->find("HTTP/1.1", 1), std::string::npos) << *received;
   }
   EXPECT_EQ(upstream.connections_accepted(), 0);
-  // Only a request whose head was accepted is recorded: the chunks over the limit, as aborted.
+  // Only a request whose head was accepted is recorded, as aborted: the chunks over the limit and
+  // the malformed ones.
+  EXPECT_TRUE(eventually([&] { return finished().size() >= 3; }));
   auto sessions = finished();
-  ASSERT_EQ(sessions.size(), 1u);
-  EXPECT_NE(sessions[0].find("\"Aborted\""), std::string::npos);
+  ASSERT_EQ(sessions.size(), 3u);
+  for (const auto& session : sessions)
+    EXPECT_NE(session.find("\"Aborted\""), std::string::npos) << session;
+}
+
+// A header field longer than a message can hold (64 KiB) is answered as a head too large, on
+// either side, rather than leaving the client without an answer.
+TEST_F(EngineLimits, FieldsTooLongToHoldAreAnswered) {
+  std::string long_host = std::string(100 * 1024, 'h') + ".example:443";
+  std::string long_value(70 * 1024, 'v');
+  LoopbackServer long_answer([&](int fd) {
+    char chunk[4096];
+    (void)::read(fd, chunk, sizeof chunk);
+    std::string answer =
+        "HTTP/1.1 200 OK\r\nX-Long: " + long_value + "\r\nContent-Length: 0\r\n\r\n";
+    (void)::write(fd, answer.data(), answer.size());
+  });
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string status_line;
+  } cases[] = {
+      {"a CONNECT target of 100 KB",
+       "CONNECT " + long_host + " HTTP/1.1\r\nHost: " + long_host + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"a request field of 70 KB",
+       "GET http://" + long_answer.authority() + "/ HTTP/1.1\r\nHost: a\r\nX-Long: " + long_value +
+           "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"a response field of 70 KB",
+       "GET http://" + long_answer.authority() +
+           "/ HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 502 Bad Gateway"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto received = send_and_read(connect(), c.request);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->starts_with(c.status_line + "\r\n")) << received->substr(0, 200);
+  }
 }
 
 TEST_F(EngineLimits, SoundFramingIsServed) {
@@ -271,10 +336,9 @@ TEST_F(EngineLimits, SoundFramingIsServed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    tcp::socket socket = connect();
-    asio::write(socket, asio::buffer(c.request + "GET http://" + origin +
-                                     "/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
-    auto received = read_until_closed(socket);
+    auto received =
+        send_and_read(connect(), c.request + "GET http://" + origin +
+                                     "/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
     ASSERT_TRUE(received) << "still open";
     EXPECT_TRUE(received->starts_with("HTTP/1.1 200 OK\r\n")) << *received;
     std::size_t second = received->find("HTTP/1.1 200 OK\r\n", 1);
@@ -352,12 +416,12 @@ std::size_t open_descriptors() {
   return count;
 }
 
-// Clients that leave while the server has not answered (and never will): each request is stored
-// as aborted at once and its server connection closed; none is left after the stop.
-TEST_F(EngineLimits, ClientsThatLeaveEndTheirExchanges) {
+// A server that reads each request's head and never answers; it counts the requests it read and
+// the connections the proxy let go.
+struct SilentUpstream {
   std::atomic<int> requests_read = 0;
   std::atomic<int> ended_by_proxy = 0;
-  LoopbackServer silent([&](int fd) {
+  LoopbackServer server{[this](int fd) {
     char chunk[4096];
     std::string seen;
     while (seen.find("\r\n\r\n") == std::string::npos) {
@@ -370,48 +434,131 @@ TEST_F(EngineLimits, ClientsThatLeaveEndTheirExchanges) {
     while (::read(fd, chunk, sizeof chunk) > 0) {
     }
     ++ended_by_proxy;
-  });
-  auto send_requests = [&](int count) {
+  }};
+};
+
+class EngineExchanges : public EngineLimits {
+ protected:
+  std::vector<tcp::socket> send_requests(SilentUpstream& silent, int count) {
     std::vector<tcp::socket> clients;
     for (int i = 0; i < count; ++i) {
       clients.push_back(connect());
-      asio::write(clients.back(), asio::buffer("GET http://" + silent.authority() + "/" +
+      asio::write(clients.back(), asio::buffer("GET http://" + silent.server.authority() + "/" +
                                                std::to_string(i) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
     }
     return clients;
-  };
-  // One first, so that what is made on first use (the event loops' descriptors, the resolver's
-  // thread) is there before the count.
-  auto first = send_requests(1);
-  for (int i = 0; i < 500 && requests_read < 1; ++i) std::this_thread::sleep_for(10ms);
-  first.front().close();
-  for (int i = 0; i < 500 && ended_by_proxy < 1; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(ended_by_proxy, 1);
-  std::this_thread::sleep_for(50ms);
-  const std::size_t before = open_descriptors();
-  constexpr int kClients = 50;
-  requests_read = 0;
-  ended_by_proxy = 0;
-  {
+  }
+
+  // One exchange its client leaves, so that what is made on first use (the event loops'
+  // descriptors, the resolver's thread) is there before descriptors are counted; then the
+  // counts start from nothing.
+  void warm_up(SilentUpstream& silent) {
+    auto first = send_requests(silent, 1);
+    ASSERT_TRUE(eventually([&] { return silent.requests_read == 1; }));
+    first.front().close();
+    ASSERT_TRUE(eventually([&] { return silent.ended_by_proxy == 1; }));
+    std::this_thread::sleep_for(50ms);
+    silent.requests_read = 0;
+    silent.ended_by_proxy = 0;
     std::lock_guard lock(mutex_);
     finished_.clear();
   }
-  std::vector<tcp::socket> clients = send_requests(kClients);
-  for (int i = 0; i < 500 && requests_read < kClients; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(requests_read, kClients);
+
+  // `count` exchanges the silent server has the requests of.
+  std::vector<tcp::socket> waiting_exchanges(SilentUpstream& silent, int count) {
+    std::vector<tcp::socket> clients = send_requests(silent, count);
+    EXPECT_TRUE(eventually([&] { return silent.requests_read == count; }));
+    return clients;
+  }
+
+  void expect_all_aborted(std::size_t count) {
+    EXPECT_TRUE(eventually([&] { return finished().size() >= count; }));
+    auto sessions = finished();
+    EXPECT_EQ(sessions.size(), count);
+    for (const auto& s : sessions) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
+  }
+};
+
+// Clients that leave while the server has not answered (and never will): each request is stored
+// as aborted at once and its server connection closed; none is left after the stop.
+TEST_F(EngineExchanges, ClientsThatLeaveEndTheirExchanges) {
+  SilentUpstream silent;
+  warm_up(silent);
+  const std::size_t before = open_descriptors();
+  constexpr int kClients = 50;
+  std::vector<tcp::socket> clients = waiting_exchanges(silent, kClients);
   for (auto& client : clients) client.close();
 
-  for (int i = 0; i < 500 && (finished().size() < kClients || ended_by_proxy < kClients); ++i)
-    std::this_thread::sleep_for(10ms);
-  auto sessions = finished();
-  ASSERT_EQ(sessions.size(), static_cast<std::size_t>(kClients));
-  for (const auto& s : sessions) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
-  EXPECT_EQ(ended_by_proxy, kClients);
-  for (int i = 0; i < 500 && open_descriptors() > before; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_LE(open_descriptors(), before);
+  expect_all_aborted(kClients);
+  EXPECT_TRUE(eventually([&] { return silent.ended_by_proxy == kClients; }));
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= before; }));
   server_->stop();
   std::this_thread::sleep_for(50ms);
   EXPECT_LE(open_descriptors(), before);
+}
+
+// A stop lets the exchanges in flight go on for its grace only: then their server connections
+// are closed, each waiting client is answered 502 (or its connection closed) and each request is
+// stored as aborted, with no descriptor left open.
+TEST_F(EngineExchanges, StopEndsEveryExchangeAfterItsGrace) {
+  SilentUpstream silent;
+  warm_up(silent);
+  const std::size_t before = open_descriptors();
+  constexpr int kClients = 20;
+  std::vector<tcp::socket> clients = waiting_exchanges(silent, kClients);
+
+  auto stopped_at = std::chrono::steady_clock::now();
+  server_->stop();
+  for (auto& client : clients) {
+    auto received = read_until_closed(client);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->empty() || received->starts_with("HTTP/1.1 502 Bad Gateway\r\n"))
+        << *received;
+    client.close();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kShort + 2s);
+  EXPECT_TRUE(eventually([&] { return silent.ended_by_proxy == kClients; }));
+  expect_all_aborted(kClients);
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= before; }));
+}
+
+// Request bodies are held whole, within one budget for all exchanges at once: what does not fit
+// is answered 503 (before its body is sent, when it announced its length), never reset, and the
+// room comes back when the exchange holding it ends.
+TEST_F(EngineExchanges, RequestBodiesBeyondTheirTotalBudgetAreAnswered503) {
+  SilentUpstream silent;
+  std::string head = "POST http://" + silent.server.authority() + "/upload HTTP/1.1\r\nHost: a\r\n";
+  std::string body(kBodyLimit, 'b');
+  tcp::socket holding = connect();
+  asio::write(holding, asio::buffer(head + "Content-Length: " + std::to_string(body.size()) +
+                                    "\r\n\r\n" + body));
+  ASSERT_TRUE(eventually([&] { return silent.requests_read == 1; }));
+
+  struct Case {
+    std::string name;
+    std::string sent;
+  } cases[] = {
+      {"a length sent with its body",
+       head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+      {"a length waiting for 100 Continue", head +
+                                                "Content-Length: " + std::to_string(body.size()) +
+                                                "\r\nExpect: 100-continue\r\n\r\n"},
+      {"chunks", head + "Transfer-Encoding: chunked\r\n\r\n3e8\r\n" + body + "\r\n0\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto received = send_and_read(connect(), c.sent);
+    ASSERT_TRUE(received) << "still open";
+    EXPECT_TRUE(received->starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << *received;
+  }
+  EXPECT_EQ(silent.requests_read, 1);
+
+  // Once the exchange holding the room has ended, a body of the same size is forwarded.
+  holding.close();
+  ASSERT_TRUE(eventually([&] { return silent.ended_by_proxy == 1; }));
+  tcp::socket later = connect();
+  asio::write(later, asio::buffer(cases[0].sent));
+  EXPECT_TRUE(eventually([&] { return silent.requests_read == 2; }));
 }
 
 }  // namespace

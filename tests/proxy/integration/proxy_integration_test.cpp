@@ -388,6 +388,7 @@ TEST_F(ProxyTest, UntrustedUpstreamCertificateAnswers502) {
   EXPECT_TRUE(detail["status"].is_null());
 }
 
+// A WebSocket that opens, talks and closes in order is stored as the switch it was, once closed.
 TEST_F(ProxyTest, WebSocketUpgradesAreRelayed) {
   std::uint16_t port = start();
   UpstreamServer upstream;
@@ -406,7 +407,22 @@ TEST_F(ProxyTest, WebSocketUpgradesAreRelayed) {
     EXPECT_EQ(beast::buffers_to_string(message.data()), "ping");
     ws.close(beast::websocket::close_code::normal);
   }
-  EXPECT_EQ(finished("http://" + authority + "/ws")["statusText"], "Aborted");
+  Json session = finished("http://" + authority + "/ws");
+  EXPECT_EQ(session["status"], 101);
+  EXPECT_EQ(session["statusText"], "Switching Protocols");
+
+  // One whose client is reset midway is aborted.
+  {
+    UpstreamServer other;
+    std::string other_authority = "127.0.0.1:" + std::to_string(other.port());
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
+    beast::websocket::stream<tcp::socket&> ws(socket);
+    ws.handshake(other_authority, "http://" + other_authority + "/ws");
+    socket.set_option(asio::socket_base::linger(true, 0));
+    socket.close();
+    EXPECT_EQ(finished("http://" + other_authority + "/ws")["statusText"], "Aborted");
+  }
 
   // Inside a CONNECT tunnel, plain and over TLS.
   for (bool secure : {false, true}) {
@@ -434,8 +450,9 @@ TEST_F(ProxyTest, WebSocketUpgradesAreRelayed) {
     } else {
       exchange(*tunnel);
     }
-    EXPECT_EQ(finished((secure ? "https://" : "http://") + target + "/ws")["statusText"],
-              "Aborted");
+    Json switched = finished((secure ? "https://" : "http://") + target + "/ws");
+    EXPECT_EQ(switched["status"], 101);
+    EXPECT_EQ(switched["statusText"], "Switching Protocols");
   }
 }
 

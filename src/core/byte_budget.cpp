@@ -1,13 +1,13 @@
-#include "mock/body_budget.h"
+#include "core/byte_budget.h"
 
 #include <utility>
 
-namespace quorvelin::mock {
+namespace quorvelin {
 
-BodyBudget::Reservation::Reservation(Reservation&& other) noexcept
+ByteBudget::Reservation::Reservation(Reservation&& other) noexcept
     : budget_(std::move(other.budget_)), held_(std::exchange(other.held_, 0)) {}
 
-BodyBudget::Reservation& BodyBudget::Reservation::operator=(Reservation&& other) noexcept {
+ByteBudget::Reservation& ByteBudget::Reservation::operator=(Reservation&& other) noexcept {
   if (this != &other) {
     if (budget_) hold(0);
     budget_ = std::move(other.budget_);
@@ -16,11 +16,11 @@ BodyBudget::Reservation& BodyBudget::Reservation::operator=(Reservation&& other)
   return *this;
 }
 
-BodyBudget::Reservation::~Reservation() {
+ByteBudget::Reservation::~Reservation() {
   if (budget_) hold(0);
 }
 
-bool BodyBudget::Reservation::hold(std::uint64_t bytes) {
+bool ByteBudget::Reservation::hold(std::uint64_t bytes) {
   if (!budget_) return false;
   std::atomic<std::uint64_t>& total = budget_->held_;
   std::uint64_t current = total.load();
@@ -33,4 +33,4 @@ bool BodyBudget::Reservation::hold(std::uint64_t bytes) {
   return true;
 }
 
-}  // namespace quorvelin::mock
+}  // namespace quorvelin
