@@ -538,9 +538,9 @@ int main(int argc, char** argv) {
   print_held_memory(held);
 
   std::printf("\ngoals\n");
-  std::printf("  plain HTTP keep-alive at least 0.4x direct: %.2fx, %s\n",
+  std::printf("  plain HTTP keep-alive at least 0.5x direct: %.2fx, %s\n",
               plain.ours.rate / plain.direct.rate,
-              verdict(plain.ours.rate >= 0.4 * plain.direct.rate));
+              verdict(plain.ours.rate >= 0.5 * plain.direct.rate));
   double added_per_tunnel_ms = (fresh.ours.mean_latency_us - fresh.direct.mean_latency_us) / 1000;
   std::printf("  a new HTTPS tunnel adds at most 2.5 ms, capture included: %.2f ms, %s\n",
               added_per_tunnel_ms, verdict(added_per_tunnel_ms <= 2.5));
