@@ -1,3 +1,7 @@
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -41,13 +45,20 @@ std::string response_head(const MockHttpAnswer& answer, bool keep_alive) {
   return head;
 }
 
+// Answers a request that is not read on, then ends the connection.
+asio::awaitable<void> write_refusal(Connection& connection, const MockHttpAnswer& answer) {
+  std::string head = response_head(answer, false);
+  std::array<asio::const_buffer, 2> buffers{
+      asio::buffer(head), answer.send_body ? asio::buffer(answer.body) : asio::const_buffer()};
+  co_await asio::async_write(connection.socket, buffers, use_nothrow);
+  boost::system::error_code ignored;
+  connection.socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+}
+
 asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status) {
   MockHttpAnswer answer;
   answer.status = status;
-  std::string head = response_head(answer, false);
-  co_await asio::async_write(connection.socket, asio::buffer(head), use_nothrow);
-  boost::system::error_code ignored;
-  connection.socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  co_await write_refusal(connection, answer);
 }
 
 // RFC 9112: only a final, single "chunked" frames a request body read to its end; any other
@@ -80,7 +91,7 @@ bool framing_is_sound(const http::request<http::string_body>& request) {
 // went away (or broke off) rather than sending something malformed.
 std::optional<std::uint16_t> refusal_status(const boost::system::error_code& error) {
   if (error == http::error::header_limit) return 431;
-  if (error == http::error::body_limit) return 413;  // a declared length over the limit
+  if (error == http::error::body_limit) return 413;  // a body over the limit
   if (error == http::error::end_of_stream || error == http::error::partial_message) return {};
   if (error.category() == http::make_error_code(http::error::bad_method).category()) return 400;
   return {};
@@ -101,14 +112,56 @@ MockRequestHead head_of(const http::request<http::string_body>& request) {
   return head;
 }
 
-// Peeks, so that a request the client sent meanwhile stays unread for the next round. The end of
-// the client's bytes is no hang-up: a client may shut down its sending side and still read the
-// answer. Only a reset or another error says that nobody reads any more.
+// Whether the client's socket answered what was sent to it with a reset.
+bool reset_by_peer(asio::ip::tcp::socket& socket) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  return ::getsockopt(socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+         info.tcpi_state == TCP_CLOSE;
+}
+
+// The end of the client's bytes leaves open whether it only shut down its sending side, and still
+// reads the answer, or went away: only bytes sent to it tell, since a socket that is gone answers
+// them with a reset. An interim answer, which an HTTP/1.1 client reads past, is such bytes; one
+// goes every second while the request is still being handled.
+asio::awaitable<void> probe_after_end(std::shared_ptr<Connection> connection,
+                                      std::uint64_t exchange) {
+  static const std::string kProcessing = "HTTP/1.1 102 Processing\r\n\r\n";
+  asio::steady_timer timer(connection->socket.get_executor());
+  auto still_handled = [&] {
+    return connection->watching_hangup && connection->exchange == exchange &&
+           !connection->control.closed();
+  };
+  for (;;) {
+    timer.expires_after(std::chrono::seconds(1));
+    co_await timer.async_wait(use_nothrow);
+    if (!still_handled()) co_return;
+    auto [error, written] =
+        co_await asio::async_write(connection->socket, asio::buffer(kProcessing), use_nothrow);
+    if (!still_handled()) co_return;
+    if (!error) {
+      // A reset comes back within the round trip.
+      timer.expires_after(std::chrono::milliseconds(200));
+      co_await timer.async_wait(use_nothrow);
+      if (!still_handled()) co_return;
+    }
+    if (error || reset_by_peer(connection->socket)) {
+      connection->close();
+      co_return;
+    }
+  }
+}
+
+// Peeks, so that a request the client sent meanwhile stays unread for the next round. A reset or
+// another error says that nobody reads any more; the end of the client's bytes is probed.
 asio::awaitable<void> close_on_hangup(std::shared_ptr<Connection> connection) {
+  const std::uint64_t exchange = connection->exchange;
   char byte = 0;
   auto [error, peeked] = co_await connection->socket.async_receive(
       asio::buffer(&byte, 1), asio::socket_base::message_peek, use_nothrow);
-  if (error && error != asio::error::operation_aborted && error != asio::error::eof)
+  if (error == asio::error::eof && connection->interim_allowed)
+    co_await probe_after_end(connection, exchange);
+  else if (error && error != asio::error::operation_aborted && error != asio::error::eof)
     connection->close();
 }
 
@@ -155,6 +208,15 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       co_await write_refusal(*connection, 400);
       co_return;
     }
+    const MockRequestHead request_head = head_of(parser.get());
+    // Refused on what it announces, before a byte of it is read; a chunked body is refused
+    // once it grows past the bound.
+    const BodyBound bound = request_body_bound(*connection->state, request_head);
+    if (parser.content_length().value_or(0) > bound.bytes) {
+      co_await write_refusal(*connection, bound.refusal);
+      co_return;
+    }
+    parser.body_limit(bound.bytes);
     BodyBudget::Reservation body_share = connection->state->bodyBudget->reserve();
     if (!body_share.hold(parser.content_length().value_or(0))) {
       co_await write_refusal(*connection, 503);
@@ -166,10 +228,17 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
           co_await asio::async_write(socket, asio::buffer(kContinue), use_nothrow);
       if (error) co_return;
     }
+    // Every chunk already read is parsed at once, so that a body in tiny chunks costs a read of
+    // the socket per buffer, not a turn of this loop per chunk.
+    parser.eager(true);
     while (!parser.is_done()) {
       connection->expire_after(timeouts.body);
       auto [body_error, body_bytes] =
           co_await http::async_read_some(socket, buffer, parser, use_nothrow);
+      if (body_error == http::error::body_limit) {
+        co_await write_refusal(*connection, bound.refusal);
+        co_return;
+      }
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
         if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
@@ -181,9 +250,10 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       }
     }
     connection->lift_deadline();
+    ++connection->exchange;
+    connection->interim_allowed = parser.get().version() >= 11;
     http::request<http::string_body> request = parser.release();
     const bool keep_alive = request.keep_alive();
-    const MockRequestHead request_head = head_of(request);
     MockHttpAnswer answer =
         co_await handle_mock_request(request_head, std::move(request.body()), connection->state,
                                      connection->remote_addr, connection->control);

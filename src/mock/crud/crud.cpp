@@ -40,12 +40,12 @@ bool too_large_to_parse(const MockRequestContext& context) {
   return context.rawBody().size() > kMaxJsonBodyBytes;
 }
 
-CrudResult body_too_large() {
+}  // namespace
+
+CrudResult crud_body_too_large() {
   return crud_error(413, fmt::format("Body is larger than the {} MiB a CRUD write takes",
                                      kMaxJsonBodyBytes >> 20));
 }
-
-}  // namespace
 
 CrudCollection::~CrudCollection() {
   if (!large(*this)) return;
@@ -74,13 +74,13 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
   if (!item_id) {
     if (read) return list_items(collection.items, context.query);
     if (method == "POST")
-      return too_large_to_parse(context) ? body_too_large()
+      return too_large_to_parse(context) ? crud_body_too_large()
                                          : create_item(collection, context.bodyJson());
     return method_not_allowed(method);
   }
   if (read) return read_item(collection, *item_id);
   if ((method == "PUT" || method == "PATCH") && too_large_to_parse(context))
-    return body_too_large();
+    return crud_body_too_large();
   if (method == "PUT")
     return update_item(collection, *item_id, context.bodyJson(), UpdateKind::Replace);
   if (method == "PATCH")

@@ -43,6 +43,9 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
                               const std::optional<std::string>& item_id,
                               const MockRequestContext& context);
 
+// The answer to a write whose body is larger than a parse may hold (kMaxJsonBodyBytes).
+CrudResult crud_body_too_large();
+
 MockReply handle_crud_request(MockServerState& state, const ServerSnapshot& snapshot,
                               const MockRoute& route, const std::optional<std::string>& item_id,
                               const MockRequestContext& context);
