@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "http/curl_handles.h"
-#include "mock/answer_body.h"
+#include "mock/arriving_body.h"
 #include "mock/template/random.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -36,7 +36,7 @@ struct Transfer {
   std::uint16_t own_port = 0;
   bool own_all_addresses = false;
   MockReply reply;
-  AnswerBody body;
+  ArrivingBody body;
   std::size_t max_total_answer_bytes = 0;
   bool head_seen = false;
   bool bodiless = false;  // HEAD, or an answer (304) whose length is not of a body it carries
@@ -336,7 +336,7 @@ void PassThroughClient::send(PassThroughRequest request,
     done(pass_through_failure(request.url, budget_spent(shared.limits.max_total_answer_bytes)));
     return;
   }
-  pending->transfer.body = AnswerBody(std::move(share));
+  pending->transfer.body = ArrivingBody(std::move(share));
   pending->request = std::move(request);
   pending->handle.reset(curl_easy_init());
   if (!pending->handle) {

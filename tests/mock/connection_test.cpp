@@ -127,6 +127,44 @@ TEST(MockFraming, BodiesBeyondTheirRoutesBoundAre413BeforeTheyAreRead) {
   EXPECT_EQ(http_call(small).status, 201) << "a body within the bound";
 }
 
+TEST(MockFraming, BodiesOfUnknownLengthAreHeldWithoutACopyAsTheyGrow) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "b"}, {"routes", {route("r", "POST", "/up", response("a", 200, "ok"))}}});
+  const std::size_t size = std::size_t{32} << 20;
+  std::string chunked = "POST /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string piece = "100000\r\n" + std::string(1 << 20, 'x') + "\r\n";
+  for (std::size_t sent = 0; sent < size; sent += 1 << 20) chunked += piece;
+  chunked += "0\r\n\r\n";
+  HttpCall http2;
+  http2.method = "POST";
+  http2.url = base_url(port) + "/up";
+  http2.body = std::string(size, 'x');  // HTTP/2 frames announce no length of the whole
+  http2.http2 = true;
+  http2.timeout = 60s;
+  // A buffer that doubles holds its old bytes and their copy at once: 60 MiB on the way here.
+  const std::size_t most = size + (std::size_t{16} << 20);
+  {
+    reset_peak_resident();
+    const std::size_t before = resident_bytes();
+    RawClient client(port);
+    client.send(chunked);
+    std::string bytes =
+        client.read_until([](const std::string& b) { return count_responses(b) > 0; }, 30s);
+    EXPECT_EQ(status_line(bytes), "HTTP/1.1 200 OK");
+    EXPECT_LT(peak_resident_bytes(), before + most)
+        << (peak_resident_bytes() - before) / (1 << 20) << " MiB more, chunked";
+  }
+  {
+    reset_peak_resident();
+    const std::size_t before = resident_bytes();
+    EXPECT_EQ(http_call(http2).status, 200);
+    EXPECT_LT(peak_resident_bytes(), before + most)
+        << (peak_resident_bytes() - before) / (1 << 20) << " MiB more, HTTP/2";
+  }
+}
+
 TEST(MockFraming, BodiesInTinyChunksCostWhatTheirBytesCost) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(
@@ -152,7 +190,7 @@ TEST(MockFraming, BodiesInTinyChunksCostWhatTheirBytesCost) {
   const double with_length = cost(whole);
   const double in_chunks = cost(chunked);
   // A turn of the read loop per chunk cost seconds here.
-  EXPECT_LT(in_chunks, 20 * with_length + 0.5) << in_chunks << " s against " << with_length;
+  EXPECT_LT(in_chunks, 20 * with_length + 0.25) << in_chunks << " s against " << with_length;
 }
 
 TEST(MockFraming, HeadsOverWhatTheParserHoldsGet431) {

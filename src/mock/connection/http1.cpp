@@ -7,13 +7,14 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <optional>
 
+#include "mock/arriving_body.h"
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 #include "runtime/use_nothrow.h"
@@ -63,7 +64,7 @@ asio::awaitable<void> write_refusal(Connection& connection, std::uint16_t status
 
 // RFC 9112: only a final, single "chunked" frames a request body read to its end; any other
 // coding, or a length beside it, leaves the body's end in doubt (request smuggling).
-bool framing_is_sound(const http::request<http::string_body>& request) {
+bool framing_is_sound(const http::request_header<>& request) {
   bool any_coding = false;
   bool ends_chunked = false;
   auto [field, end] = request.equal_range(http::field::transfer_encoding);
@@ -97,12 +98,12 @@ std::optional<std::uint16_t> refusal_status(const boost::system::error_code& err
   return {};
 }
 
-bool expects_continue(const http::request<http::string_body>& request) {
+bool expects_continue(const http::request_header<>& request) {
   auto expect = request.find(http::field::expect);
   return expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
 }
 
-MockRequestHead head_of(const http::request<http::string_body>& request) {
+MockRequestHead head_of(const http::request_header<>& request) {
   MockRequestHead head;
   head.method = std::string(request.method_string());
   head.target = std::string(request.target());
@@ -165,9 +166,46 @@ asio::awaitable<void> close_on_hangup(std::shared_ptr<Connection> connection) {
     connection->close();
 }
 
+// A request's body for the parser: read into an ArrivingBody, which holds it within the server's
+// budget and never copies it as it grows.
+struct ArrivingBodyType {
+  using value_type = ArrivingBody;
+
+  class reader {
+   public:
+    template <bool is_request, class Fields>
+    reader(http::header<is_request, Fields>&, value_type& body) : body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>& length, boost::system::error_code& error) {
+      error = {};
+      if (length && !body_.reserve(static_cast<std::size_t>(*length)))
+        error = http::error::buffer_overflow;
+    }
+
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, boost::system::error_code& error) {
+      error = {};
+      std::size_t taken = 0;
+      for (const asio::const_buffer piece : boost::beast::buffers_range_ref(buffers)) {
+        if (!body_.append(std::string_view(static_cast<const char*>(piece.data()), piece.size()))) {
+          error = http::error::buffer_overflow;  // the server's budget is spent
+          return taken;
+        }
+        taken += piece.size();
+      }
+      return taken;
+    }
+
+    void finish(boost::system::error_code& error) { error = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
+
 // Beast keeps a field's name and value lengths in 16 bits and throws, out of the read itself,
 // for a longer one: such a field must end the head's read as over the limit instead.
-class RequestParser : public http::request_parser<http::string_body> {
+class RequestParser : public http::request_parser<ArrivingBodyType> {
  private:
   void on_field_impl(http::field name, boost::beast::string_view name_string,
                      boost::beast::string_view value, boost::system::error_code& error) override {
@@ -217,8 +255,9 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
       co_return;
     }
     parser.body_limit(bound.bytes);
-    BodyBudget::Reservation body_share = connection->state->bodyBudget->reserve();
-    if (!body_share.hold(parser.content_length().value_or(0))) {
+    ArrivingBody& body = parser.get().body();
+    body = ArrivingBody(connection->state->bodyBudget->reserve());
+    if (!body.reserve(parser.content_length().value_or(0))) {
       co_await write_refusal(*connection, 503);
       co_return;
     }
@@ -239,23 +278,23 @@ asio::awaitable<void> serve_http1(const std::shared_ptr<Connection>& connection,
         co_await write_refusal(*connection, bound.refusal);
         co_return;
       }
+      if (body_error == http::error::buffer_overflow) {
+        co_await write_refusal(*connection, 503);
+        co_return;
+      }
       if (body_error) {
         // A body that cannot be read is never handled as an empty one.
         if (auto status = refusal_status(body_error)) co_await write_refusal(*connection, *status);
-        co_return;
-      }
-      if (!parser.content_length() && !body_share.hold(parser.get().body().size())) {
-        co_await write_refusal(*connection, 503);
         co_return;
       }
     }
     connection->lift_deadline();
     ++connection->exchange;
     connection->interim_allowed = parser.get().version() >= 11;
-    http::request<http::string_body> request = parser.release();
-    const bool keep_alive = request.keep_alive();
+    const bool keep_alive = parser.get().keep_alive();
+    BodyBudget::Reservation body_share;  // until the request is answered
     MockHttpAnswer answer =
-        co_await handle_mock_request(request_head, std::move(request.body()), connection->state,
+        co_await handle_mock_request(request_head, body.take(body_share), connection->state,
                                      connection->remote_addr, connection->control);
     if (connection->watching_hangup) {
       connection->watching_hangup = false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "mock/arriving_body.h"
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 #include "mock/strings.h"
@@ -27,8 +28,7 @@ constexpr std::uint32_t kMaxConcurrentStreams = 256;
 struct Stream {
   MockRequestHead head;
   std::vector<std::string> cookies;
-  std::string body;
-  BodyBudget::Reservation body_share;
+  ArrivingBody body;  // holds its share of the server's budget
   std::size_t header_bytes = 0;
   BodyBound body_bound;  // known once the head is in
   bool refused = false;  // answered 431, 413 or 503 already
@@ -182,8 +182,10 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       stream.head.fields.emplace_back("cookie", std::move(joined));
     }
     ++handling_;
-    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(stream.body),
-                       std::move(stream.body_share)));
+    BodyBudget::Reservation body_share;
+    std::string body = stream.body.take(body_share);
+    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(body),
+                       std::move(body_share)));
   }
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
@@ -252,7 +254,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto& self = *static_cast<Http2Session*>(user);
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
       auto stream = std::make_unique<Stream>();
-      stream->body_share = self.connection_->state->bodyBudget->reserve();
+      stream->body = ArrivingBody(self.connection_->state->bodyBudget->reserve());
       self.streams_.emplace(frame->hd.stream_id, std::move(stream));
     }
     return 0;
@@ -291,12 +293,11 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       self.refuse(id, *stream, stream->body_bound.refusal);
       return 0;
     }
-    if (!stream->body_share.hold(stream->body.size() + length)) {
+    if (!stream->body.append(std::string_view(reinterpret_cast<const char*>(data), length))) {
       self.refuse(id, *stream, 503);
-      stream->body = std::string();
+      stream->body.clear();
       return 0;
     }
-    stream->body.append(reinterpret_cast<const char*>(data), length);
     return 0;
   }
 

@@ -1,4 +1,4 @@
-#include "mock/answer_body.h"
+#include "mock/arriving_body.h"
 
 #include <sys/mman.h>
 
@@ -8,25 +8,34 @@
 
 namespace quorvelin::mock {
 
-AnswerBody::~AnswerBody() {
+ArrivingBody::~ArrivingBody() {
   release_blocks();
 }
 
-void AnswerBody::release_blocks() {
+void ArrivingBody::release_blocks() {
   for (Block& block : blocks_) munmap(block.data, kBlockBytes);
   blocks_.clear();
 }
 
-void AnswerBody::clear() {
+void ArrivingBody::clear() {
   release_blocks();
   first_ = std::string();
   size_ = 0;
   share_.hold(0);
 }
 
-bool AnswerBody::append(std::string_view bytes) {
-  // What is held: the first block's room, then whole mapped blocks.
-  const std::size_t in_first = std::min(bytes.size(), kBlockBytes - first_.size());
+bool ArrivingBody::reserve(std::size_t announced) {
+  if (announced <= first_.capacity()) return true;
+  if (!share_.hold(announced + kBlockBytes * blocks_.size())) return false;
+  first_.reserve(announced);
+  return true;
+}
+
+bool ArrivingBody::append(std::string_view bytes) {
+  // What is held: the first text's room, then whole mapped blocks.
+  const std::size_t first_room = std::max(kBlockBytes, first_.capacity());
+  const std::size_t in_first =
+      blocks_.empty() ? std::min(bytes.size(), first_room - first_.size()) : 0;
   if (first_.size() + in_first > first_.capacity()) {
     const std::size_t room =
         std::min(kBlockBytes, std::max(first_.capacity() * 2, first_.size() + in_first));
@@ -54,7 +63,7 @@ bool AnswerBody::append(std::string_view bytes) {
   return true;
 }
 
-std::string AnswerBody::take(BodyBudget::Reservation& share) {
+std::string ArrivingBody::take(BodyBudget::Reservation& share) {
   std::string whole;
   if (blocks_.empty()) {
     whole = std::move(first_);

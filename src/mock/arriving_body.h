@@ -1,8 +1,10 @@
 #pragma once
-// A passed-on answer's body as it arrives from the target, held within a share of a budget.
-// Growing it never copies what came before, as a doubling buffer would (holding up to twice its
-// bytes while it grows): past its first block it is held in blocks mapped one by one, joined
-// once at the end, each block given back to the system as soon as it is copied.
+// A body as it arrives from the network (a request's from its client, a passed-on answer's from
+// the target), held within a share of a budget. Growing it never copies what came before, as a
+// doubling buffer would (holding up to twice its bytes while it grows): past its first block it
+// is held in blocks mapped one by one, joined once at the end, each block given back to the
+// system as soon as it is copied. A body whose length is announced is held in one text of that
+// size from the start.
 
 #include <cstddef>
 #include <memory>
@@ -14,15 +16,16 @@
 
 namespace quorvelin::mock {
 
-class AnswerBody {
+class ArrivingBody {
  public:
-  AnswerBody() = default;
-  explicit AnswerBody(BodyBudget::Reservation share) : share_(std::move(share)) {}
-  AnswerBody(AnswerBody&&) noexcept = default;
-  AnswerBody& operator=(AnswerBody&&) noexcept = default;
-  ~AnswerBody();
+  ArrivingBody() = default;
+  explicit ArrivingBody(BodyBudget::Reservation share) : share_(std::move(share)) {}
+  ArrivingBody(ArrivingBody&&) noexcept = default;
+  ArrivingBody& operator=(ArrivingBody&&) noexcept = default;
+  ~ArrivingBody();
 
   // False, keeping what it held, when the share's budget has no room for the bytes.
+  bool reserve(std::size_t announced);
   bool append(std::string_view bytes);
   std::size_t size() const { return size_; }
   void clear();
