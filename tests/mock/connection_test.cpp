@@ -128,6 +128,9 @@ TEST(MockFraming, BodiesBeyondTheirRoutesBoundAre413BeforeTheyAreRead) {
 }
 
 TEST(MockFraming, BodiesOfUnknownLengthAreHeldWithoutACopyAsTheyGrow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
   HeadlessBackend backend;
   std::uint16_t port = start_server(
       backend,

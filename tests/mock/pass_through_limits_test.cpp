@@ -195,6 +195,9 @@ TEST_F(PassThroughBounds, AnswersOfEveryServerStayWithinTheTotalBudget) {
 }
 
 TEST_F(PassThroughBounds, OneAnswerHoldsNoMoreThanItsBound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
   limit({.max_answer_bytes = std::size_t{100} << 20});
   EndlessUpstream upstream(256 * 1024, 0ms);
   HeadlessBackend backend;
