@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What large or hostile traffic costs a mock server: peak memory (VmHWM, reset before each probe)
 # and open descriptors of the server's process while bodies of up to 1 GB go to a CRUD route and a
-# plain route, a pass-through target streams without end, two servers pass to each other and 50
-# clients give up on a target that never answers. All on 127.0.0.1; bodies are streamed by the
-# driver, never held whole. Not part of the tests.
+# plain route (one at a time and eight at once), pass-through targets stream without end (one and
+# sixteen at once), two servers pass to each other, 50 clients give up on a target that never
+# answers, and a body comes in 200,000 one-byte chunks (its time against the same bytes sent with
+# a Content-Length). All on 127.0.0.1; bodies are streamed by the driver, never held whole. Not
+# part of the tests.
 #   bench/mock/bounds.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -111,8 +113,11 @@ def request(port, method, path, pieces=(), length=0, timeout=600):
     try:
         s.sendall(("%s %s HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                    "Content-Length: %d\r\nConnection: close\r\n\r\n" % (method, path, length)).encode())
-        for piece in pieces:
-            s.sendall(piece)
+        try:
+            for piece in pieces:
+                s.sendall(piece)
+        except OSError:
+            pass  # refused before the body's end: its answer may still be there
         answer = b""
         while b"\r\n" not in answer:
             got = s.recv(65536)
@@ -162,6 +167,55 @@ probe("plain POST, 200 MB", ports["plain"], "POST", "/p", json_string(200 * MiB)
 probe("pass-through, endless answer", ports["endless"], "GET", "/", ((), 0))
 probe("pass-through loop A to B to A", ports["a"], "GET", "/", ((), 0))
 
+def at_once(count, run):
+    """`run(i)` on `count` threads at once; their answers, counted by kind."""
+    answers = [None] * count
+    def one(i):
+        answers[i] = run(i)
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    kinds = {}
+    for a in answers:
+        kinds[a[:24]] = kinds.get(a[:24], 0) + 1
+    return ", ".join("%d %s" % (n, k) for k, n in sorted(kinds.items()))
+
+def probe_at_once(name, count, run, sent):
+    p = Probe(lambda: at_once(count, run))
+    rows.append((name, p.answer, p.peak, p.peak - p.rest, sent, p.most_fds, p.seconds))
+
+probe_at_once("16 endless pass-throughs at once", 16,
+              lambda i: request(ports["endless"], "GET", "/", (), 0), 0)
+probe_at_once("8 plain POSTs of 700 MB at once", 8,
+              lambda i: request(ports["plain"], "POST", "/p", *json_string(700 * MiB)), 8 * 700 * MiB)
+probe_at_once("8 CRUD POSTs of 1 GB at once", 8,
+              lambda i: request(ports["crud"], "POST", "/items", *json_string(1000 * MiB)),
+              8 * 1000 * MiB)
+
+def chunked_cost():
+    """Seconds to answer 200,000 one-byte chunks against the same bytes with a Content-Length."""
+    chunks = b"1\r\nx\r\n" * 200000 + b"0\r\n\r\n"
+    def timed(head, payload):
+        s = socket.create_connection(("127.0.0.1", ports["plain"]))
+        started = time.time()
+        s.sendall(head + payload)
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            got = s.recv(65536)
+            if not got:
+                break
+            answer += got
+        s.close()
+        return time.time() - started
+    base = b"POST /p HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+    with_length = min(timed(base + b"Content-Length: %d\r\n\r\n" % len(chunks), b"x" * len(chunks))
+                      for _ in range(3))
+    in_chunks = min(timed(base + b"Transfer-Encoding: chunked\r\n\r\n", chunks) for _ in range(3))
+    return in_chunks, with_length
+in_chunks, with_length = chunked_cost()
+
 def give_up():
     clients = []
     for _ in range(50):
@@ -189,6 +243,10 @@ for name, answer, peak, added, sent, fds, seconds in rows:
     print("%-36s %-46s %9.0f %9.0f %9s %6d %7.1f" % (name, answer[:46], peak / MiB, added / MiB,
                                                      multiple, fds, seconds))
     met &= peak < 1536 * MiB and fds < 2000
-print("goals: peak under 1536 MiB and under 2000 descriptors in every probe:",
+ratio = in_chunks / with_length
+print("200,000 one-byte chunks: %.3f s, the same bytes with a Content-Length: %.3f s, %.1fx"
+      % (in_chunks, with_length, ratio))
+met &= ratio < 20
+print("goals: peak under 1536 MiB and under 2000 descriptors in every probe, chunks under 20x:",
       "met" if met else "MISSED")
 EOF

@@ -32,10 +32,19 @@ bool method_matches(const CompiledRoute& route, std::string_view method, std::ui
   return same;
 }
 
+// Building the automaton of a long pattern takes the matching thread for seconds (it grows with
+// about the square of the pattern's size): beyond these, a pattern is false as an invalid one is.
+constexpr std::size_t kMaxRulePatternBytes = 4096;
+constexpr int kMaxRuleProgramSize = 50'000;
+
 std::unique_ptr<re2::RE2> compile_regex(const std::string& pattern) {
   re2::RE2::Options options;
   options.set_log_errors(false);
-  return std::make_unique<re2::RE2>(pattern, options);
+  auto unusable = [&] { return std::make_unique<re2::RE2>("(", options); };
+  if (pattern.size() > kMaxRulePatternBytes) return unusable();
+  auto regex = std::make_unique<re2::RE2>(pattern, options);
+  if (regex->ok() && regex->ProgramSize() > kMaxRuleProgramSize) return unusable();
+  return regex;
 }
 
 std::optional<std::string> actual_value(const MockRule& rule, std::string_view key,

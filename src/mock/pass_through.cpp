@@ -4,10 +4,12 @@
 #include <fmt/format.h>
 
 #include <boost/asio/ip/address.hpp>
+#include <charconv>
 #include <memory>
 #include <mutex>
 
 #include "http/curl_handles.h"
+#include "mock/arriving_body.h"
 #include "mock/template/random.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -19,8 +21,14 @@ namespace {
 
 std::mutex limits_mutex;
 PassThroughLimits current_limits;
+// Shared by the servers started under the current limits.
+std::shared_ptr<BodyBudget> current_answer_budget =
+    std::make_shared<BodyBudget>(current_limits.max_total_answer_bytes);
 
 constexpr std::string_view kViaPseudonym = "quorvelin-";
+
+// What a request passed on holds of the answers' budget before its answer comes.
+constexpr std::uint64_t kFirstAnswerShare = 64 * 1024;
 
 struct Transfer {
   const std::atomic<bool>* cancelled = nullptr;
@@ -28,9 +36,21 @@ struct Transfer {
   std::uint16_t own_port = 0;
   bool own_all_addresses = false;
   MockReply reply;
+  ArrivingBody body;
+  std::size_t max_total_answer_bytes = 0;
   bool head_seen = false;
-  std::string failure;  // why a limit of ours ended the transfer
+  bool bodiless = false;  // HEAD, or an answer (304) whose length is not of a body it carries
+  std::string failure;    // why a limit of ours ended the transfer
 };
+
+std::string too_large(const Transfer& transfer) {
+  return fmt::format("the answer's body is larger than {} MiB", transfer.max_answer_bytes >> 20);
+}
+
+std::string budget_spent(std::size_t total) {
+  return fmt::format("the answers being passed on hold the {} MiB all servers may hold at once",
+                     total >> 20);
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
@@ -40,6 +60,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // A new head (after 1xx answers or a proxy's CONNECT) replaces the previous one.
     transfer.reply.headers.clear();
     transfer.head_seen = false;
+    std::size_t space = line.find(' ');
+    if (space != std::string_view::npos && line.substr(space + 1).starts_with("304"))
+      transfer.bodiless = true;
     return size * count;
   }
   if (line.empty()) {
@@ -49,6 +72,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return size * count;
   std::string name = text::ascii_lower(text::trim_white_space(line.substr(0, colon)));
+  if (name == "content-length" && !transfer.bodiless) {
+    // An answer that announces more than it may hold ends before any of its body is read.
+    std::string_view value = text::trim_white_space(line.substr(colon + 1));
+    std::uint64_t announced = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), announced);
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc() && announced > transfer.max_answer_bytes)) {
+      transfer.failure = too_large(transfer);
+      return 0;
+    }
+  }
   if (name == "connection" || name == "transfer-encoding" || name == "content-length")
     return size * count;
   transfer.reply.headers.emplace_back(
@@ -59,12 +93,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
-  if (length > transfer.max_answer_bytes - transfer.reply.body.size()) {
-    transfer.failure =
-        fmt::format("the answer's body is larger than {} MiB", transfer.max_answer_bytes >> 20);
+  if (length > transfer.max_answer_bytes - transfer.body.size()) {
+    transfer.failure = too_large(transfer);
     return 0;  // ends the transfer
   }
-  transfer.reply.body.append(data, length);
+  if (!transfer.body.append(std::string_view(data, length))) {
+    transfer.failure = budget_spent(transfer.max_total_answer_bytes);
+    return 0;
+  }
   return length;
 }
 
@@ -170,13 +206,24 @@ PassThroughLimits pass_through_limits() {
 void set_pass_through_limits(const PassThroughLimits& limits) {
   std::lock_guard lock(limits_mutex);
   current_limits = limits;
+  current_answer_budget = std::make_shared<BodyBudget>(limits.max_total_answer_bytes);
 }
+
+namespace {
+
+std::shared_ptr<BodyBudget> answer_budget() {
+  std::lock_guard lock(limits_mutex);
+  return current_answer_budget;
+}
+
+}  // namespace
 
 // What every request of one client shares.
 struct PassThroughClient::Shared {
   OwnListener listener;
   PassThroughLimits limits;
-  std::string via_name;  // this server's name in the Via members it adds
+  std::string via_name;                 // this server's name in the Via members it adds
+  std::shared_ptr<BodyBudget> answers;  // shared with every server started under these limits
   std::atomic<std::size_t> in_flight{0};
 };
 
@@ -190,6 +237,7 @@ Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySett
   client.shared_ = std::make_shared<Shared>();
   client.shared_->listener = listener;
   client.shared_->limits = limits;
+  client.shared_->answers = answer_budget();
   // A name of its own per running server: a request that comes back is known at once.
   std::string id = templates::random_uuid();
   std::erase(id, '-');
@@ -282,6 +330,13 @@ void PassThroughClient::send(PassThroughRequest request,
     return;
   }
   pending->slot.shared = shared_;
+  // A first share, taken now: with the budget spent, the request is not sent at all.
+  BodyBudget::Reservation share = shared.answers->reserve();
+  if (!share.hold(kFirstAnswerShare)) {
+    done(pass_through_failure(request.url, budget_spent(shared.limits.max_total_answer_bytes)));
+    return;
+  }
+  pending->transfer.body = ArrivingBody(std::move(share));
   pending->request = std::move(request);
   pending->handle.reset(curl_easy_init());
   if (!pending->handle) {
@@ -293,6 +348,7 @@ void PassThroughClient::send(PassThroughRequest request,
   Transfer& transfer = pending->transfer;
   transfer.cancelled = sent.cancelled.get();
   transfer.max_answer_bytes = shared.limits.max_answer_bytes;
+  transfer.max_total_answer_bytes = shared.limits.max_total_answer_bytes;
   transfer.own_port = shared.listener.port;
   transfer.own_all_addresses = shared.listener.all_addresses;
   pending->headers = request_headers(sent.fields, shared.via_name);
@@ -321,6 +377,7 @@ void PassThroughClient::send(PassThroughRequest request,
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, silence);
   if (sent.method == "HEAD") {
+    transfer.bodiless = true;
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, sent.method.c_str());
@@ -352,7 +409,9 @@ MockReply PassThroughClient::finish(Pending& pending, CURLcode result) {
   if (result != CURLE_OK && (!transfer.head_seen || status == 0))
     return pass_through_failure(pending.request.url,
                                 *pending.error ? pending.error : curl_easy_strerror(result));
-  if (result != CURLE_OK) transfer.reply.body.clear();  // the head arrived; the body broke
+  if (result != CURLE_OK) transfer.body.clear();  // the head arrived; the body broke
+  transfer.reply.bodyShare = std::make_shared<BodyBudget::Reservation>();
+  transfer.reply.body = transfer.body.take(*transfer.reply.bodyShare);
   transfer.reply.status = static_cast<std::uint16_t>(status);
   transfer.reply.outcome = "proxied";
   return std::move(transfer.reply);

@@ -24,13 +24,16 @@ namespace quorvelin::mock {
 // passed on holds a connection.
 struct PassThroughLimits {
   std::size_t max_answer_bytes = std::size_t{512} << 20;  // the answer's body; beyond: 502
+  // The answers' bodies of every server of the program, held at once; beyond: 502.
+  std::size_t max_total_answer_bytes = std::size_t{1} << 30;
   std::chrono::seconds max_silence{60};  // without a byte from the target (no answer); then 502
   std::size_t max_in_flight = 128;       // requests being passed on at once; beyond: 502
   std::size_t max_hops = 8;              // mock servers a request may pass through in a row
 };
 
 PassThroughLimits pass_through_limits();
-// Read by servers that start afterwards. Tests make the limits small.
+// Read by servers that start afterwards, which share one budget of the total. Tests make the
+// limits small.
 void set_pass_through_limits(const PassThroughLimits& limits);
 
 // Where the server itself listens, so that nothing is passed on to it.

@@ -10,9 +10,11 @@
 #include <limits>
 
 #include "core/expected.h"
+#include "json/writer.h"
 #include "mock/log_entry.h"
 #include "mock/random.h"
 #include "mock/template/template.h"
+#include "platform/memory.h"
 #include "runtime/use_nothrow.h"
 #include "text/ascii.h"
 #include "text/white_space.h"
@@ -104,6 +106,7 @@ struct ResponseRender {
   std::shared_ptr<const Json> context;  // null without templating
   std::shared_ptr<std::atomic<bool>> cancelled;
   templates::RenderLimits limits;
+  bool heavy = false;  // past the inline limits: what it made is handed back to the system
 
   RenderedResponse operator()() const {
     templates::RenderLimits bounded = limits;
@@ -126,6 +129,7 @@ struct ResponseRender {
       rendered.file_path = render(trimmed_path);
     else
       rendered.body = render(response->body);
+    if (heavy) platform::release_free_memory();
     return rendered;
   }
 };
@@ -145,6 +149,7 @@ boost::asio::awaitable<MockReply> matched_reply(
   if (rendered.stop) {
     render.limits = templates::RenderLimits{};
     render.cancelled = control.closed_flag();
+    render.heavy = true;
     control.watch_for_hangup();
     rendered = co_await run_blocking(state.runtime, render);
     if (control.closed()) co_return MockReply{};
@@ -248,6 +253,7 @@ MockHttpAnswer wire_answer(MockReply reply, std::string_view method) {
       answer.headers.emplace_back(name, value);
   answer.send_body = method != "HEAD" && answer.status != 204 && answer.status != 304;
   answer.body = std::move(reply.body);
+  answer.bodyShare = std::move(reply.bodyShare);
   return answer;
 }
 
@@ -261,6 +267,23 @@ MockHttpAnswer abandoned() {
 
 void set_hang_duration(std::chrono::milliseconds duration) {
   hang_duration_ms.store(duration.count());
+}
+
+BodyBound request_body_bound(MockServerState& state, const MockRequestHead& head) {
+  BodyBound bound;
+  bound.refusal.status = 413;
+  bound.refusal.send_body = head.method != "HEAD";
+  const std::shared_ptr<const ServerSnapshot> snapshot = current_snapshot(state);
+  const MockRequestContext context =
+      build_request_context(head, std::string(), snapshot->config.basePath);
+  if (!context.inBasePath) return bound;
+  std::optional<RouteMatch> match = snapshot->routes.find(context.method, context.routePath);
+  if (!match || match->route->kind != "crud") return bound;
+  bound.bytes = kMaxJsonBodyBytes;
+  const CrudResult refused = crud_body_too_large();
+  bound.refusal.headers.emplace_back("Content-Type", "application/json");
+  bound.refusal.body = json::to_text(refused.body, json::Style::Pretty);
+  return bound;
 }
 
 boost::asio::awaitable<MockHttpAnswer> handle_mock_request(

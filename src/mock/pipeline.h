@@ -23,7 +23,8 @@ struct MockHttpAnswer {
   std::uint16_t status = 200;
   HeaderList headers;
   std::string body;
-  bool send_body = true;  // false for HEAD, 204 and 304
+  bool send_body = true;                               // false for HEAD, 204 and 304
+  std::shared_ptr<BodyBudget::Reservation> bodyShare;  // given back once the body is sent
 };
 
 // The caller keeps every argument but the body, which the request takes over, alive until the
@@ -31,6 +32,17 @@ struct MockHttpAnswer {
 boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     const MockRequestHead& head, std::string body, const std::shared_ptr<MockServerState>& state,
     const std::string& remote_addr, ConnectionControl& control);
+
+// The largest body any request may send; beyond: 413.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 30;
+
+// The largest body the request with this head may send, known before its body is read (a
+// request for a CRUD route takes no more than a CRUD write parses), and a larger one's answer.
+struct BodyBound {
+  std::uint64_t bytes = kMaxBodyBytes;
+  MockHttpAnswer refusal;  // 413
+};
+BodyBound request_body_bound(MockServerState& state, const MockRequestHead& head);
 
 // How long the fault "hang" holds a request (600 s; tests make it short).
 void set_hang_duration(std::chrono::milliseconds duration);

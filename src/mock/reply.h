@@ -3,6 +3,7 @@
 // pipeline shares.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "mock/body_budget.h"
 
 namespace quorvelin::mock {
 
@@ -24,6 +26,8 @@ struct MockReply {
   std::string outcome;               // MockOutcome
   std::uint64_t latencyMs = 0;
   std::uint16_t status = 0;  // as configured; may lie outside 100-999
+  // What the body holds of a budget (a passed-on answer's), given back when the body goes.
+  std::shared_ptr<BodyBudget::Reservation> bodyShare;
 };
 
 bool has_header(const HeaderList& headers, std::string_view name);

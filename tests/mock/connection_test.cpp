@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "mock/body_budget.h"
 #include "mock/connection/connection.h"
 #include "mock_test_support.h"
@@ -91,6 +93,107 @@ TEST(MockFraming, DeclaredBodyOverTheLimitGets413) {
   std::string bytes = client.read_until([](const std::string& b) { return count_responses(b); });
   EXPECT_EQ(status_line(bytes), "HTTP/1.1 413 Payload Too Large");
   EXPECT_TRUE(client.closed_within(2s));
+}
+
+TEST(MockFraming, BodiesBeyondTheirRoutesBoundAre413BeforeTheyAreRead) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, Json{{"id", "c"},
+                                                  {"routes",
+                                                   {Json{{"id", "items"},
+                                                         {"enabled", true},
+                                                         {"path", "/items"},
+                                                         {"kind", "crud"},
+                                                         {"crudData", "[]"}}}}});
+  const auto answered = [](const std::string& bytes) { return count_responses(bytes) > 0; };
+  {
+    RawClient client(port);  // the body announced and never sent
+    client.send("POST /items HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\n");
+    EXPECT_EQ(status_line(client.read_until(answered, 2s)), "HTTP/1.1 413 Payload Too Large");
+  }
+  {
+    RawClient client(port);
+    client.send("PUT /items/1 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string piece = "100000\r\n" + std::string(1 << 20, ' ') + "\r\n";
+    int sent = 0;
+    while (sent < 64 && client.try_send(piece)) ++sent;
+    EXPECT_LT(sent, 64) << "reading stopped past 16 MiB";
+    EXPECT_EQ(status_line(client.read_until(answered, 2s)), "HTTP/1.1 413 Payload Too Large");
+  }
+  HttpCall small;
+  small.method = "POST";
+  small.url = base_url(port) + "/items";
+  small.body = R"({"name":"a"})";
+  small.headers = {"Content-Type: application/json"};
+  EXPECT_EQ(http_call(small).status, 201) << "a body within the bound";
+}
+
+TEST(MockFraming, BodiesOfUnknownLengthAreHeldWithoutACopyAsTheyGrow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "b"}, {"routes", {route("r", "POST", "/up", response("a", 200, "ok"))}}});
+  const std::size_t size = std::size_t{32} << 20;
+  std::string chunked = "POST /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string piece = "100000\r\n" + std::string(1 << 20, 'x') + "\r\n";
+  for (std::size_t sent = 0; sent < size; sent += 1 << 20) chunked += piece;
+  chunked += "0\r\n\r\n";
+  HttpCall http2;
+  http2.method = "POST";
+  http2.url = base_url(port) + "/up";
+  http2.body = std::string(size, 'x');  // HTTP/2 frames announce no length of the whole
+  http2.http2 = true;
+  http2.timeout = 60s;
+  // A buffer that doubles holds its old bytes and their copy at once: 60 MiB on the way here.
+  const std::size_t most = size + (std::size_t{16} << 20);
+  {
+    reset_peak_resident();
+    const std::size_t before = resident_bytes();
+    RawClient client(port);
+    client.send(chunked);
+    std::string bytes =
+        client.read_until([](const std::string& b) { return count_responses(b) > 0; }, 30s);
+    EXPECT_EQ(status_line(bytes), "HTTP/1.1 200 OK");
+    EXPECT_LT(peak_resident_bytes(), before + most)
+        << (peak_resident_bytes() - before) / (1 << 20) << " MiB more, chunked";
+  }
+  {
+    reset_peak_resident();
+    const std::size_t before = resident_bytes();
+    EXPECT_EQ(http_call(http2).status, 200);
+    EXPECT_LT(peak_resident_bytes(), before + most)
+        << (peak_resident_bytes() - before) / (1 << 20) << " MiB more, HTTP/2";
+  }
+}
+
+TEST(MockFraming, BodiesInTinyChunksCostWhatTheirBytesCost) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "b"}, {"routes", {route("r", "POST", "/up", response("a", 200, "ok"))}}});
+  const std::size_t chunks = 200'000;
+  std::string chunked = "POST /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t i = 0; i < chunks; ++i) chunked += "1\r\nx\r\n";
+  chunked += "0\r\n\r\n";
+  const std::string whole =
+      "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(chunked.size()) +
+      "\r\n\r\n" + std::string(chunked.size(), 'x');
+  auto cost = [&](const std::string& request) {
+    const std::clock_t start = std::clock();  // of the whole process, the server's threads too
+    RawClient client(port);
+    client.send(request);
+    std::string bytes =
+        client.read_until([](const std::string& b) { return count_responses(b) > 0; }, 30s);
+    EXPECT_EQ(status_line(bytes), "HTTP/1.1 200 OK");
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  };
+  cost(whole);  // warms the route
+  const double with_length = cost(whole);
+  const double in_chunks = cost(chunked);
+  // A turn of the read loop per chunk cost seconds here.
+  EXPECT_LT(in_chunks, 20 * with_length + 0.25) << in_chunks << " s against " << with_length;
 }
 
 TEST(MockFraming, HeadsOverWhatTheParserHoldsGet431) {

@@ -354,6 +354,23 @@ TEST(RuleMatches, TargetsAndOperators) {
   }
 }
 
+TEST(RuleMatches, PatternsBeyondTheBoundAreFalseAtOnce) {
+  // Building the automaton of the long pattern takes about a minute.
+  const MockRequestContext context = context_for("GET", "/" + std::string(100'000, 'a'));
+  const MockRule too_long{"path", "", "regex", std::string(100'000, 'a')};
+  const MockRule at_bound{"path", "", "regex", "/" + std::string(4095, 'a')};
+  MockRoute route = plain("r", "GET", "/");
+  MockResponse response;
+  response.rules = {too_long, at_bound};
+  route.responses.push_back(response);
+  RegexCache cache = compile_rule_regexes({route});
+  const RegexCache* const ways[] = {nullptr, &cache};
+  for (const RegexCache* regexes : ways) {
+    EXPECT_FALSE(rule_matches(too_long, context, regexes));
+    EXPECT_TRUE(rule_matches(at_bound, context, regexes));
+  }
+}
+
 TEST(RuleMatches, CachedRegexIsUsed) {
   MockRoute route = plain("r", "GET", "/");
   MockResponse response;

@@ -152,6 +152,11 @@ void RawClient::send(const std::string& bytes) {
             static_cast<ssize_t>(bytes.size()));
 }
 
+bool RawClient::try_send(const std::string& bytes) {
+  return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+         static_cast<ssize_t>(bytes.size());
+}
+
 void RawClient::finish_sending() {
   ASSERT_EQ(::shutdown(fd_, SHUT_WR), 0);
 }
@@ -250,6 +255,27 @@ void RecordingUpstream::serve(int fd) {
   ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
 }
 
+HoldingUpstream::HoldingUpstream(std::string reply, std::chrono::milliseconds delay)
+    : reply_(std::move(reply)), delay_(delay), server_([this](int fd) { serve(fd); }) {}
+
+HoldingUpstream::~HoldingUpstream() {
+  server_.stop();
+}
+
+void HoldingUpstream::serve(int fd) {
+  ++open_;
+  std::string bytes;
+  const auto start = std::chrono::steady_clock::now();
+  bool answered = reply_.empty();
+  while (read_some(fd, bytes, std::chrono::milliseconds(20)) && !server_.stopping()) {
+    if (!answered && std::chrono::steady_clock::now() - start >= delay_) {
+      ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      answered = true;
+    }
+  }
+  --open_;
+}
+
 EndlessUpstream::EndlessUpstream(std::size_t chunk, std::chrono::milliseconds pause)
     : chunk_(chunk), pause_(pause), server_([this](int fd) { serve(fd); }) {}
 
@@ -280,12 +306,28 @@ std::size_t open_descriptors() {
   return count;
 }
 
-std::size_t resident_bytes() {
+namespace {
+
+std::size_t status_bytes(std::string_view field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6)) * 1024;
+    if (line.starts_with(field)) return std::stoul(line.substr(field.size())) * 1024;
   return 0;
+}
+
+}  // namespace
+
+std::size_t resident_bytes() {
+  return status_bytes("VmRSS:");
+}
+
+std::size_t peak_resident_bytes() {
+  return status_bytes("VmHWM:");
+}
+
+void reset_peak_resident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 }  // namespace quorvelin::testing

@@ -57,6 +57,8 @@ class RawClient {
   void send(const std::string& bytes);
   // Shuts down the sending side only: the client still reads.
   void finish_sending();
+  // Sends what the peer takes; false once it no longer does (it answered and closed).
+  bool try_send(const std::string& bytes);
   // Goes away with a reset, as a client that aborts does.
   void reset();
   // Reads until `done(received)` or the peer closes or the time runs out.
@@ -112,9 +114,30 @@ class EndlessUpstream {
   LoopbackServer server_;  // last: its threads use the members above
 };
 
+// An HTTP/1.1 server on 127.0.0.1 that reads each request and never answers, or answers with
+// `reply` after `delay`; counts the connections its peers still hold open.
+class HoldingUpstream {
+ public:
+  explicit HoldingUpstream(std::string reply = "",
+                           std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+  ~HoldingUpstream();
+  std::uint16_t port() const { return server_.port(); }
+  int open_connections() const { return open_; }
+
+ private:
+  void serve(int fd);
+  const std::string reply_;
+  const std::chrono::milliseconds delay_;
+  std::atomic<int> open_{0};
+  LoopbackServer server_;  // last: its threads use the members above
+};
+
 // Open descriptors and resident memory of this process, read from /proc.
 std::size_t open_descriptors();
 std::size_t resident_bytes();
+// The most resident memory since the last reset (VmHWM), and its reset to the current amount.
+std::size_t peak_resident_bytes();
+void reset_peak_resident();
 
 // A server on 127.0.0.1 that takes connections (into its backlog) and never answers.
 class SilentUpstream {

@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,105 @@ TEST_F(PassThroughBounds, ClientsThatGiveUpOnASilentTargetLeaveNoSockets) {
   }
   EXPECT_TRUE(eventually([&] { return open_descriptors() <= before + 5; }, 4s))
       << open_descriptors() << " descriptors, " << before << " before";
+}
+
+TEST_F(PassThroughBounds, ClientsThatCloseOnASilentTargetEndTheirUpstreamExchange) {
+  HoldingUpstream upstream;
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, passing_on("silent", target_at(upstream.port())));
+  {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 50; ++i) {
+      clients.push_back(std::make_unique<RawClient>(port));
+      clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    ASSERT_TRUE(eventually([&] { return upstream.open_connections() == 50; }));
+  }  // an orderly close, as a client that gives up sends
+  EXPECT_TRUE(eventually([&] { return upstream.open_connections() == 0; }, 5s))
+      << upstream.open_connections() << " upstream connections still open";
+}
+
+TEST_F(PassThroughBounds, AClientThatOnlyStopsSendingGetsTheAnswerAfterInterimOnes) {
+  HoldingUpstream upstream("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate", 2500ms);
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, passing_on("slow", target_at(upstream.port())));
+  RawClient client(port);
+  client.send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+  client.finish_sending();
+  std::string bytes =
+      client.read_until([](const std::string& b) { return b.ends_with("\r\n\r\nlate"); });
+  EXPECT_TRUE(bytes.starts_with("HTTP/1.1 102 Processing\r\n\r\n")) << bytes;
+  EXPECT_TRUE(bytes.ends_with("\r\n\r\nlate")) << bytes;
+  EXPECT_NE(bytes.find("HTTP/1.1 200 OK\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(PassThroughBounds, AStopEndsEveryExchangeWaitingOnASilentTarget) {
+  HoldingUpstream upstream;
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, passing_on("silent", target_at(upstream.port())));
+  const std::size_t before = open_descriptors();
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 20; ++i) {
+    clients.push_back(std::make_unique<RawClient>(port));
+    clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  ASSERT_TRUE(eventually([&] { return upstream.open_connections() == 20; }));
+  ASSERT_TRUE(backend.invoke("stop_mock_server", Json{{"id", "silent"}}).ok);
+  const auto stopped = std::chrono::steady_clock::now();
+  EXPECT_TRUE(eventually([&] { return upstream.open_connections() == 0; }, 3s))
+      << upstream.open_connections() << " upstream connections still open";
+  for (auto& client : clients) EXPECT_TRUE(client->closed_within(1s)) << "the client's connection";
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
+  clients.clear();
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= before + 5; }, 3s))
+      << open_descriptors() << " descriptors, " << before << " before";
+}
+
+TEST_F(PassThroughBounds, AnswersOfEveryServerStayWithinTheTotalBudget) {
+  limit(
+      {.max_answer_bytes = std::size_t{32} << 20, .max_total_answer_bytes = std::size_t{64} << 20});
+  EndlessUpstream upstream(256 * 1024, 0ms);
+  HeadlessBackend backend;
+  std::uint16_t first = start_server(backend, passing_on("a", target_at(upstream.port())));
+  std::uint16_t second = start_server(backend, passing_on("b", target_at(upstream.port())));
+  reset_peak_resident();
+  const std::size_t before = resident_bytes();
+  std::vector<std::thread> callers;
+  std::vector<HttpResult> results(16);
+  for (std::size_t i = 0; i < results.size(); ++i)
+    callers.emplace_back([&, i] {
+      HttpCall call;
+      call.url = base_url(i % 2 ? first : second) + "/stream";
+      call.timeout = 20s;
+      results[i] = http_call(call);
+    });
+  for (auto& caller : callers) caller.join();
+  const std::size_t peak = peak_resident_bytes();
+  int spent = 0;
+  for (const HttpResult& result : results) {
+    EXPECT_EQ(result.status, 502) << result.error;
+    if (error_of(result).ends_with("the 64 MiB all servers may hold at once")) ++spent;
+  }
+  EXPECT_GT(spent, 0) << "sixteen answers of up to 32 MiB are more than the 64 MiB budget";
+  // Sixteen bounded answers alone would hold 512 MiB.
+  EXPECT_LT(peak, before + (std::size_t{160} << 20)) << (peak - before) / (1 << 20) << " MiB more";
+  EXPECT_EQ(http_get(base_url(first) + "/after").status, 502) << "the program lives";
+}
+
+TEST_F(PassThroughBounds, OneAnswerHoldsNoMoreThanItsBound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+  limit({.max_answer_bytes = std::size_t{100} << 20});
+  EndlessUpstream upstream(256 * 1024, 0ms);
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, passing_on("one", target_at(upstream.port())));
+  reset_peak_resident();
+  const std::size_t before = resident_bytes();
+  EXPECT_EQ(http_get(base_url(port) + "/stream").status, 502);
+  const std::size_t peak = peak_resident_bytes();
+  // A buffer that doubles holds its old bytes and their copy at once: 120 MiB on the way here.
+  EXPECT_LT(peak, before + (std::size_t{110} << 20)) << (peak - before) / (1 << 20) << " MiB more";
 }
 
 TEST_F(PassThroughBounds, RequestsBeyondTheInFlightBoundAre502AtOnce) {

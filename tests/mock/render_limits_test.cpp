@@ -69,6 +69,35 @@ TEST(MockRenderLimits, EndlessTemplatesAnswer500WhileOtherRoutesStillAnswer) {
   }
 }
 
+TEST(MockRenderLimits, ValuesATemplateMakesStayWithinTheLimits) {
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(
+      backend,
+      Json{{"id", "t"},
+           {"routes",
+            {route("split", "POST", "/split", templated("s", "{{len (split (body) '')}}")),
+             route("words", "POST", "/words", templated("w", "{{len (split (body) 'a')}}"))}}});
+  HttpCall call;
+  call.method = "POST";
+  call.url = base_url(port) + "/split";
+  call.body = std::string(8 << 20, 'a');  // eight million one-character texts
+  call.timeout = 60s;
+  const std::size_t before = resident_bytes();
+  reset_peak_resident();
+  HttpResult split = http_call(call);
+  const std::size_t peak = peak_resident_bytes();
+  EXPECT_EQ(split.status, 500) << split.error << split.body.substr(0, 100);
+  EXPECT_EQ(Json::parse(split.body, nullptr, false).value("error", ""),
+            "Could not render the template: the template's output is larger than 64 MiB");
+  // The body arrives, is held by the request and read by the template: a few times its 8 MiB.
+  // The pieces alone would take 400 MiB.
+  EXPECT_LT(peak, before + (std::size_t{160} << 20)) << (peak - before) / (1 << 20) << " MiB more";
+
+  call.url = base_url(port) + "/words";
+  call.body = std::string(1000, 'a');
+  EXPECT_EQ(http_call(call).body, "1001") << "a split within the limits";
+}
+
 TEST(MockRenderLimits, AClientThatAbortsEndsItsRender) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(

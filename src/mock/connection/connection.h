@@ -20,7 +20,6 @@ inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // the whole head; bey
 // One field's name or value; beyond: 431. The most the HTTP/1.1 parser can hold, and about what
 // HTTP/2's header compression takes.
 inline constexpr std::size_t kMaxHeaderFieldBytes = 65'533;
-inline constexpr std::size_t kMaxBodyBytes = 1u << 30;  // beyond: 413
 
 // How long a client may keep a connection without moving a request on, so that idle or stalled
 // clients cannot hold every descriptor. Never while a request is being handled.
@@ -67,6 +66,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string remote_addr;  // "127.0.0.1:54321"
   StopSignal::Subscription stop_subscription;
   bool watching_hangup = false;  // HTTP/1.1: a peek waits for the client to go away
+  std::uint64_t exchange = 0;    // HTTP/1.1: counts the requests read
+  bool interim_allowed = false;  // HTTP/1.1: the current request may get interim answers
   boost::asio::steady_timer deadline;
 };
 

@@ -5,10 +5,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "mock/arriving_body.h"
 #include "mock/connection/connection.h"
 #include "mock/pipeline.h"
 #include "mock/strings.h"
@@ -26,11 +28,12 @@ constexpr std::uint32_t kMaxConcurrentStreams = 256;
 struct Stream {
   MockRequestHead head;
   std::vector<std::string> cookies;
-  std::string body;
-  BodyBudget::Reservation body_share;
+  ArrivingBody body;  // holds its share of the server's budget
   std::size_t header_bytes = 0;
+  BodyBound body_bound;  // known once the head is in
   bool refused = false;  // answered 431, 413 or 503 already
   std::string response_body;
+  std::shared_ptr<BodyBudget::Reservation> response_share;
   std::size_t sent = 0;
 };
 
@@ -157,11 +160,14 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
   }
 
   void refuse(std::int32_t id, Stream& stream, std::uint16_t status) {
-    stream.refused = true;
     MockHttpAnswer answer;
     answer.status = status;
     answer.send_body = false;
-    respond(id, answer);
+    refuse(id, stream, std::move(answer));
+  }
+  void refuse(std::int32_t id, Stream& stream, MockHttpAnswer answer) {
+    stream.refused = true;
+    respond(id, std::move(answer));
   }
 
   void dispatch(std::int32_t id, Stream& stream) {
@@ -176,8 +182,10 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       stream.head.fields.emplace_back("cookie", std::move(joined));
     }
     ++handling_;
-    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(stream.body),
-                       std::move(stream.body_share)));
+    BodyBudget::Reservation body_share;
+    std::string body = stream.body.take(body_share);
+    spawn_later(handle(shared_from_this(), id, std::move(stream.head), std::move(body),
+                       std::move(body_share)));
   }
 
   static asio::awaitable<void> handle(std::shared_ptr<Http2Session> self, std::int32_t id,
@@ -193,10 +201,10 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
       self->flush();
       co_return;
     }
-    self->respond(id, answer);
+    self->respond(id, std::move(answer));
   }
 
-  void respond(std::int32_t id, const MockHttpAnswer& answer) {
+  void respond(std::int32_t id, MockHttpAnswer answer) {
     Stream* target = stream(id);
     if (!target) return;  // the client reset it meanwhile
     std::string status = std::to_string(answer.status);
@@ -221,7 +229,8 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     nghttp2_data_provider provider{};
     const bool with_body = answer.send_body && !answer.body.empty();
     if (with_body) {
-      target->response_body = answer.body;
+      target->response_body = std::move(answer.body);
+      target->response_share = std::move(answer.bodyShare);
       target->sent = 0;
       provider.source.ptr = target;
       provider.read_callback = read_body;
@@ -245,7 +254,7 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto& self = *static_cast<Http2Session*>(user);
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
       auto stream = std::make_unique<Stream>();
-      stream->body_share = self.connection_->state->bodyBudget->reserve();
+      stream->body = ArrivingBody(self.connection_->state->bodyBudget->reserve());
       self.streams_.emplace(frame->hd.stream_id, std::move(stream));
     }
     return 0;
@@ -280,26 +289,44 @@ class Http2Session : public std::enable_shared_from_this<Http2Session> {
     auto& self = *static_cast<Http2Session*>(user);
     Stream* stream = self.stream(id);
     if (!stream || stream->refused) return 0;
-    if (stream->body.size() + length > kMaxBodyBytes) {
-      self.refuse(id, *stream, 413);
+    if (stream->body.size() + length > stream->body_bound.bytes) {
+      self.refuse(id, *stream, stream->body_bound.refusal);
       return 0;
     }
-    if (!stream->body_share.hold(stream->body.size() + length)) {
+    if (!stream->body.append(std::string_view(reinterpret_cast<const char*>(data), length))) {
       self.refuse(id, *stream, 503);
-      stream->body = std::string();
+      stream->body.clear();
       return 0;
     }
-    stream->body.append(reinterpret_cast<const char*>(data), length);
     return 0;
+  }
+
+  // Refused on the length the head announces, before any of the body is taken in.
+  void bound_body(std::int32_t id, Stream& stream) {
+    if (stream.refused) return;
+    stream.body_bound = request_body_bound(*connection_->state, stream.head);
+    for (const auto& [name, value] : stream.head.fields) {
+      if (name != "content-length") continue;
+      std::uint64_t announced = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), announced);
+      if (error == std::errc::result_out_of_range ||
+          (error == std::errc() && end == value.data() + value.size() &&
+           announced > stream.body_bound.bytes))
+        refuse(id, stream, stream.body_bound.refusal);
+    }
   }
 
   static int on_frame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
     auto& self = *static_cast<Http2Session*>(user);
-    if ((frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) ||
-        !(frame->hd.flags & NGHTTP2_FLAG_END_STREAM))
-      return 0;
-    if (Stream* stream = self.stream(frame->hd.stream_id))
-      self.dispatch(frame->hd.stream_id, *stream);
+    const bool request_head =
+        frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST;
+    const bool ends_stream =
+        (frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
+        (frame->hd.flags & NGHTTP2_FLAG_END_STREAM);
+    Stream* stream = self.stream(frame->hd.stream_id);
+    if (!stream) return 0;
+    if (request_head) self.bound_body(frame->hd.stream_id, *stream);
+    if (ends_stream) self.dispatch(frame->hd.stream_id, *stream);
     return 0;
   }
 

@@ -13,15 +13,15 @@
 
 namespace quorvelin::mock {
 
+CrudResult crud_body_too_large() {
+  return crud_error(413, fmt::format("Body is larger than the {} MiB a CRUD write takes",
+                                     kMaxJsonBodyBytes >> 20));
+}
+
 namespace {
 
 CrudResult method_not_allowed(const std::string& method) {
   return crud_error(405, fmt::format("Method {} not allowed on this resource", method));
-}
-
-CrudResult body_too_large() {
-  return crud_error(413, fmt::format("Body is larger than the {} MiB a CRUD write takes",
-                                     kMaxJsonBodyBytes >> 20));
 }
 
 bool takes_body(const std::string& method, bool on_item) {
@@ -93,7 +93,7 @@ CrudResult run_crud_operation(CrudCollection& collection, const std::string& con
   collection.use_id_field(crud_id_field(configured_id_field));
   const std::string& method = request.method;
   const bool read = method == "GET" || method == "HEAD";
-  if (request.bodyTooLarge) return body_too_large();
+  if (request.bodyTooLarge) return crud_body_too_large();
   if (!request.itemId) {
     if (read) return list_items(collection, *request.query);
     if (method == "POST") return create_item(collection, request.body);

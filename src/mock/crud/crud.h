@@ -44,6 +44,9 @@ CrudRequest read_crud_request(const MockRequestContext& context,
 CrudResult run_crud_operation(CrudCollection& collection, const std::string& configured_id_field,
                               const CrudRequest& request);
 
+// The answer to a write whose body is larger than a parse may hold (kMaxJsonBodyBytes).
+CrudResult crud_body_too_large();
+
 // The answer body of a result as the pretty JSON text; empty for none.
 std::string crud_body_text(const CrudResult& result);
 

@@ -88,30 +88,26 @@ std::size_t index_argument(const Arguments& args, std::size_t i, std::size_t lim
   return value < limit ? static_cast<std::size_t>(value) : limit;
 }
 
-// The boundaries between characters, for an empty search text.
-std::vector<std::size_t> character_ends(std::string_view subject) {
-  std::vector<std::size_t> ends;
-  for (std::size_t offset = 0; offset < subject.size();) {
-    offset += code_point_at(subject, offset).length;
-    ends.push_back(offset);
-  }
-  return ends;
+// What a list of `count` texts holding `bytes` in all takes, as the render's limit counts it: the
+// texts and, for each, a value and its string.
+std::size_t list_bytes(std::size_t count, std::size_t bytes) {
+  return bytes + count * (sizeof(Json) + sizeof(std::string));
 }
 
 Value replace_all(Arguments& args) {
-  const std::string subject = args.text(0);
-  const std::string search = args.text(1);
+  std::string subject_scratch, search_scratch;
+  const std::string_view subject = args.text_view(0, subject_scratch);
+  const std::string_view search = args.text_view(1, search_scratch);
   const std::string replacement = args.text(2);
   const RenderContext& context = args.context();
   std::string out;
   if (search.empty()) {
-    const std::vector<std::size_t> ends = character_ends(subject);
-    context.check_size(subject.size() + (ends.size() + 1) * replacement.size());
-    std::size_t start = 0;
-    for (std::size_t end : ends) {
+    context.check_size(subject.size() + (code_point_count(subject) + 1) * replacement.size());
+    for (std::size_t start = 0; start < subject.size();) {
+      const std::size_t length = code_point_at(subject, start).length;
       out += replacement;
-      out.append(subject, start, end - start);
-      start = end;
+      out.append(subject, start, length);
+      start += length;
     }
     out += replacement;
     return text(std::move(out));
@@ -127,25 +123,37 @@ Value replace_all(Arguments& args) {
   return text(std::move(out));
 }
 
+// The pieces are counted against the render's limit before any is made.
 Value split(Arguments& args) {
-  const std::string subject = args.text(0);
-  const std::string separator = args.text(1);
+  std::string subject_scratch, separator_scratch;
+  const std::string_view subject = args.text_view(0, subject_scratch);
+  const std::string_view separator = args.text_view(1, separator_scratch);
   Json pieces = Json::array();
+  auto& list = pieces.get_ref<Json::array_t&>();
   if (separator.empty()) {
-    pieces.push_back("");
-    std::size_t start = 0;
-    for (std::size_t end : character_ends(subject)) {
-      pieces.push_back(subject.substr(start, end - start));
-      start = end;
+    const std::size_t count = code_point_count(subject) + 2;
+    args.context().check_size(list_bytes(count, subject.size()));
+    list.reserve(count);
+    list.emplace_back("");
+    for (std::size_t start = 0; start < subject.size();) {
+      const std::size_t length = code_point_at(subject, start).length;
+      list.emplace_back(std::string(subject.substr(start, length)));
+      start += length;
     }
-    pieces.push_back("");
+    list.emplace_back("");
     return Value(std::move(pieces));
   }
+  std::size_t count = 1;
+  for (std::size_t hit = 0; (hit = subject.find(separator, hit)) != std::string::npos;
+       hit += separator.size())
+    ++count;
+  args.context().check_size(list_bytes(count, subject.size()));
+  list.reserve(count);
   std::size_t start = 0;
   for (std::size_t hit; (hit = subject.find(separator, start)) != std::string::npos;
        start = hit + separator.size())
-    pieces.push_back(subject.substr(start, hit - start));
-  pieces.push_back(subject.substr(start));
+    list.emplace_back(std::string(subject.substr(start, hit - start)));
+  list.emplace_back(std::string(subject.substr(start)));
   return Value(std::move(pieces));
 }
 
