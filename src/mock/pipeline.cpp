@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "core/expected.h"
-#include "json/writer.h"
 #include "mock/log_entry.h"
 #include "mock/random.h"
 #include "mock/template/template.h"
@@ -282,7 +281,7 @@ BodyBound request_body_bound(MockServerState& state, const MockRequestHead& head
   bound.bytes = kMaxJsonBodyBytes;
   const CrudResult refused = crud_body_too_large();
   bound.refusal.headers.emplace_back("Content-Type", "application/json");
-  bound.refusal.body = json::to_text(refused.body, json::Style::Pretty);
+  bound.refusal.body = crud_body_text(refused);
   return bound;
 }
 
