@@ -332,8 +332,10 @@ TEST(MockBodyBudget, ParallelLargeBodiesBeyondTheServersBudgetAre503AtOnce) {
   EXPECT_EQ(http_call(small).status, 200) << "what is left of the budget still serves";
 
   first.reset();  // its share comes back once the server sees it go
+  // Bounded by time, not tries: handing back a large share takes longer in some builds.
   bool held = false;
-  for (int attempt = 0; attempt < 40 && !held; ++attempt) {
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       !held && std::chrono::steady_clock::now() < until;) {
     RawClient third(port);
     third.send(head);
     held = third.read_until(answered, 100ms).empty();
