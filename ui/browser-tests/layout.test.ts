@@ -263,7 +263,7 @@ describe.skipIf(env === null)("every control in reach at 1024×768", () => {
       await openMocks();
       const port = await freePort();
       await view().getByRole("tab", { name: "Settings" }).click();
-      await view().getByRole("spinbutton", { name: "Port" }).fill(String(port));
+      await view().getByRole("textbox", { name: "Port" }).fill(String(port));
       await view().getByRole("tab", { name: /^Routes/ }).click();
       await view().getByRole("textbox", { name: "Path" }).fill("/customers/:customerId/orders/:orderId/line-items");
       const header = view().locator("header");
