@@ -189,8 +189,14 @@ TEST_F(PassThroughBounds, AnswersOfEveryServerStayWithinTheTotalBudget) {
     if (error_of(result).ends_with("the 64 MiB all servers may hold at once")) ++spent;
   }
   EXPECT_GT(spent, 0) << "sixteen answers of up to 32 MiB are more than the 64 MiB budget";
-  // Sixteen bounded answers alone would hold 512 MiB.
+  // Sixteen bounded answers alone would hold 512 MiB. The address sanitizer's allocator keeps
+  // freed memory in quarantine, so there the peak says nothing of what was held.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(peak, before + (std::size_t{160} << 20)) << (peak - before) / (1 << 20) << " MiB more";
+#else
+  (void)peak;
+  (void)before;
+#endif
   EXPECT_EQ(http_get(base_url(first) + "/after").status, 502) << "the program lives";
 }
 
