@@ -10,40 +10,34 @@
 namespace quorvelin::json {
 namespace {
 
-void append_escaped_ascii(std::string& out, char c) {
+// The escape of one ASCII byte, or nothing when it is written as it is.
+std::string_view ascii_escape(char c, char (&unicode)[6]) {
   switch (c) {
     case '"':
-      out += "\\\"";
-      return;
+      return "\\\"";
     case '\\':
-      out += "\\\\";
-      return;
+      return "\\\\";
     case '\b':
-      out += "\\b";
-      return;
+      return "\\b";
     case '\f':
-      out += "\\f";
-      return;
+      return "\\f";
     case '\n':
-      out += "\\n";
-      return;
+      return "\\n";
     case '\r':
-      out += "\\r";
-      return;
+      return "\\r";
     case '\t':
-      out += "\\t";
-      return;
+      return "\\t";
     default:
       break;
   }
   auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x20) {
-    out += "\\u00";
-    out.push_back(text::kLowerHexDigits[byte >> 4]);
-    out.push_back(text::kLowerHexDigits[byte & 0xF]);
-  } else {
-    out.push_back(c);
-  }
+  if (byte >= 0x20) return {};
+  unicode[0] = '\\';
+  unicode[1] = 'u';
+  unicode[2] = unicode[3] = '0';
+  unicode[4] = text::kLowerHexDigits[byte >> 4];
+  unicode[5] = text::kLowerHexDigits[byte & 0xF];
+  return {unicode, 6};
 }
 
 // Where the run of ASCII bytes from `i` that need no escape ends, eight bytes at a time: an
@@ -138,8 +132,13 @@ void write_value(std::string& out, const Json& value, Style style, int depth) {
 
 }  // namespace
 
-void append_string_contents(std::string& out, std::string_view text) {
-  // Bytes that need no escape are copied in runs: long bodies are mostly such runs.
+namespace {
+
+// Writes `text` as a JSON string's contents through `out`, which appends bytes or only counts
+// them: one walk for both, so that a measured text is written to the byte as measured.
+template <class Out>
+void escape_contents(Out& out, std::string_view text) {
+  // Bytes that need no escape are passed on in runs: long bodies are mostly such runs.
   std::size_t run_start = 0;
   std::size_t i = 0;
   auto flush_run = [&] { out.append(text.data() + run_start, i - run_start); };
@@ -158,11 +157,13 @@ void append_string_contents(std::string& out, std::string_view text) {
         continue;
       }
       flush_run();
-      out.append(text::kReplacementCharacter);
+      out.append(text::kReplacementCharacter.data(), text::kReplacementCharacter.size());
       i += text::invalid_sequence_length(rest);
     } else {
       flush_run();
-      append_escaped_ascii(out, text[i]);
+      char unicode[6];
+      std::string_view escape = ascii_escape(text[i], unicode);
+      out.append(escape.data(), escape.size());
       ++i;
     }
     run_start = i;
@@ -170,8 +171,38 @@ void append_string_contents(std::string& out, std::string_view text) {
   flush_run();
 }
 
+struct Appender {
+  std::string& out;
+  void append(const char* bytes, std::size_t size) { out.append(bytes, size); }
+};
+
+struct Counter {
+  std::size_t size = 0;
+  void append(const char*, std::size_t bytes) { size += bytes; }
+};
+
+// From this length on a text that may not fit is measured before it is written: an escape past
+// the room made for it would move all that was written so far, and hold it twice meanwhile.
+constexpr std::size_t kMeasuredLength = 64 * 1024;
+
+}  // namespace
+
+void append_string_contents(std::string& out, std::string_view text) {
+  Appender appender{out};
+  escape_contents(appender, text);
+}
+
+std::size_t escaped_size(std::string_view text) {
+  Counter counter;
+  escape_contents(counter, text);
+  return counter.size;
+}
+
 void append_string(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
+  if (out.capacity() - out.size() < text.size() + 2) {
+    const std::size_t contents = text.size() < kMeasuredLength ? text.size() : escaped_size(text);
+    out.reserve(out.size() + contents + 2);
+  }
   out.push_back('"');
   append_string_contents(out, text);
   out.push_back('"');

@@ -18,6 +18,8 @@ enum class Style { Compact, Pretty };
 void append_string(std::string& out, std::string_view text);
 // The same without the quotes, for a string written piece by piece.
 void append_string_contents(std::string& out, std::string_view text);
+// How many bytes append_string_contents writes for `text`.
+std::size_t escaped_size(std::string_view text);
 
 // A value's JSON text; object members come out in ascending byte order of their names.
 std::string to_text(const Json& value, Style style = Style::Compact);

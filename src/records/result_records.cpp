@@ -38,10 +38,23 @@ void write_mock_server_status(Writer& w, const MockServerStatus& s) {
   w.end_object();
 }
 
+// The room the whole record takes, so that what follows a large body never moves it.
+std::size_t http_response_room(const HttpResponse& r) {
+  constexpr std::size_t kFixedMembers = 160;
+  std::size_t room = kFixedMembers + json::escaped_size(r.statusText) + json::escaped_size(r.body);
+  for (const auto& [name, value] : r.headers)
+    room += json::escaped_size(name) + json::escaped_size(value) + 6;
+  if (r.error) room += json::escaped_size(*r.error);
+  for (const SetCookie& cookie : r.setCookies)
+    room += json::escaped_size(cookie.url) + json::escaped_size(cookie.value) + 22;
+  return room;
+}
+
 }  // namespace
 
 std::string http_response_to_json(const HttpResponse& r) {
   std::string out;
+  out.reserve(http_response_room(r));
   Writer w(out);
   w.begin_object();
   w.key("status").unsigned_integer(r.status);

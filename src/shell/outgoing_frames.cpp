@@ -58,7 +58,7 @@ OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> fr
     ordered_.push_back({PageFrame(std::move(frame)), Ordered::paced});
   }
   PacedPush result{wake_or_queue()};
-  if (paced_bytes_ >= limits_.paced_bytes) {
+  if (paced_pending() >= limits_.paced_bytes) {
     paced_waiters_.push_back(resume);
     result.hold = true;
   }
@@ -94,13 +94,39 @@ bool OutgoingFrames::may_read(const Resume& resume) {
   return false;
 }
 
+std::size_t OutgoingFrames::paced_pending() const {
+  return paced_bytes_ + (count_until_read_ ? paced_taken_ - paced_read_ : 0);
+}
+
+void OutgoingFrames::count_paced_until_read() {
+  std::lock_guard lock(mutex_);
+  count_until_read_ = true;
+  paced_read_ = paced_taken_;
+}
+
+std::uint64_t OutgoingFrames::paced_taken() const {
+  std::lock_guard lock(mutex_);
+  return paced_taken_;
+}
+
+void OutgoingFrames::paced_read_through(std::uint64_t mark) {
+  std::vector<Resume> released;
+  {
+    std::lock_guard lock(mutex_);
+    if (mark <= paced_read_ || mark > paced_taken_) return;
+    paced_read_ = mark;
+    released = released_waiters();
+  }
+  for (Resume& resume : released) resume();
+}
+
 std::vector<OutgoingFrames::Resume> OutgoingFrames::released_waiters() {
   std::vector<Resume> released;
   auto release = [&released](std::vector<Resume>& waiters) {
     for (Resume& resume : waiters) released.push_back(std::move(resume));
     waiters.clear();
   };
-  if (closed_ || paced_bytes_ < limits_.paced_bytes) release(paced_waiters_);
+  if (closed_ || paced_pending() < limits_.paced_bytes) release(paced_waiters_);
   if (closed_ || ordered_bytes_ < limits_.unread_bytes) release(reader_waiters_);
   return released;
 }
@@ -125,7 +151,10 @@ OutgoingFrames::Batch OutgoingFrames::take(Take take) {
     while (!ordered_.empty() && !stopped) {
       Frame& frame = ordered_.front();
       ordered_bytes_ -= frame.frame.size();
-      if (frame.kind == Ordered::paced) paced_bytes_ -= frame.frame.size();
+      if (frame.kind == Ordered::paced) {
+        paced_bytes_ -= frame.frame.size();
+        paced_taken_ += frame.frame.size();
+      }
       stopped = frame.kind == Ordered::answer && take == Take::through_first_answer;
       batch.frames.push_back(std::move(frame.frame));
       ordered_.pop_front();

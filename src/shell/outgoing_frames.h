@@ -4,7 +4,9 @@
 //   WebSocket messages) are never dropped and keep their order. A page that reads gets all of
 //   them, however large; the program paces what feeds them instead: a connection's producer
 //   holds while `paced_bytes` of its events wait, and the page's call reader while
-//   `unread_bytes` of any of them wait, each resumed once the writer has taken them.
+//   `unread_bytes` of any of them wait, each resumed once the writer has taken them. A writer
+//   that sees what its page has read (count_paced_until_read) holds the producers until then:
+//   no answer waits behind more than `paced_bytes` of those events, wherever they wait.
 // - Observations of other traffic (`push_event`) must never slow a server: once
 //   `observation_bytes` of them wait they are dropped and counted until those waiting have gone
 //   out, and then the writer is told how many went, once. Answers overtake the observations
@@ -74,6 +76,14 @@ class OutgoingFrames {
   // Whether the page's next call may be read now. False: `resume` has been kept, as above.
   bool may_read(const Resume& resume);
 
+  // From now on paced frames count against `paced_bytes` from their push until the page has
+  // read them, not only while they wait here: the socket buffers on the way hold megabytes.
+  void count_paced_until_read();
+  // The paced bytes taken so far, counted from the first: once the page has read what was
+  // written up to now, the writer hands this mark to paced_read_through().
+  std::uint64_t paced_taken() const;
+  void paced_read_through(std::uint64_t mark);
+
   // How much a batch takes: all that waits, or up to and including the first answer (a page
   // that runs the code awaiting an answer only after a batch then runs it before what follows).
   enum class Take { all, through_first_answer };
@@ -116,6 +126,8 @@ class OutgoingFrames {
   Pushed wake_or_queue();
   void clear();
   bool stalled() const;
+  // Paced bytes that hold their producers: waiting, and taken but not yet read when counted.
+  std::size_t paced_pending() const;
   std::vector<Resume> released_waiters();
 
   const Limits limits_;
@@ -124,6 +136,8 @@ class OutgoingFrames {
   std::deque<std::string> observations_;
   std::size_t ordered_bytes_ = 0;
   std::size_t paced_bytes_ = 0;
+  std::uint64_t paced_taken_ = 0;
+  std::uint64_t paced_read_ = 0;  // the mark the page has read through, while counted
   std::size_t observation_bytes_ = 0;
   std::vector<Resume> paced_waiters_;
   std::vector<Resume> reader_waiters_;
@@ -132,6 +146,7 @@ class OutgoingFrames {
   bool dropping_ = false;  // from the bound until the observations waiting have gone out
   bool writing_ = false;
   bool closed_ = false;
+  bool count_until_read_ = false;
 };
 
 }  // namespace quorvelin

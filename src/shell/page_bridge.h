@@ -70,6 +70,10 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   void note_progress() { frames_.note_progress(); }
   // The carrier's reader: whether it may read the page's next call now (outgoing_frames.h).
   bool may_read(const ResumeProducer& resume) { return frames_.may_read(resume); }
+  // A writer that sees what its page has read passes it on by these (outgoing_frames.h).
+  void count_paced_until_read() { frames_.count_paced_until_read(); }
+  std::uint64_t paced_taken() const { return frames_.paced_taken(); }
+  void paced_read_through(std::uint64_t mark) { frames_.paced_read_through(mark); }
 
   // The page is gone: later answers and events are dropped.
   void detach();

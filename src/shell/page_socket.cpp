@@ -16,6 +16,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <deque>
 #include <vector>
 
 #include "json/json.h"
@@ -56,9 +57,12 @@ websocket::close_reason close_reason(std::uint16_t code, std::string_view reason
 
 // The page's side of one socket: its writer takes the bridge's frames a batch at a time and
 // writes them as successive messages on the socket's strand.
+// After each batch that took `ping_step` more paced bytes, a ping asks the page to say when it
+// has read them: its pong follows everything written before it, whoever reads for the page.
 class SocketPage : public std::enable_shared_from_this<SocketPage> {
  public:
-  explicit SocketPage(std::shared_ptr<WsStream> ws) : ws_(std::move(ws)) {}
+  SocketPage(std::shared_ptr<WsStream> ws, std::size_t ping_step)
+      : ws_(std::move(ws)), ping_step_(std::max<std::size_t>(ping_step, 1)) {}
 
   // Posted, never run inline: the caller may be inside the bridge.
   void start_writing(std::weak_ptr<PageBridge> bridge) {
@@ -73,6 +77,17 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     asio::post(ws_->get_executor(), [ws = ws_, why = close_reason(code, reason)] {
       ws->async_close(why, [ws](beast::error_code) {});
     });
+  }
+
+  // A pong that answers one of the pings (a page may answer only the latest of several) tells
+  // that the page has read the paced bytes up to its mark; any other pong is no answer.
+  void pong(std::string_view payload, PageBridge& bridge) {
+    auto answered = std::ranges::find_if(
+        pings_, [payload](std::uint64_t mark) { return payload == std::to_string(mark); });
+    if (answered == pings_.end()) return;
+    const std::uint64_t mark = *answered;
+    pings_.erase(pings_.begin(), answered + 1);
+    bridge.paced_read_through(mark);
   }
 
   // A page that does not read would never take a close frame either: the connection itself
@@ -97,18 +112,31 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
       if (frames.empty()) co_return;
       // A batch leaves in full segments, not one packet per frame; the last one at once.
       Cork cork(*self->ws_, frames.size() > 1);
+      beast::error_code error;
       for (const PageFrame& frame : frames) {
-        beast::error_code error;
         if (!self->closing_) error = co_await write_frame(*self->ws_, frame, *bridge);
-        if (error || self->closing_) {
-          // Nothing more reaches this socket: what waits and what comes is dropped.
-          self->closing_ = true;
-          bridge->detach();
-          co_return;
-        }
+        if (error || self->closing_) break;
         bridge->note_progress();
       }
+      if (!error && !self->closing_) error = co_await self->ping_if_due(*bridge);
+      if (error || self->closing_) {
+        // Nothing more reaches this socket: what waits and what comes is dropped.
+        self->closing_ = true;
+        bridge->detach();
+        co_return;
+      }
     }
+  }
+
+  awaitable<beast::error_code> ping_if_due(PageBridge& bridge) {
+    const std::uint64_t mark = bridge.paced_taken();
+    beast::error_code error;
+    if (mark - pinged_ < ping_step_) co_return error;
+    pinged_ = mark;
+    pings_.push_back(mark);
+    co_await ws_->async_ping(websocket::ping_data(std::to_string(mark)),
+                             asio::redirect_error(use_awaitable, error));
+    co_return error;
   }
 
   // Holds the socket's partial segments while set, and sends them when it goes.
@@ -154,6 +182,10 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
   }
 
   std::shared_ptr<WsStream> ws_;
+  const std::size_t ping_step_;
+  // On the socket's executor: the mark of the last ping, and the pings not yet answered.
+  std::uint64_t pinged_ = 0;
+  std::deque<std::uint64_t> pings_;
   std::atomic<bool> closing_ = false;
 };
 
@@ -208,7 +240,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
 
   // The page hears it is ready only once it is the live one: a page admitted right after it
   // then always takes over from it, never the other way round.
-  auto socket_page = std::make_shared<SocketPage>(ws);
+  auto socket_page = std::make_shared<SocketPage>(ws, limits_.paced_bytes / 4);
   std::weak_ptr<SocketPage> weak_page = socket_page;
   PageBridge::Connection connection{
       .wake =
@@ -227,6 +259,14 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
           },
   };
   auto bridge = std::make_shared<PageBridge>(shell_, std::move(connection), limits_);
+  bridge->count_paced_until_read();
+  ws->control_callback([weak_page, weak_bridge = std::weak_ptr<PageBridge>(bridge)](
+                           websocket::frame_type kind, beast::string_view payload) {
+    if (kind != websocket::frame_type::pong) return;
+    auto page = weak_page.lock();
+    auto bridge = weak_bridge.lock();
+    if (page && bridge) page->pong(payload, *bridge);
+  });
   bridge->deliver_frame(R"({"ready":true})");
   // One live page at a time: the newest takes over.
   std::shared_ptr<SocketPage> previous;

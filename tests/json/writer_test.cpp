@@ -48,6 +48,23 @@ TEST(JsonWriter, InvalidUtf8IsWrittenWithReplacementCharacters) {
   for (const auto& c : cases) EXPECT_EQ(as_json_string(c.input), c.written);
 }
 
+// A long text is written into room measured for it: escapes and replacements past its length
+// never make the string move (and, meanwhile, be held twice), and the measure is exact.
+TEST(JsonWriter, ALongTextIsWrittenIntoRoomMeasuredForIt) {
+  const std::string piece = std::string(1000, 'x') + "\"\\\n\x01\xff ção";
+  std::string text;
+  while (text.size() < 1000000) text += piece;
+  const std::size_t pieces = text.size() / piece.size();
+  std::string short_form = as_json_string(piece);
+  const std::size_t piece_contents = short_form.size() - 2;
+
+  EXPECT_EQ(escaped_size(text), pieces * piece_contents);
+  std::string out = as_json_string(text);
+  EXPECT_EQ(out.size(), pieces * piece_contents + 2);
+  EXPECT_EQ(out.substr(0, short_form.size() - 1), short_form.substr(0, short_form.size() - 1));
+  EXPECT_LT(out.capacity(), out.size() + 64) << "the string grew past its length while written";
+}
+
 TEST(JsonWriter, CompactValuesKeepAscendingMemberOrderAndNumberForm) {
   Json value =
       Json::parse(R"({"b":[1,-2,3.0,1e16,0.00001,true,null],"a":{"z":"x","A":{}},"c":[]})");

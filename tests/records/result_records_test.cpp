@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
+
 namespace quorvelin {
 namespace {
 
@@ -25,6 +27,20 @@ TEST(ResultRecords, HttpResponseSuccessAndErrorForms) {
   EXPECT_EQ(http_response_to_json(failed),
             R"({"status":0,"statusText":"Error","time":0,"size":0,"headers":{},"body":"",)"
             R"("isJson":false,"error":"Invalid URL","setCookies":[]})");
+}
+
+// A large body is written once into room made for the whole record: what follows it never
+// moves it.
+TEST(ResultRecords, ALargeBodyIsWrittenIntoRoomForTheWholeRecord) {
+  HttpResponse response;
+  response.status = 200;
+  response.headers = {{"x-quoted", "\"a\""}};
+  while (response.body.size() < 2000000) response.body += "{\"key\":\"value\",\n";
+  response.error = "no\tline";
+  response.setCookies = {{"http://h/", "a=\"1\""}, {"http://h/b", "b=2"}};
+  const std::string record = http_response_to_json(response);
+  EXPECT_EQ(Json::parse(record)["body"], response.body);
+  EXPECT_LT(record.capacity(), record.size() + 512) << "the record grew past its room";
 }
 
 TEST(ResultRecords, EventPayloads) {

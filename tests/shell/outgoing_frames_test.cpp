@@ -205,6 +205,34 @@ TEST(OutgoingFrames, PacedProducersAndTheReaderHoldUntilTheWriterCatchesUp) {
   EXPECT_FALSE(frames.push_paced({"y"}, resume_paced).hold);
 }
 
+// A writer that sees what its page has read: paced frames it has taken hold their producers
+// until the page has read through them, and only a mark taken so far counts.
+TEST(OutgoingFrames, PacedFramesTakenHoldTheirProducersUntilThePageHasReadThem) {
+  OutgoingFrames::Limits limits;
+  limits.paced_bytes = 10;
+  OutgoingFrames frames(limits);
+  frames.count_paced_until_read();
+  int resumed = 0;
+  auto resume = [&] { ++resumed; };
+  EXPECT_FALSE(frames.push_paced({"123456"}, resume).hold);
+  frames.take();
+  const std::uint64_t written = frames.paced_taken();
+  EXPECT_EQ(written, 6u);
+  EXPECT_TRUE(frames.push_paced({"7890"}, resume).hold) << "6 unread and 4 waiting";
+  frames.take();
+  EXPECT_EQ(resumed, 0) << "taken is not read";
+  frames.paced_read_through(frames.paced_taken() + 1);
+  EXPECT_EQ(resumed, 0) << "a mark past what was taken reads nothing";
+  frames.paced_read_through(written);
+  EXPECT_EQ(resumed, 1);
+  frames.paced_read_through(written);
+  EXPECT_EQ(resumed, 1) << "once";
+  EXPECT_TRUE(frames.push_paced({"abcdef"}, resume).hold) << "4 unread and 6 waiting";
+  frames.take();
+  frames.paced_read_through(frames.paced_taken());
+  EXPECT_EQ(resumed, 2);
+}
+
 // The desktop window's batches: each ends after an answer, so that the page runs the code that
 // awaits it before it reads on.
 TEST(OutgoingFrames, BatchesThroughTheFirstAnswerEndAfterEachAnswer) {

@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -62,6 +63,21 @@ Json execute_args(const std::string& url, const std::string& id) {
 
 std::size_t body_size(const Json& answer) {
   return answer.contains("ok") ? answer["ok"]["body"].get_ref<const std::string&>().size() : 0;
+}
+
+// A loopback server that accepts each connection as a WebSocket and hands it to `serve`.
+testing::LoopbackServer::Serve websocket_server(
+    std::function<void(websocket::stream<tcp::socket>&)> serve) {
+  return [serve = std::move(serve)](int fd) {
+    asio::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    ws.next_layer().assign(tcp::v4(), ::dup(fd));
+    beast::error_code error;
+    ws.accept(error);
+    if (error) return;
+    ws.text(true);
+    serve(ws);
+  };
 }
 
 class PageFlow : public ::testing::Test {
@@ -163,20 +179,15 @@ TEST_F(PageFlow, AWebSocketFloodIsPacedToASlowPageAndLosesNothing) {
   std::promise<void> sent;
   ReadingPage page(server_.port(), server_.secret(), 500us);
   ASSERT_TRUE(page.admitted());
-  testing::LoopbackServer flood([&](int fd) {
-    asio::io_context io;
-    websocket::stream<tcp::socket> ws(io);
-    ws.next_layer().assign(tcp::v4(), ::dup(fd));
+  testing::LoopbackServer flood(websocket_server([&](websocket::stream<tcp::socket>& ws) {
     beast::error_code error;
-    ws.accept(error);
-    ws.text(true);
     for (int n = 0; n < messages && !error; ++n)
       ws.write(asio::buffer(std::to_string(n) + " " + pad), error);
     read_when_sent = page.bytes_read();
     sent.set_value();
     beast::flat_buffer until_gone;
     ws.read(until_gone, error);
-  });
+  }));
   ASSERT_NE(page.listen("ws-event"), 0u);
   const int connect = page.call("ws_connect", {{"connectionId", "flood"},
                                                {"url", "ws://" + flood.authority() + "/"},
@@ -210,6 +221,44 @@ TEST_F(PageFlow, AWebSocketFloodIsPacedToASlowPageAndLosesNothing) {
     }
   });
   EXPECT_EQ(expected, messages);
+}
+
+// While a WebSocket floods a page that reads slowly, a call's answer waits behind no more than
+// the paced bound of the flood's messages: those waiting in the bridge and those already written
+// that the page has not read yet, in the socket buffers on the way, together.
+TEST(PageFlood, AnAnswerWaitsBehindABoundedShareOfAFlood) {
+  OutgoingFrames::Limits limits;
+  limits.paced_bytes = 64 << 10;
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell(), limits);
+  ReadingPage page(server.port(), server.secret(), 200us);
+  ASSERT_TRUE(page.admitted());
+  const std::string message(1000, 'f');
+  testing::LoopbackServer flood(websocket_server([&](websocket::stream<tcp::socket>& ws) {
+    beast::error_code error;
+    while (!error) ws.write(asio::buffer(message), error);
+  }));
+  ASSERT_NE(page.listen("ws-event"), 0u);
+  const int connect = page.call("ws_connect", {{"connectionId", "flood"},
+                                               {"url", "ws://" + flood.authority() + "/"},
+                                               {"headers", Json::array()}});
+  ASSERT_TRUE(page.answer(connect, 10s));
+  // Long enough for every buffer on the way to fill.
+  std::this_thread::sleep_for(1500ms);
+  std::size_t read_before = 0;
+  page.visit([&](const std::vector<std::string>& frames) { read_before = frames.size(); });
+  const int asked = page.call("updates_enabled");
+  ASSERT_TRUE(page.answer(asked, 30s));
+  std::size_t flood_bytes = 0;
+  page.visit([&](const std::vector<std::string>& frames) {
+    const std::string answer = "{\"id\":" + std::to_string(asked) + ",";
+    for (std::size_t i = read_before; i < frames.size() && !frames[i].starts_with(answer); ++i)
+      flood_bytes += frames[i].size();
+  });
+  EXPECT_GT(flood_bytes, 0u) << "the flood did not reach the page";
+  EXPECT_LT(flood_bytes, limits.paced_bytes + 16 * 1024)
+      << "the answer waited behind more of the flood than the bound";
+  page.call("ws_disconnect", {{"connectionId", "flood"}});
 }
 
 // A page that asks for many large answers and then reads nothing is given up by the stall rule
