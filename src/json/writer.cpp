@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "json/number_form.h"
+#include "platform/memory.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -198,10 +199,14 @@ std::size_t escaped_size(std::string_view text) {
   return counter.size;
 }
 
+void reserve_text(std::string& out, std::size_t size) {
+  platform::reserve_large(out, size);
+}
+
 void append_string(std::string& out, std::string_view text) {
   if (out.capacity() - out.size() < text.size() + 2) {
     const std::size_t contents = text.size() < kMeasuredLength ? text.size() : escaped_size(text);
-    out.reserve(out.size() + contents + 2);
+    reserve_text(out, out.size() + contents + 2);
   }
   out.push_back('"');
   append_string_contents(out, text);

@@ -20,6 +20,8 @@ void append_string(std::string& out, std::string_view text);
 void append_string_contents(std::string& out, std::string_view text);
 // How many bytes append_string_contents writes for `text`.
 std::size_t escaped_size(std::string_view text);
+// Makes room for `out` to hold `size` bytes, in memory fit for a text of many megabytes.
+void reserve_text(std::string& out, std::size_t size);
 
 // A value's JSON text; object members come out in ascending byte order of their names.
 std::string to_text(const Json& value, Style style = Style::Compact);

@@ -1,7 +1,9 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #if defined(__GLIBC__)
@@ -23,6 +25,17 @@ void release_free_memory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+void reserve_large(std::string& text, std::size_t size) {
+  if (text.capacity() >= size) return;
+  text.reserve(size);
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  if (text.capacity() - text.size() < 4 * kHugePage) return;
+  auto first = (reinterpret_cast<std::uintptr_t>(text.data() + text.size()) + kHugePage - 1) &
+               ~(kHugePage - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(text.data() + text.capacity()) & ~(kHugePage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace quorvelin::platform

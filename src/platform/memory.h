@@ -3,6 +3,7 @@
 // frees.
 
 #include <cstddef>
+#include <string>
 
 namespace quorvelin::platform {
 
@@ -14,5 +15,9 @@ std::size_t resident_memory_bytes();
 // it and built again by another would otherwise stay resident twice. It walks every arena: call
 // it after freeing megabytes, not after each small free.
 void release_free_memory();
+
+// Makes room for `text` to hold `size` bytes. Room for many megabytes is taken in huge pages
+// where the system offers them: filling it page by page costs more in faults than in copying.
+void reserve_large(std::string& text, std::size_t size);
 
 }  // namespace quorvelin::platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/memory.h"
+
 namespace quorvelin::platform {
 
 namespace {
@@ -43,7 +45,7 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
   if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
 
   std::string content;
-  content.reserve(static_cast<std::size_t>(info.st_size));
+  reserve_large(content, static_cast<std::size_t>(info.st_size));
   char chunk[65536];
   for (;;) {
     ssize_t read = ::read(file.fd, chunk, sizeof chunk);

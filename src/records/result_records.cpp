@@ -54,7 +54,7 @@ std::size_t http_response_room(const HttpResponse& r) {
 
 std::string http_response_to_json(const HttpResponse& r) {
   std::string out;
-  out.reserve(http_response_room(r));
+  json::reserve_text(out, http_response_room(r));
   Writer w(out);
   w.begin_object();
   w.key("status").unsigned_integer(r.status);
