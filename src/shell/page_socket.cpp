@@ -240,7 +240,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
 
   // The page hears it is ready only once it is the live one: a page admitted right after it
   // then always takes over from it, never the other way round.
-  auto socket_page = std::make_shared<SocketPage>(ws, limits_.paced_bytes / 4);
+  auto socket_page = std::make_shared<SocketPage>(ws, limits_.paced_bytes / 16);
   std::weak_ptr<SocketPage> weak_page = socket_page;
   PageBridge::Connection connection{
       .wake =
