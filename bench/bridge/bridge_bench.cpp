@@ -1,8 +1,11 @@
 // What the bridge costs a page on the browser carrier's socket, beside a peer doing the same
 // work without it in the same run:
-//   calls    a bare call (plugin:app|version) beside a loopback WebSocket round trip, and 2,000
-//            sequential execute_http_request calls beside bare libcurl reusing one handle, both
-//            against the same local server
+//   calls    a bare call (plugin:app|version) and a command that does no work
+//            (cancel_http_request of an unknown id, the call the HTTP benchmark's "bridge" times
+//            in-process) beside a loopback WebSocket round trip; 2,000 sequential
+//            execute_http_request calls beside bare libcurl reusing one handle, and beside bare
+//            libcurl with a fresh handle and connection per request as the HTTP benchmark's peer
+//            does, all against a server that answers as the HTTP benchmark's does
 //   answers  load_mock_store answers of 1, 10 and 100 MB read by a page that reads as fast as
 //            it can, beside one text message of the same size read the same way; time, and the
 //            serving process's peak memory growth against the largest answer
@@ -34,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../support/fresh_curl.h"
 
 namespace {
 
@@ -193,8 +198,8 @@ std::string ratio_line(double ours, double bare, double goal) {
   return line;
 }
 
-// A local HTTP server that answers each request with a few bytes and closes, as the HTTP
-// client benchmark's does.
+// A local HTTP server that answers each request with a few bytes and ends the connection, as the
+// HTTP client benchmark's does, without waiting for the client to close it.
 class SmallAnswers {
  public:
   SmallAnswers() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}) {
@@ -217,7 +222,6 @@ class SmallAnswers {
                         "Connection: close\r\n\r\nhello, world!")),
                     error);
         socket.shutdown(tcp::socket::shutdown_send, error);
-        while (!error) socket.read_some(asio::buffer(buffer), error);
       }
     });
   }
@@ -235,8 +239,16 @@ class SmallAnswers {
   std::thread thread_;
 };
 
-std::size_t ignore_body(char*, std::size_t size, std::size_t count, void*) {
-  return size * count;
+// The best of three rounds of `count` runs of `run`, in microseconds per run.
+template <class Run>
+double best_us(int count, Run run) {
+  double best = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    for (int n = 0; n < count; ++n) run();
+    best = std::min(best, ms_since(start) * 1000 / count);
+  }
+  return best;
 }
 
 int calls(const std::string& program) {
@@ -266,45 +278,61 @@ int calls(const std::string& program) {
       R"("bodyContent":null,"bodyParams":[],"auth":{"type":"none"},)"
       R"("followRedirects":true,"certificate":null}},"id":)";
   CURL* curl = curl_easy_init();
+  std::string reused_body;
   curl_easy_setopt(curl, CURLOPT_URL, http.url().c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignore_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, bench::collect_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reused_body);
 
   int id = 0;
-  double call_us = 1e18, echo_us = 1e18, ours = 1e18, theirs = 1e18;
-  for (int round = 0; round < 3; ++round) {
-    auto start = Clock::now();
-    for (int n = 0; n < kBareCalls; ++n) {
-      page.send(R"({"id":)" + std::to_string(++id) + R"(,"cmd":"plugin:app|version"})");
-      page.answer(id);
-    }
-    call_us = std::min(call_us, ms_since(start) * 1000 / kBareCalls);
-    start = Clock::now();
-    for (int n = 0; n < kBareCalls; ++n) {
-      bare.write(asio::buffer(std::string_view(R"({"id":1,"cmd":"plugin:app|version"})")));
-      read_message(bare, bare_buffer);
-    }
-    echo_us = std::min(echo_us, ms_since(start) * 1000 / kBareCalls);
-
-    start = Clock::now();
-    for (int n = 0; n < kRequests; ++n) {
-      page.send(request + std::to_string(++id) + "}");
-      if (!page.answer(id).starts_with(R"({"id":)" + std::to_string(id) + R"(,"ok":)")) {
-        std::fprintf(stderr, "execute_http_request failed\n");
-        return 1;
-      }
-    }
-    ours = std::min(ours, ms_since(start));
-    start = Clock::now();
-    for (int n = 0; n < kRequests; ++n)
-      if (curl_easy_perform(curl) != CURLE_OK) std::exit(1);
-    theirs = std::min(theirs, ms_since(start));
-  }
+  auto call = [&](const std::string& frame_before_id, const char* rest) {
+    page.send(frame_before_id + std::to_string(++id) + rest);
+    return page.answer(id);
+  };
+  const double version_us =
+      best_us(kBareCalls, [&] { call(R"({"cmd":"plugin:app|version","id":)", "}"); });
+  const double command_us = best_us(kBareCalls, [&] {
+    call(R"({"cmd":"cancel_http_request","args":{"requestId":"none"},"id":)", "}");
+  });
+  const double echo_us = best_us(kBareCalls, [&] {
+    bare.write(asio::buffer(std::string_view(R"({"id":1,"cmd":"plugin:app|version"})")));
+    read_message(bare, bare_buffer);
+  });
+  const double page_ms = best_us(kRequests,
+                                 [&] {
+                                   const std::string ok =
+                                       R"({"id":)" + std::to_string(id + 1) + R"(,"ok":)";
+                                   if (!call(request, "}").starts_with(ok)) {
+                                     std::fprintf(stderr, "execute_http_request failed\n");
+                                     std::exit(1);
+                                   }
+                                 }) *
+                         kRequests / 1000;
+  const double reused_ms = best_us(kRequests,
+                                   [&] {
+                                     reused_body.clear();
+                                     if (curl_easy_perform(curl) != CURLE_OK) std::exit(1);
+                                   }) *
+                           kRequests / 1000;
+  const double fresh_ms =
+      best_us(kRequests, [&] { bench::fresh_curl_get(http.url()); }) * kRequests / 1000;
   curl_easy_cleanup(curl);
-  std::printf("a bare call from the page: %.0f us, a loopback WebSocket round trip %.0f us\n",
-              call_us, echo_us);
+
+  std::printf("a loopback WebSocket round trip: %.0f us\n", echo_us);
   std::printf(
-      "%d sequential execute_http_request from the page: %.0f ms, bare libcurl %.0f ms, %s\n",
-      kRequests, ours, theirs, ratio_line(ours, theirs, 2.0).c_str());
+      "a bare call from the page (plugin:app|version): %.0f us, %.0f us over the round trip\n",
+      version_us, version_us - echo_us);
+  std::printf(
+      "a command from the page (cancel_http_request, the HTTP benchmark's bridge call): %.0f us, "
+      "%.0f us over the round trip\n",
+      command_us, command_us - echo_us);
+  std::printf(
+      "%d sequential execute_http_request from the page: %.0f ms, bare libcurl reusing one "
+      "handle %.0f ms, %s\n",
+      kRequests, page_ms, reused_ms, ratio_line(page_ms, reused_ms, 2.0).c_str());
+  std::printf(
+      "  beside the HTTP benchmark's peer (a fresh handle and connection per request) %.0f ms: "
+      "ratio %.2f, %.0f us a request over it\n",
+      fresh_ms, page_ms / fresh_ms, (page_ms - fresh_ms) * 1000 / kRequests);
   std::filesystem::remove_all(data_home);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/fresh_curl.h"
 #include "platform/memory.h"
 #include "support/client_calls.h"
 #include "support/loopback_server.h"
@@ -71,31 +72,6 @@ class BenchServer {
   std::string piece_;
   quorvelin::testing::LoopbackServer server_{[this](int fd) { answer(fd); }};  // last
 };
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
-// The same work a user request asks of curl: a fresh connection, the body kept in memory.
-std::size_t curl_get(const std::string& url) {
-  CURL* easy = curl_easy_init();
-  std::string body;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(easy);
-  curl_easy_cleanup(easy);
-  if (code != CURLE_OK) {
-    std::fprintf(stderr, "curl: %s\n", curl_easy_strerror(code));
-    std::exit(1);
-  }
-  return body.size();
-}
 
 std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std::string& url) {
   auto answer = backend.invoke("execute_http_request",
@@ -168,7 +144,7 @@ int main(int argc, char** argv) {
   auto get = [&](const std::string& url) -> std::size_t {
     if (client == "bridge")
       return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
-    return backend ? backend_get(*backend, url) : curl_get(url);
+    return backend ? backend_get(*backend, url) : bench::fresh_curl_get(url);
   };
   get(server.url("/warm-up"));
 
