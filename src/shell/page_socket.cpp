@@ -200,9 +200,9 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
                                  std::chrono::steady_clock::time_point connected) {
   auto ws = std::make_shared<WsStream>(std::move(stream));
   // Each answer goes out as soon as it is written, not after the page acknowledges the last.
-  // And what waits unsent in the kernel for the page stays small, so that an answer never
-  // queues behind megabytes of stream data a slow page has yet to take; a page that reads fast
-  // takes the bytes as they come and never meets that bound.
+  // And what waits unsent in the kernel for the page stays small, so that an answer queues
+  // behind little of the observations written before it (stream data is bounded by what the
+  // page has read, through the pings); a page that reads fast never meets that bound.
   auto& socket = beast::get_lowest_layer(*ws).socket();
   beast::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
