@@ -125,7 +125,10 @@ TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
   limits.stall = std::chrono::seconds(1);
   OutgoingFrames frames(limits);
   const std::string answer(1 << 20, 'a');
-  for (int i = 0; i < 100; ++i) ASSERT_NE(frames.push(answer, Kind::answer), Pushed::fell_behind);
+  // Made before the first push, which starts the stall clock: copying them is no page's doing.
+  std::vector<PageFrame> waiting(100, PageFrame(answer));
+  for (PageFrame& frame : waiting)
+    ASSERT_NE(frames.push(std::move(frame), Kind::answer), Pushed::fell_behind);
   EXPECT_EQ(frames.queued_bytes(), 100u << 20);
   auto batch = frames.take();
   EXPECT_EQ(batch.frames.size(), 100u);
