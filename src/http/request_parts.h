@@ -35,7 +35,8 @@ class HeaderSet {
 bool has_control_character(std::string_view value);
 
 // The first hop's URL text: `url` parsed, with the enabled parameters appended form-encoded
-// (a key already present as "key=" in the text is skipped). Always has a query, maybe empty.
+// (a key already present as "key=" in the text is skipped). Its "?" is there when `url` had
+// one (a bare "?" stays) or a parameter was appended.
 Expected<std::string> url_with_params(const std::string& url,
                                       const std::vector<KeyValuePair>& params);
 
