@@ -1,6 +1,6 @@
 // Time, processor time and peak memory of HTTP requests to a local server, through
-// execute_http_request (the whole back end), bare libcurl, or one curl process, one way per
-// process so that peaks stay apart.
+// execute_http_request (the whole back end), bare libcurl keeping one easy handle, or one curl
+// process, one way per process so that peaks stay apart.
 //   http_bench many|large backend|curl|cli|bridge [requests]
 // "cli" runs the curl program once for all the requests; the server closes each connection, so
 // it opens one per request, as the back end does. "bridge" times a call that does no network
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -77,25 +78,35 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
   return size * count;
 }
 
-// The same work a user request asks of curl: a fresh connection, the body kept in memory.
-std::size_t curl_get(const std::string& url) {
-  CURL* easy = curl_easy_init();
-  std::string body;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(easy);
-  curl_easy_cleanup(easy);
-  if (code != CURLE_OK) {
-    std::fprintf(stderr, "curl: %s\n", curl_easy_strerror(code));
-    std::exit(1);
+// The same work a user request asks of curl (a fresh connection, the body kept in memory) from
+// a client that keeps one easy handle for all its requests.
+class BareCurl {
+ public:
+  BareCurl() : easy_(curl_easy_init()) {
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
   }
-  return body.size();
-}
+  ~BareCurl() { curl_easy_cleanup(easy_); }
+
+  std::size_t get(const std::string& url) {
+    body_.clear();
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    CURLcode code = curl_easy_perform(easy_);
+    if (code != CURLE_OK) {
+      std::fprintf(stderr, "curl: %s\n", curl_easy_strerror(code));
+      std::exit(1);
+    }
+    return body_.size();
+  }
+
+ private:
+  CURL* easy_;
+  std::string body_;
+};
 
 std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std::string& url) {
   auto answer = backend.invoke("execute_http_request",
@@ -165,10 +176,11 @@ int main(int argc, char** argv) {
   BenchServer server;
   std::optional<quorvelin::testing::HeadlessBackend> backend;
   if (client == "backend" || client == "bridge") backend.emplace();
+  BareCurl bare;
   auto get = [&](const std::string& url) -> std::size_t {
     if (client == "bridge")
       return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
-    return backend ? backend_get(*backend, url) : curl_get(url);
+    return backend ? backend_get(*backend, url) : bare.get(url);
   };
   get(server.url("/warm-up"));
 
