@@ -113,8 +113,8 @@ bool has_control_character(std::string_view value) {
                      [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
 }
 
-Expected<std::string> url_with_params(const std::string& url_text,
-                                      const std::vector<KeyValuePair>& params) {
+Expected<url::Url> url_with_params(const std::string& url_text,
+                                   const std::vector<KeyValuePair>& params) {
   auto parsed = url::parse(url_text);
   if (!parsed) return fail("Invalid URL");
   for (const auto& param : params) {
@@ -125,7 +125,7 @@ Expected<std::string> url_with_params(const std::string& url_text,
     if (!query.empty()) query += '&';
     query += url::form_urlencode(param.key) + "=" + url::form_urlencode(param.value);
   }
-  return parsed->text();
+  return parsed;
 }
 
 Expected<std::string> checked_method(std::string_view method) {
