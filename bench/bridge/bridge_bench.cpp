@@ -277,11 +277,7 @@ int calls(const std::string& program) {
       R"(","method":"GET","headers":[],"params":[],"bodyType":"raw",)"
       R"("bodyContent":null,"bodyParams":[],"auth":{"type":"none"},)"
       R"("followRedirects":true,"certificate":null}},"id":)";
-  CURL* curl = curl_easy_init();
-  std::string reused_body;
-  curl_easy_setopt(curl, CURLOPT_URL, http.url().c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, bench::collect_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reused_body);
+  bench::ReusedCurl reused;
 
   int id = 0;
   auto call = [&](const std::string& frame_before_id, const char* rest) {
@@ -307,15 +303,9 @@ int calls(const std::string& program) {
                                    }
                                  }) *
                          kRequests / 1000;
-  const double reused_ms = best_us(kRequests,
-                                   [&] {
-                                     reused_body.clear();
-                                     if (curl_easy_perform(curl) != CURLE_OK) std::exit(1);
-                                   }) *
-                           kRequests / 1000;
+  const double reused_ms = best_us(kRequests, [&] { reused.get(http.url()); }) * kRequests / 1000;
   const double fresh_ms =
       best_us(kRequests, [&] { bench::fresh_curl_get(http.url()); }) * kRequests / 1000;
-  curl_easy_cleanup(curl);
 
   std::printf("a loopback WebSocket round trip: %.0f us\n", echo_us);
   std::printf(

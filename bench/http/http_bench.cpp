@@ -1,6 +1,6 @@
 // Time, processor time and peak memory of HTTP requests to a local server, through
-// execute_http_request (the whole back end), bare libcurl, or one curl process, one way per
-// process so that peaks stay apart.
+// execute_http_request (the whole back end), bare libcurl keeping one easy handle, or one curl
+// process, one way per process so that peaks stay apart.
 //   http_bench many|large backend|curl|cli|bridge [requests]
 // "cli" runs the curl program once for all the requests; the server closes each connection, so
 // it opens one per request, as the back end does. "bridge" times a call that does no network
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -141,10 +142,11 @@ int main(int argc, char** argv) {
   BenchServer server;
   std::optional<quorvelin::testing::HeadlessBackend> backend;
   if (client == "backend" || client == "bridge") backend.emplace();
+  bench::ReusedCurl bare;
   auto get = [&](const std::string& url) -> std::size_t {
     if (client == "bridge")
       return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
-    return backend ? backend_get(*backend, url) : bench::fresh_curl_get(url);
+    return backend ? backend_get(*backend, url) : bare.get(url);
   };
   get(server.url("/warm-up"));
 

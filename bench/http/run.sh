@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the HTTP client benchmark (release build in build/bench-http) and prints the
-# back end's figures beside its peers' from the same run: bare libcurl, and one curl process
-# that opens a new connection per request. Each side runs three times, alternating; the best
+# back end's figures beside its peers' from the same run: bare libcurl keeping one easy handle
+# (in process, as the back end is), and one curl process that opens a new connection per
+# request. Each side runs three times, alternating; the best
 # time and processor time and the largest memory growth are kept. Not part of the tests.
 #   bench/http/run.sh [requests]   (default 2000)
 set -euo pipefail
@@ -10,7 +11,7 @@ root=$(cd "$here/../.." && pwd)
 build="$root/build/bench-http"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j3 http_bench >/dev/null
+ninja -C "$build" -j2 http_bench >/dev/null
 XDG_DATA_HOME=$(mktemp -d)
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
@@ -42,9 +43,9 @@ for client in cli curl backend bridge; do
     "$(per "${best_cpu[many-$client]}")"
 done
 echo "  time vs the curl process $(ratio "${best_ms[many-backend]}" "${best_ms[many-cli]}") (goal at most 1.50)"
-echo "  time vs bare libcurl $(ratio "${best_ms[many-backend]}" "${best_ms[many-curl]}") (goal at most 1.30)"
+echo "  in process, time vs bare libcurl $(ratio "${best_ms[many-backend]}" "${best_ms[many-curl]}")× (goal at most 1.3×)"
 echo "one 100 MB response: libcurl ${best_ms[large-curl]} ms, ${best_mb[large-curl]} MB;" \
   "execute_http_request ${best_ms[large-backend]} ms, ${best_mb[large-backend]} MB"
-echo "  time ratio $(ratio "${best_ms[large-backend]}" "${best_ms[large-curl]}") (goal at most 1.30)"
+echo "  in process, time vs bare libcurl $(ratio "${best_ms[large-backend]}" "${best_ms[large-curl]}")× (goal at most 1.3×)"
 awk -v m="${best_mb[large-backend]}" \
   'BEGIN { printf "  peak memory / body size %.2f (goal below 2.00)\n", m / 100 }'

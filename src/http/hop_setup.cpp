@@ -4,13 +4,9 @@
 
 namespace quorvelin::http {
 
-Expected<HopTransfer> prepare_hop(const url::Url& target, const std::string& method,
-                                  const HeaderSet& headers, std::optional<std::string_view> body,
-                                  const HopCallbacks& callbacks) {
-  HopTransfer hop;
-  hop.easy.reset(curl_easy_init());
-  if (!hop.easy) return fail("Failed to create the HTTP client");
-  CURL* easy = hop.easy.get();
+HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& method,
+                        const HeaderSet& headers, std::optional<std::string_view> body,
+                        const HopCallbacks& callbacks) {
   auto without_fragment = target;
   without_fragment.fragment.reset();
   curl_easy_setopt(easy, CURLOPT_URL, without_fragment.text().c_str());
@@ -22,6 +18,9 @@ Expected<HopTransfer> prepare_hop(const url::Url& target, const std::string& met
   // Each call is its own client: no connection is shared with another request.
   curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  // A handle keeps its TLS sessions from one transfer to the next: a session resumed from another
+  // request would carry that request's client certificate.
+  curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   if (const char* file = std::getenv("SSL_CERT_FILE")) curl_easy_setopt(easy, CURLOPT_CAINFO, file);
   if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(easy, CURLOPT_CAPATH, dir);
   if (callbacks.on_ssl_context) {
@@ -56,9 +55,8 @@ Expected<HopTransfer> prepare_hop(const url::Url& target, const std::string& met
   if (!headers.find("accept")) lines = curl_slist_append(lines, "Accept:");
   if (!headers.find("expect")) lines = curl_slist_append(lines, "Expect:");
   if (!headers.find("content-type")) lines = curl_slist_append(lines, "Content-Type:");
-  hop.header_lines.reset(lines);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
-  return hop;
+  return HeaderLines(lines);
 }
 
 }  // namespace quorvelin::http

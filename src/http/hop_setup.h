@@ -1,6 +1,7 @@
 #pragma once
 // One hop as a curl transfer: the target, method, exactly the given headers and the body, on a
-// connection of its own, with no proxy and no redirect following of curl's own.
+// connection of its own (no TLS session resumed either), with no proxy and no redirect
+// following of curl's own.
 
 #include <curl/curl.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/expected.h"
 #include "http/curl_handles.h"
 #include "http/request_parts.h"
 #include "url/url.h"
@@ -24,14 +24,10 @@ struct HopCallbacks {
   char* error_text;  // CURL_ERROR_SIZE bytes
 };
 
-struct HopTransfer {
-  EasyHandle easy;
-  HeaderLines header_lines;
-};
-
-// `method` as checked_method gives it; `body` (none: no body) must outlive the transfer.
-Expected<HopTransfer> prepare_hop(const url::Url& target, const std::string& method,
-                                  const HeaderSet& headers, std::optional<std::string_view> body,
-                                  const HopCallbacks& callbacks);
+// Sets `easy`, a handle with curl's default options, up for the hop. `method` as checked_method
+// gives it; `body` (none: no body) and the header lines returned must outlive the transfer.
+HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& method,
+                        const HeaderSet& headers, std::optional<std::string_view> body,
+                        const HopCallbacks& callbacks);
 
 }  // namespace quorvelin::http

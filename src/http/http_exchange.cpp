@@ -64,8 +64,8 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     }
     auto first_url = url_with_params(request_.url, request_.params);
     if (!first_url) return finish(error_response(first_url.error()));
-    current_url_ = std::move(*first_url);
-    first_host_ = url::parse(current_url_)->host;
+    target_ = std::move(*first_url);
+    first_host_ = target_.host;
     current_method_ = request_.method;
     auto body = request_body(request_);
     if (!body) return finish(error_response(body.error()));
@@ -157,33 +157,30 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
                                                                      : CURLE_SSL_CERTPROBLEM;
   }
 
+  // On the engine's thread, with target_ the hop's URL.
   void start_hop() {
     if (finished()) return;
-    auto target = url::parse(current_url_);
-    if (!target) return finish(error_response("Invalid URL"));
+    current_url_ = target_.text();
     auto method = checked_method(current_method_);
     if (!method) return finish(error_response(method.error()));
     method_ = std::move(*method);
-    HeaderSet headers = hop_headers(*target);
+    HeaderSet headers = hop_headers(target_);
     if (hop_count_ == 0 && sends_body())
       if (const auto* type = headers.find("content-type")) body_content_type_ = *type;
 
     // Credentials in the URL, like the auth record's header, go to the first hop only.
     if (hop_count_ > 0) {
-      target->username.clear();
-      target->password.clear();
+      target_.username.clear();
+      target_.password.clear();
     }
-    target_ = *target;
+    easy_ = engine_->take_handle();
+    if (!easy_) return finish(error_response("Failed to create the HTTP client"));
     HopCallbacks callbacks{&RequestRun::on_header_line, &RequestRun::on_data,
                            identity_ ? &RequestRun::on_ssl_context : nullptr, this, error_text_};
     auto body = sends_body() ? std::optional<std::string_view>(body_->bytes) : std::nullopt;
-    auto hop = prepare_hop(*target, method_, headers, body, callbacks);
-    if (!hop) return finish(error_response(hop.error()));
-    easy_ = std::move(hop->easy);
-    header_lines_ = std::move(hop->header_lines);
+    header_lines_ = prepare_hop(easy_.get(), target_, method_, headers, body, callbacks);
 
     head_.reset();
-    redirecting_ = false;
     engine_->add(easy_.get(),
                  [self = shared_from_this()](CURLcode result) { self->on_done(result); });
   }
@@ -205,8 +202,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     collect_cookies(head_.headers(), current_url_, target_.host, jar_, set_cookies_);
     if (auto next =
             redirect_target(head_.status(), head_.headers(), target_, hop_count_ < hop_limit_)) {
-      next_url_ = std::move(*next);
-      redirecting_ = true;
+      next_target_.emplace(std::move(*next));
       return false;
     }
     header_map_ = header_map(head_.headers());
@@ -227,7 +223,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
     // The pages are behind with this stream's chunks: curl keeps these bytes and stops reading
     // until they have caught up.
     if (self->held_) {
-      self->paused_ = true;
+      self->paused_ = self->was_paused_ = true;
       return CURL_WRITEFUNC_PAUSE;
     }
     std::string_view bytes(data, size * count);
@@ -270,6 +266,12 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   }
 
   void on_done(CURLcode result) {
+    // curl is done with the handle. One that was paused is not kept: what curl held back for it
+    // must not reach another transfer.
+    if (was_paused_)
+      easy_.reset();
+    else
+      engine_->give_back(std::move(easy_));
     try {
       if (out_of_memory_) return finish(error_response(std::string(kOutOfMemory)));
       take_outcome(result);
@@ -282,7 +284,7 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   }
 
   void take_outcome(CURLcode result) {
-    if (redirecting_) {
+    if (next_target_) {
       auto step = redirect_step(head_.status(), current_method_);
       ++hop_count_;
       current_method_ = std::move(step.method);
@@ -290,7 +292,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
         body_.reset();
         body_content_type_.reset();
       }
-      current_url_ = std::move(next_url_);
+      if (!*next_target_) return finish(error_response(next_target_->error()));
+      target_ = std::move(**next_target_);
+      next_target_.reset();
       return start_hop();
     }
     if (!head_.complete())
@@ -346,14 +350,15 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   std::vector<SetCookie> set_cookies_;
   unsigned hop_count_ = 0, hop_limit_ = 0;
 
-  // The current hop; touched only on the engine's thread.
-  std::string current_url_, current_method_, method_, next_url_;
+  // The current hop; touched only on the engine's thread once the hops have begun.
   url::Url target_;
+  std::string current_url_;  // target_ as text, before any credentials are left out
+  std::string current_method_, method_;
+  std::optional<Expected<url::Url>> next_target_;  // where the head just read redirects to
   EasyHandle easy_;
   HeaderLines header_lines_;
   char error_text_[CURL_ERROR_SIZE] = {};
   ResponseHeadReader head_;
-  bool redirecting_ = false;
 
   // The final response.
   HeaderMap header_map_;
@@ -363,8 +368,9 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
   std::optional<EventStreamBody> stream_body_;
   ResponseRecordText stream_text_{limits_.largest};
   bool out_of_memory_ = false;
-  // The pages are behind with the chunks (held_), and curl was told to stop reading (paused_).
-  bool held_ = false, paused_ = false;
+  // The pages are behind with the chunks (held_), and curl was told to stop reading (paused_,
+  // and was_paused_ for good).
+  bool held_ = false, paused_ = false, was_paused_ = false;
 };
 
 }  // namespace

@@ -113,19 +113,19 @@ bool has_control_character(std::string_view value) {
                      [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
 }
 
-Expected<std::string> url_with_params(const std::string& url_text,
-                                      const std::vector<KeyValuePair>& params) {
+Expected<url::Url> url_with_params(const std::string& url_text,
+                                   const std::vector<KeyValuePair>& params) {
   auto parsed = url::parse(url_text);
   if (!parsed) return fail("Invalid URL");
-  std::string query = parsed->query.value_or("");
   for (const auto& param : params) {
     if (!param.enabled || param.key.empty()) continue;
     if (url_text.find(param.key + "=") != std::string::npos) continue;
+    // A URL typed without "?" gains one only with a parameter after it.
+    std::string& query = parsed->query ? *parsed->query : parsed->query.emplace();
     if (!query.empty()) query += '&';
     query += url::form_urlencode(param.key) + "=" + url::form_urlencode(param.value);
   }
-  parsed->query = std::move(query);
-  return parsed->text();
+  return parsed;
 }
 
 Expected<std::string> checked_method(std::string_view method) {

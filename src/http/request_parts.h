@@ -34,10 +34,10 @@ class HeaderSet {
 // A byte below 0x20 other than tab, or 0x7F.
 bool has_control_character(std::string_view value);
 
-// The first hop's URL text: `url` parsed, with the enabled parameters appended form-encoded
-// (a key already present as "key=" in the text is skipped). Always has a query, maybe empty.
-Expected<std::string> url_with_params(const std::string& url,
-                                      const std::vector<KeyValuePair>& params);
+// The first hop's URL: `url` parsed, with the enabled parameters appended form-encoded (a key
+// already present as "key=" in the text is skipped). Its "?" is there when `url` had one (a
+// bare "?" stays) or a parameter was appended.
+Expected<url::Url> url_with_params(const std::string& url, const std::vector<KeyValuePair>& params);
 
 // The method upper-cased when it is a token; "Invalid Method" otherwise.
 Expected<std::string> checked_method(std::string_view method);

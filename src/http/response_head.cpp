@@ -59,13 +59,15 @@ void collect_cookies(const HeaderList& headers, const std::string& url_text,
   }
 }
 
-std::optional<std::string> redirect_target(unsigned status, const HeaderList& headers,
-                                           const url::Url& current, bool may_follow) {
+std::optional<Expected<url::Url>> redirect_target(unsigned status, const HeaderList& headers,
+                                                  const url::Url& current, bool may_follow) {
   const std::string* location = first_header(headers, "location");
   if (status < 300 || status > 399 || !may_follow || !location || !is_visible_ascii(*location))
     return std::nullopt;
+  // What cannot be resolved against the current URL is no absolute URL either.
   auto next = url::resolve(current, *location);
-  return next ? next->text() : *location;
+  if (!next) return Expected<url::Url>(fail("Invalid URL"));
+  return next;
 }
 
 BodyKind body_kind(const HeaderMap& headers) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/expected.h"
 #include "http/request_parts.h"
 #include "http/response_record.h"
 #include "url/url.h"
@@ -41,9 +42,10 @@ const std::string* first_header(const HeaderList& headers, std::string_view lowe
 void collect_cookies(const HeaderList& headers, const std::string& url_text,
                      const std::string& host, CookieJar& jar, std::vector<SetCookie>& collected);
 
-// The next URL text when a head of `status` with these headers is a redirect to follow.
-std::optional<std::string> redirect_target(unsigned status, const HeaderList& headers,
-                                           const url::Url& current, bool may_follow);
+// Where a head of `status` with these headers redirects to, when it is a redirect to follow;
+// a Location that leads to no usable URL fails with "Invalid URL".
+std::optional<Expected<url::Url>> redirect_target(unsigned status, const HeaderList& headers,
+                                                  const url::Url& current, bool may_follow);
 
 // How the body of the final response is read.
 struct BodyKind {

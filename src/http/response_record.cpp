@@ -51,8 +51,10 @@ std::string body_cut_message(std::size_t limit) {
 }
 
 void ResponseRecordText::expect(std::size_t bytes) {
-  // The record's head goes in front of the body at the end: room for it avoids a second copy.
-  text_.reserve(std::min(bytes + bytes / 8, limit_) + 64 * 1024);
+  // The record's head goes in front of the body at the end: room for it avoids a second copy of
+  // a large body, while a small body, copied cheaply, gets little.
+  const std::size_t head_room = std::clamp<std::size_t>(bytes / 16, 1024, 64 * 1024);
+  text_.reserve(std::min(bytes + bytes / 8, limit_) + head_room);
 }
 
 bool ResponseRecordText::add_body(std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -23,6 +24,9 @@ using Executor = asio::io_context::executor_type;
 struct GlobalInit {
   GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
+
+// Enough for the requests a user runs side by side; more handles are made and dropped as needed.
+constexpr std::size_t kKeptHandles = 8;
 
 }  // namespace
 
@@ -55,12 +59,26 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
     timer_.cancel();
     for (auto& entry : active_) curl_multi_remove_handle(multi_, entry.first);
     active_.clear();
+    kept_.clear();
     curl_multi_cleanup(multi_);
     for (auto& [socket, watch] : watches_) forget(*watch);
   }
 
   const Executor& executor() const { return executor_; }
   bool stopped() const { return stopped_; }
+
+  EasyHandle take_handle() {
+    if (kept_.empty()) return EasyHandle(curl_easy_init());
+    EasyHandle easy = std::move(kept_.back());
+    kept_.pop_back();
+    return easy;
+  }
+
+  void give_back(EasyHandle easy) {
+    if (!easy || kept_.size() >= kKeptHandles) return;
+    curl_easy_reset(easy.get());
+    kept_.push_back(std::move(easy));
+  }
 
   void add(CURL* easy, OnDone on_done) {
     active_[easy] = std::move(on_done);
@@ -178,6 +196,7 @@ class TransferEngine::Core : public std::enable_shared_from_this<Core> {
   bool stopped_ = false;
   std::map<CURL*, OnDone> active_;
   std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
+  std::vector<EasyHandle> kept_;  // not in any transfer; cleaned up before the multi handle
 };
 
 struct TransferEngine::OwnThread {
@@ -216,6 +235,14 @@ void TransferEngine::add(CURL* easy, OnDone on_done) {
 
 void TransferEngine::remove(CURL* easy) {
   core_->remove(easy);
+}
+
+EasyHandle TransferEngine::take_handle() {
+  return core_->take_handle();
+}
+
+void TransferEngine::give_back(EasyHandle easy) {
+  core_->give_back(std::move(easy));
 }
 
 }  // namespace quorvelin::http

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "http/curl_handles.h"
+
 namespace quorvelin::http {
 
 class TransferEngine {
@@ -31,6 +33,14 @@ class TransferEngine {
   void add(CURL* easy, OnDone on_done);
   // Engine thread only. Stops a transfer without calling its OnDone; unknown handles are ignored.
   void remove(CURL* easy);
+
+  // Engine thread only. An easy handle with curl's default options, kept from an earlier
+  // transfer when there is one (making one anew costs more than setting a small request up);
+  // null when curl cannot make one.
+  EasyHandle take_handle();
+  // Engine thread only. A handle whose transfer ended normally (OnDone was called): its options
+  // go back to the defaults, so nothing of this transfer reaches the next one that takes it.
+  void give_back(EasyHandle easy);
 
   class Core;
 

@@ -139,39 +139,46 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
+// The domain without the one empty label a final "." leaves.
+std::string_view without_final_dot(std::string_view domain) {
+  return domain.ends_with('.') ? domain.substr(0, domain.size() - 1) : domain;
+}
+
 bool ends_in_a_number(std::string_view domain) {
-  auto parts = split(domain, '.');
-  if (parts.back().empty()) {
-    if (parts.size() == 1) return false;
-    parts.pop_back();
-  }
-  std::string_view last = parts.back();
+  if (domain.empty()) return false;
+  std::string_view labels = without_final_dot(domain);
+  std::string_view last = labels.substr(labels.rfind('.') + 1);
   if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) return true;
   return parse_ipv4_number(last).has_value();
 }
 
 Expected<std::string> parse_ipv4(std::string_view domain) {
-  auto parts = split(domain, '.');
-  if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-  if (parts.size() > 4) return fail("Invalid IPv4 address");
-  std::vector<std::uint64_t> numbers;
-  for (auto part : parts) {
-    auto number = parse_ipv4_number(part);
-    if (!number) return fail("Invalid IPv4 address");
-    numbers.push_back(*number);
+  const auto invalid = [] { return fail("Invalid IPv4 address"); };
+  std::array<std::uint64_t, 4> numbers{};
+  std::size_t count = 0;
+  std::string_view rest = without_final_dot(domain);
+  while (true) {
+    if (count == numbers.size()) return invalid();
+    std::size_t dot = rest.find('.');
+    auto number = parse_ipv4_number(rest.substr(0, dot));
+    if (!number) return invalid();
+    numbers[count++] = *number;
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
   }
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
-    if (numbers[i] > 255) return fail("Invalid IPv4 address");
-  std::uint64_t limit = 1ull << (8 * (5 - numbers.size()));
-  if (numbers.back() >= limit) return fail("Invalid IPv4 address");
-  std::uint64_t address = numbers.back();
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
-  std::string out;
+  for (std::size_t i = 0; i + 1 < count; ++i)
+    if (numbers[i] > 255) return invalid();
+  std::uint64_t limit = 1ull << (8 * (5 - count));
+  if (numbers[count - 1] >= limit) return invalid();
+  std::uint64_t address = numbers[count - 1];
+  for (std::size_t i = 0; i + 1 < count; ++i) address += numbers[i] << (8 * (3 - i));
+  char buffer[16];
+  char* end = buffer;
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out += std::to_string((address >> shift) & 0xFF);
-    if (shift) out += '.';
+    end = std::to_chars(end, buffer + sizeof buffer, (address >> shift) & 0xFF).ptr;
+    if (shift) *end++ = '.';
   }
-  return out;
+  return std::string(buffer, end);
 }
 
 Expected<std::string> parse_ipv6(std::string_view input) {
@@ -341,7 +348,8 @@ Expected<std::string> parse_host(std::string_view input) {
     if (input.back() != ']') return fail("Invalid IPv6 address");
     return parse_ipv6(input.substr(1, input.size() - 2));
   }
-  std::string domain = text::to_valid_utf8(text::percent_decode(input));
+  std::string domain = text::percent_decode(input);
+  if (!text::is_valid_utf8(domain)) domain = text::to_valid_utf8(domain);
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return ascii;
   if (ascii->empty()) return fail("Invalid host");
@@ -399,7 +407,8 @@ std::string clean_input(std::string_view input, const ParseOptions& options) {
   out.reserve(input.size());
   for (char c : input)
     if (c != '\t' && c != '\n' && c != '\r') out += c;
-  return options.keep_invalid_utf8 ? out : text::to_valid_utf8(out);
+  if (options.keep_invalid_utf8 || text::is_valid_utf8(out)) return out;
+  return text::to_valid_utf8(out);
 }
 
 class Parser {
@@ -418,7 +427,10 @@ class Parser {
     }
     if (!url_.opaque_path) {
       url_.path.clear();
-      for (const auto& segment : path_) url_.path += "/" + segment;
+      for (const auto& segment : path_) {
+        url_.path += '/';
+        url_.path += segment;
+      }
     }
     return url_;
   }

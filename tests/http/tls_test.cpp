@@ -53,5 +53,18 @@ TEST(HttpTls, ClientCertificatesFromPkcs12) {
   EXPECT_EQ(refused["statusText"], "Error");
 }
 
+TEST(HttpTls, AClientCertificateStaysWithItsRequest) {
+  auto context = pki().server_context(Pki::ClientCheck::Required);
+  TestServer server(answer_with("secure"), context.get());
+  HeadlessBackend backend;
+  Json with = request_json(server.url());
+  with["certificate"] = {{"path", pki().good_p12()}, {"password", "secret"}};
+  EXPECT_EQ(execute(backend, with)["body"], "secure");
+  // The next request to the same server resumes nothing of the first one's session.
+  auto without = execute(backend, request_json(server.url()));
+  EXPECT_EQ(without["statusText"], "Error") << without["body"];
+  EXPECT_EQ(execute(backend, with)["body"], "secure");
+}
+
 }  // namespace
 }  // namespace quorvelin::testing

@@ -46,6 +46,9 @@ TEST(UrlParse, AbsoluteUrlsAreNormalisedLikeBrowsers) {
       {"http://2130706433/", "http://127.0.0.1/"},
       {"http://0177.0.0.1/", "http://127.0.0.1/"},
       {"http://127.0.0.1./", "http://127.0.0.1/"},
+      {"http://1.2.3./", "http://1.2.0.3/"},
+      {"http://0x/", "http://0.0.0.0/"},
+      {"http://1.2.3.4../", "http://1.2.3.4../"},
       {"http://[::1]:8080/", "http://[::1]:8080/"},
       {"http://[0:0:0:0:0:0:0:1]/", "http://[::1]/"},
       {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
@@ -72,6 +75,8 @@ TEST(UrlParse, AbsoluteUrlsAreNormalisedLikeBrowsers) {
       {"http://[1:2:3:4:5:6:7:8:9]/", nullptr},
       {"http://256.0.0.1/", nullptr},
       {"http://1.2.3.4.5/", nullptr},
+      {"http://.1/", nullptr},
+      {"http://1.2.3.4.5./", nullptr},
       {"http://0x100000000/", nullptr},
       {"http://1.2.3.09/", nullptr},
   };
