@@ -117,14 +117,14 @@ Expected<url::Url> url_with_params(const std::string& url_text,
                                    const std::vector<KeyValuePair>& params) {
   auto parsed = url::parse(url_text);
   if (!parsed) return fail("Invalid URL");
+  std::string query = parsed->query.value_or("");
   for (const auto& param : params) {
     if (!param.enabled || param.key.empty()) continue;
     if (url_text.find(param.key + "=") != std::string::npos) continue;
-    // A URL typed without "?" gains one only with a parameter after it.
-    std::string& query = parsed->query ? *parsed->query : parsed->query.emplace();
     if (!query.empty()) query += '&';
     query += url::form_urlencode(param.key) + "=" + url::form_urlencode(param.value);
   }
+  parsed->query = std::move(query);
   return parsed;
 }
 

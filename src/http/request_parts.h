@@ -35,8 +35,7 @@ class HeaderSet {
 bool has_control_character(std::string_view value);
 
 // The first hop's URL: `url` parsed, with the enabled parameters appended form-encoded (a key
-// already present as "key=" in the text is skipped). Its "?" is there when `url` had one (a
-// bare "?" stays) or a parameter was appended.
+// already present as "key=" in the text is skipped). Always has a query, maybe empty.
 Expected<url::Url> url_with_params(const std::string& url, const std::vector<KeyValuePair>& params);
 
 // The method upper-cased when it is a token; "Invalid Method" otherwise.

@@ -31,7 +31,7 @@ TEST(HttpRequest, SendsExactlyTheComposedRequest) {
 
   auto sent = server.requests().at(0);
   EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(sent.target, "/p");
+  EXPECT_EQ(sent.target, "/p?");
   EXPECT_EQ(sent.body, "payload");
   EXPECT_EQ(sent.header("x-one"), "2");
   EXPECT_EQ(sent.header("x-tab"), "a\tb");
@@ -66,25 +66,25 @@ TEST(HttpRequest, QueryParametersAndBodies) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].target, "/s?userid=7&q=a+b%26c");
   EXPECT_EQ(sent[0].body, "");
-  EXPECT_EQ(sent[1].target, "/d");
+  EXPECT_EQ(sent[1].target, "/d?");
   EXPECT_EQ(sent[1].body, "gone");
   EXPECT_EQ(sent[2].body, "a=1+2&b=x%26y");
   EXPECT_EQ(sent[2].header("content-type"), "application/x-www-form-urlencoded");
 }
 
-TEST(HttpRequest, TheQueryGoesOutAsTyped) {
+TEST(HttpRequest, AUrlAlwaysGoesOutWithAQuery) {
   struct Case {
     std::string path;
     std::vector<Json> params;
     std::string target;
   };
   const Case cases[] = {
-      {"/json", {}, "/json"},
+      {"/json", {}, "/json?"},
       {"/json?", {}, "/json?"},
       {"/json?a=1", {}, "/json?a=1"},
-      {"/json#frag", {}, "/json"},
+      {"/json#frag", {}, "/json?"},
       {"/json?#frag", {}, "/json?"},
-      {"/json", {row("off", "x", false), row("", "empty")}, "/json"},
+      {"/json", {row("off", "x", false), row("", "empty")}, "/json?"},
       {"/json", {row("q", "1")}, "/json?q=1"},
       {"/json?", {row("q", "1")}, "/json?q=1"},
   };

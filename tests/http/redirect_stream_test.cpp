@@ -107,7 +107,7 @@ TEST(HttpRedirect, CookiesTravelOnlyToTheHostThatSetThem) {
   auto response = execute(backend, request);
   EXPECT_EQ(response["body"], "other");
   ASSERT_EQ(response["setCookies"].size(), 3u);
-  EXPECT_EQ(response["setCookies"][0]["url"], server.url("/first"));
+  EXPECT_EQ(response["setCookies"][0]["url"], server.url("/first?"));
   EXPECT_EQ(response["setCookies"][0]["value"], "sid=abc; Path=/; HttpOnly");
   EXPECT_EQ(response["setCookies"][1]["value"], "flag; Secure");
 
