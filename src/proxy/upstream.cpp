@@ -58,6 +58,7 @@ awaitable<Expected<void>> connect_tcp(ClientConnection& connection, beast::tcp_s
   stream.expires_never();
   beast::error_code ignored;
   stream.socket().set_option(tcp::no_delay(true), ignored);
+  stream.socket().non_blocking(true, ignored);  // lets write_message write at once
   co_return Expected<void>{};
 }
 
