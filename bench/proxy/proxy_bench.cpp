@@ -4,7 +4,7 @@
 // download, the memory the captured sessions hold beside the bodies they keep, and the memory
 // held while a 3 GiB body passes through and by a store full of 1 MB sessions.
 //   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
-//               [--only large]   (the large bodies alone, for profiling)
+//               [--only plain|tls|tunnels|large]   (one part alone, for profiling)
 
 #include <unistd.h>
 
@@ -423,10 +423,10 @@ int main(int argc, char** argv) {
   double seconds = 3;
   int clients = 8;
   unsigned threads = 0;  // the proxy's own default
-  bool large_only = false;
+  std::string only;      // empty: every part
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--only") large_only = std::string(argv[i + 1]) == "large";
+    if (flag == "--only") only = argv[i + 1];
     if (flag == "--mitm") mitm = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
     if (flag == "--mitm-ca") mitm_ca = argv[i + 1];
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
   }
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
-  if (large_only) {
+  if (only == "large") {
     if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
     asio::io_context blocking_io;
     auto authority = *proxy::load_or_generate_ca(folder + "/proxy");
@@ -475,14 +475,21 @@ int main(int argc, char** argv) {
   if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
   std::printf("%d clients, %u proxy threads, %.1f s per figure\n", clients, threads, seconds);
 
+  bool all = only.empty();
+  bool plain_keep_alive = all || only == "plain";
+  bool tls_keep_alive = all || only == "tls";
+  bool tunnels = all || only == "tunnels";
+  std::optional<Figures> plain, kept, fresh;
+
   std::string plain_url = "http://127.0.0.1:" + std::to_string(plain_port) + "/";
-  Figures plain = compare("plain HTTP, keep-alive", clients, seconds, [&](int via) {
-    std::function<std::function<bool()>()> make;
-    if (via == 0) make = [&] { return plain_client(blocking_io, plain_port, "/"); };
-    if (via == 1) make = [&] { return plain_client(blocking_io, proxy_port, plain_url); };
-    if (via == 2 && mitm) make = [&] { return plain_client(blocking_io, *mitm, plain_url); };
-    return make;
-  });
+  if (plain_keep_alive)
+    plain = compare("plain HTTP, keep-alive", clients, seconds, [&](int via) {
+      std::function<std::function<bool()>()> make;
+      if (via == 0) make = [&] { return plain_client(blocking_io, plain_port, "/"); };
+      if (via == 1) make = [&] { return plain_client(blocking_io, proxy_port, plain_url); };
+      if (via == 2 && mitm) make = [&] { return plain_client(blocking_io, *mitm, plain_url); };
+      return make;
+    });
 
   asio::ssl::context direct_trust(asio::ssl::context::tls_client);
   direct_trust.load_verify_file(upstream_pki.ca_file().string());
@@ -497,63 +504,79 @@ int main(int argc, char** argv) {
     return {&mitm_trust, mitm};
   };
 
-  Figures kept = compare("HTTPS, keep-alive inside one tunnel", clients, seconds, [&](int via) {
-    std::function<std::function<bool()>()> make;
-    if (via == 2 && !with_mitm_tls) return make;
-    auto [trust, proxy_at] = tls_route(via);
-    make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
-      auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
-      auto buffer = std::make_shared<beast::flat_buffer>();
-      return [stream, buffer] { return stream && tls_get(*stream, *buffer); };
-    };
-    return make;
-  });
-
-  Figures fresh = compare("HTTPS, a new tunnel per request", clients, seconds, [&](int via) {
-    std::function<std::function<bool()>()> make;
-    if (via == 2 && !with_mitm_tls) return make;
-    auto [trust, proxy_at] = tls_route(via);
-    make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
-      return [&blocking_io, trust, proxy_at, tls_port] {
+  if (tls_keep_alive)
+    kept = compare("HTTPS, keep-alive inside one tunnel", clients, seconds, [&](int via) {
+      std::function<std::function<bool()>()> make;
+      if (via == 2 && !with_mitm_tls) return make;
+      auto [trust, proxy_at] = tls_route(via);
+      make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
         auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
-        beast::flat_buffer buffer;
-        return stream && tls_get(*stream, buffer);
+        auto buffer = std::make_shared<beast::flat_buffer>();
+        return [stream, buffer] { return stream && tls_get(*stream, *buffer); };
       };
-    };
-    return make;
-  });
+      return make;
+    });
+
+  if (tunnels)
+    fresh = compare("HTTPS, a new tunnel per request", clients, seconds, [&](int via) {
+      std::function<std::function<bool()>()> make;
+      if (via == 2 && !with_mitm_tls) return make;
+      auto [trust, proxy_at] = tls_route(via);
+      make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
+        return [&blocking_io, trust, proxy_at, tls_port] {
+          auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
+          beast::flat_buffer buffer;
+          return stream && tls_get(*stream, buffer);
+        };
+      };
+      return make;
+    });
 
   // New hosts only: every call issues and signs a certificate.
-  constexpr int kHosts = 2000;
-  auto started = Clock::now();
-  for (int i = 0; i < kHosts; ++i)
-    (void)authority->leaf_certificate("host" + std::to_string(i) + ".bench.example");
-  double per_host_ms =
-      std::chrono::duration<double, std::milli>(Clock::now() - started).count() / kHosts;
-  std::printf("leaf certificate for a new host: %.3f ms\n", per_host_ms);
+  std::optional<double> per_host_ms;
+  if (tunnels) {
+    constexpr int kHosts = 2000;
+    auto started = Clock::now();
+    for (int i = 0; i < kHosts; ++i)
+      (void)authority->leaf_certificate("host" + std::to_string(i) + ".bench.example");
+    per_host_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - started).count() / kHosts;
+    std::printf("leaf certificate for a new host: %.3f ms\n", *per_host_ms);
+  }
 
-  LargeBodyFigures large = measure_large_bodies(blocking_io, authority, threads);
-  print_large_bodies(large);
-  HeldMemory held = measure_held_memory(blocking_io, authority, threads);
-  print_held_memory(held);
+  std::optional<LargeBodyFigures> large;
+  std::optional<HeldMemory> held;
+  if (all) {
+    large = measure_large_bodies(blocking_io, authority, threads);
+    print_large_bodies(*large);
+    held = measure_held_memory(blocking_io, authority, threads);
+    print_held_memory(*held);
+  }
 
   std::printf("\ngoals\n");
-  std::printf("  plain HTTP keep-alive at least 0.5x direct: %.2fx, %s\n",
-              plain.ours.rate / plain.direct.rate,
-              verdict(plain.ours.rate >= 0.5 * plain.direct.rate));
-  double added_per_tunnel_ms = (fresh.ours.mean_latency_us - fresh.direct.mean_latency_us) / 1000;
-  std::printf("  a new HTTPS tunnel adds at most 2.5 ms, capture included: %.2f ms, %s\n",
-              added_per_tunnel_ms, verdict(added_per_tunnel_ms <= 2.5));
-  for (auto [name, figures] : {std::pair<const char*, Figures*>{"plain HTTP", &plain},
-                               {"HTTPS keep-alive", &kept},
-                               {"HTTPS new tunnels", &fresh}}) {
-    if (!figures->mitm) continue;
-    double ratio = figures->ours.rate / figures->mitm->rate;
+  if (plain)
+    std::printf("  plain HTTP keep-alive at least 0.5x direct: %.2fx, %s\n",
+                plain->ours.rate / plain->direct.rate,
+                verdict(plain->ours.rate >= 0.5 * plain->direct.rate));
+  if (fresh) {
+    double added_per_tunnel_ms =
+        (fresh->ours.mean_latency_us - fresh->direct.mean_latency_us) / 1000;
+    std::printf("  a new HTTPS tunnel adds at most 2.5 ms, capture included: %.2f ms, %s\n",
+                added_per_tunnel_ms, verdict(added_per_tunnel_ms <= 2.5));
+  }
+  for (auto [name, figures] :
+       {std::pair<const char*, std::optional<Figures>*>{"plain HTTP", &plain},
+        {"HTTPS keep-alive", &kept},
+        {"HTTPS new tunnels", &fresh}}) {
+    if (!*figures || !(*figures)->mitm) continue;
+    double ratio = (*figures)->ours.rate / (*figures)->mitm->rate;
     std::printf("  %s at least 20x mitmproxy: %.1fx, %s\n", name, ratio, verdict(ratio >= 20));
   }
-  std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", per_host_ms, verdict(per_host_ms < 2));
-  print_large_body_goals(large);
-  print_held_memory_goals(held);
+  if (per_host_ms)
+    std::printf("  new host's leaf under 2 ms: %.3f ms, %s\n", *per_host_ms,
+                verdict(*per_host_ms < 2));
+  if (large) print_large_body_goals(*large);
+  if (held) print_held_memory_goals(*held);
   std::printf("(%zu bytes of capture events)\n", event_bytes.load());
 
   server->stop();

@@ -20,6 +20,7 @@
 #include "proxy/certificate_authority.h"
 #include "proxy/connection_limits.h"
 #include "proxy/event_loops.h"
+#include "proxy/upstream_sessions.h"
 #include "runtime/use_nothrow.h"
 
 namespace quorvelin::proxy {
@@ -49,6 +50,7 @@ struct Engine {
   CaptureHandler hooks;
   ConnectionLimits limits;
   asio::ssl::context upstream_tls;
+  UpstreamSessions upstream_sessions;  // for upstream_tls
   // What the request bodies of all its exchanges hold at once.
   std::shared_ptr<ByteBudget> body_budget;
 

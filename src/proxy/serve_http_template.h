@@ -8,7 +8,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "proxy/body_reading.h"
 #include "proxy/forwarding.h"
+#include "proxy/message_writing.h"
 #include "proxy/relay.h"
 #include "proxy/serve_http.h"
 #include "proxy/tunnel.h"
@@ -24,13 +24,12 @@
 namespace quorvelin::proxy {
 namespace http = beast::http;
 
-// Sends the head with `body` (the head's own body is not sent): the body goes out from where it
-// is held, in as large writes as the connection takes, never copied into the message.
+// Sends the head with `body` (the head's own body is not sent): a large body goes out from where
+// it is held, never copied into the message.
 template <class ClientStream>
-awaitable<bool> write_response_to_client(ClientStream& client, http::response_header<>& head,
+awaitable<bool> write_response_to_client(ClientStream& client, Response& response,
                                          std::string_view body, http::verb method,
                                          bool keep_alive) {
-  http::response<http::span_body<const char>> response(std::move(head));
   bool upgrade = response.result() == http::status::switching_protocols;
   response.version(11);
   remove_hop_headers(response.base(), upgrade);
@@ -39,15 +38,11 @@ awaitable<bool> write_response_to_client(ClientStream& client, http::response_he
   } else {
     response.keep_alive(keep_alive);
   }
-  if (has_no_body(response, method)) {
-    http::response_serializer<http::span_body<const char>> serializer(response);
-    auto [error, n] = co_await http::async_write_header(client, serializer, use_nothrow);
-    co_return !error;
-  }
-  response.body() = {body.data(), body.size()};
-  response.content_length(body.size());
-  auto [error, n] = co_await http::async_write(client, response, use_nothrow);
-  co_return !error;
+  if (has_no_body(response, method))
+    body = {};
+  else
+    response.content_length(body.size());
+  co_return !co_await write_message(client, serialized_head(response), body);
 }
 
 // Delivers a response whose body is too large to hold as it comes: with the server's length

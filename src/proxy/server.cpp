@@ -36,6 +36,7 @@ awaitable<> accept_connections(std::shared_ptr<Engine> engine) {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
+    socket.non_blocking(true, ignored);  // lets write_message write at once
     auto connection = std::make_shared<ClientConnection>(engine, std::move(socket));
     if (!connection->enlist()) continue;
     asio::co_spawn(loop, serve_connection(std::move(connection)), asio::detached);

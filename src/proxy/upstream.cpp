@@ -58,12 +58,17 @@ awaitable<Expected<void>> connect_tcp(ClientConnection& connection, beast::tcp_s
   stream.expires_never();
   beast::error_code ignored;
   stream.socket().set_option(tcp::no_delay(true), ignored);
+  stream.socket().non_blocking(true, ignored);  // lets write_message write at once
   co_return Expected<void>{};
 }
 
-awaitable<Expected<void>> handshake(Upstream& upstream, asio::ssl::context& context) {
-  auto& tls = upstream.tls.emplace(upstream.tcp, context);
+awaitable<Expected<void>> handshake(Upstream& upstream, Engine& engine) {
+  auto& tls = upstream.tls.emplace(upstream.tcp, engine.upstream_tls);
   SSL* ssl = tls.native_handle();
+  std::string target = upstream.target.host + ":" + std::to_string(upstream.target.port);
+  UpstreamSessions::tag(ssl, engine.upstream_sessions, target);
+  if (SessionHandle session = engine.upstream_sessions.take(target))
+    SSL_set_session(ssl, session.get());
   std::string host = bare_host(upstream.target.host);
   if (is_address(host)) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
@@ -89,6 +94,7 @@ asio::ssl::context make_upstream_tls_context() {
   // The system's trusted roots; SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
   SSL_CTX_set_default_verify_paths(native);
   SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);
+  UpstreamSessions::attach_to(native);
   return context;
 }
 
@@ -99,8 +105,7 @@ awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTa
       std::make_unique<Upstream>(connection.stream.get_executor(), std::move(target));
   auto opened =
       co_await connect_tcp(connection, upstream->tcp, upstream->target.host, upstream->target.port);
-  if (opened && upstream->target.tls)
-    opened = co_await handshake(*upstream, connection.engine->upstream_tls);
+  if (opened && upstream->target.tls) opened = co_await handshake(*upstream, *connection.engine);
   if (!opened) connection.upstream.reset();
   co_return opened;
 }

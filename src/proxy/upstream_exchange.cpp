@@ -1,10 +1,10 @@
 // One request and its response over an open upstream connection.
 
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 #include <limits>
 
 #include "proxy/body_reading.h"
+#include "proxy/message_writing.h"
 #include "proxy/upstream.h"
 
 namespace quorvelin::proxy {
@@ -17,8 +17,8 @@ template <class Stream>
 awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
                                            Request& request, std::size_t keep,
                                            BodyPassOn& pass_on) {
-  auto [write_error, written] = co_await http::async_write(stream, request, use_nothrow);
-  if (write_error) co_return fail(write_error.message());
+  if (auto write_error = co_await write_message(stream, serialized_head(request), request.body()))
+    co_return fail(write_error.message());
   for (;;) {
     ResponseParser parser;
     parser.header_limit(kResponseHeaderLimit);

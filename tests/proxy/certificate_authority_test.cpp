@@ -383,6 +383,26 @@ TEST(LeafCertificates, NameIssuerAndKeyIdentifierPerHost) {
   }
 }
 
+// A leaf lies within its authority's validity, whatever is left of it: an authority that ends in
+// ten days signs leaves that end with it, and none starts before it.
+TEST(LeafCertificates, LeavesEndNoLaterThanTheirAuthority) {
+  TempFolder data;
+  ASSERT_TRUE(load_or_generate_ca(data.path()));
+  rewrite_certificate(ca_paths(data.path()), -60, 10L * 24 * 3600, true);
+  auto authority = load_or_generate_ca(data.path());
+  ASSERT_TRUE(authority) << authority.error();
+  X509* ca = (*authority)->certificate();
+  for (std::string host : {"example.test", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    auto issued = (*authority)->leaf_certificate(host);
+    ASSERT_TRUE(issued) << issued.error();
+    X509* leaf = issued->get();
+    EXPECT_EQ(ASN1_TIME_compare(X509_get0_notAfter(leaf), X509_get0_notAfter(ca)), 0);
+    EXPECT_GE(ASN1_TIME_compare(X509_get0_notBefore(leaf), X509_get0_notBefore(ca)), 0);
+    EXPECT_EQ(X509_cmp_current_time(X509_get0_notBefore(leaf)), -1);
+  }
+}
+
 TEST(LeafCertificates, OneCertificatePerHostAndOneKeyPerRun) {
   TempFolder data;
   auto authority = load_or_generate_ca(data.path());

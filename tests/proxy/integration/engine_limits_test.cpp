@@ -471,41 +471,48 @@ class EngineExchanges : public EngineLimits {
     return clients;
   }
 
-  void expect_all_aborted(std::size_t count) {
-    EXPECT_TRUE(eventually([&] { return finished().size() >= count; }));
-    auto sessions = finished();
-    EXPECT_EQ(sessions.size(), count);
-    for (const auto& s : sessions) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
+  // `count` exchanges waiting on `silent_`, sent once the proxy is warm and its open descriptors
+  // are counted.
+  std::vector<tcp::socket> waiting_exchanges_when_warm(int count) {
+    warm_up(silent_);
+    descriptors_when_warm_ = open_descriptors();
+    return waiting_exchanges(silent_, count);
   }
+
+  // Each of the `count` exchanges stored as aborted and its server connection let go, with no
+  // descriptor left open.
+  void expect_all_ended(int count) {
+    EXPECT_TRUE(eventually([&] { return silent_.ended_by_proxy == count; }));
+    EXPECT_TRUE(eventually([&] { return finished().size() >= static_cast<std::size_t>(count); }));
+    auto sessions = finished();
+    EXPECT_EQ(sessions.size(), static_cast<std::size_t>(count));
+    for (const auto& s : sessions) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
+    EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors_when_warm_; }));
+  }
+
+  SilentUpstream silent_;
+  std::size_t descriptors_when_warm_ = 0;
 };
 
 // Clients that leave while the server has not answered (and never will): each request is stored
 // as aborted at once and its server connection closed; none is left after the stop.
 TEST_F(EngineExchanges, ClientsThatLeaveEndTheirExchanges) {
-  SilentUpstream silent;
-  warm_up(silent);
-  const std::size_t before = open_descriptors();
   constexpr int kClients = 50;
-  std::vector<tcp::socket> clients = waiting_exchanges(silent, kClients);
+  std::vector<tcp::socket> clients = waiting_exchanges_when_warm(kClients);
   for (auto& client : clients) client.close();
 
-  expect_all_aborted(kClients);
-  EXPECT_TRUE(eventually([&] { return silent.ended_by_proxy == kClients; }));
-  EXPECT_TRUE(eventually([&] { return open_descriptors() <= before; }));
+  expect_all_ended(kClients);
   server_->stop();
   std::this_thread::sleep_for(50ms);
-  EXPECT_LE(open_descriptors(), before);
+  EXPECT_LE(open_descriptors(), descriptors_when_warm_);
 }
 
 // A stop lets the exchanges in flight go on for its grace only: then their server connections
 // are closed, each waiting client is answered 502 (or its connection closed) and each request is
 // stored as aborted, with no descriptor left open.
 TEST_F(EngineExchanges, StopEndsEveryExchangeAfterItsGrace) {
-  SilentUpstream silent;
-  warm_up(silent);
-  const std::size_t before = open_descriptors();
   constexpr int kClients = 20;
-  std::vector<tcp::socket> clients = waiting_exchanges(silent, kClients);
+  std::vector<tcp::socket> clients = waiting_exchanges_when_warm(kClients);
 
   auto stopped_at = std::chrono::steady_clock::now();
   server_->stop();
@@ -517,9 +524,7 @@ TEST_F(EngineExchanges, StopEndsEveryExchangeAfterItsGrace) {
     client.close();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kShort + 2s);
-  EXPECT_TRUE(eventually([&] { return silent.ended_by_proxy == kClients; }));
-  expect_all_aborted(kClients);
-  EXPECT_TRUE(eventually([&] { return open_descriptors() <= before; }));
+  expect_all_ended(kClients);
 }
 
 // Request bodies are held whole, within one budget for all exchanges at once: what does not fit

@@ -378,6 +378,26 @@ TEST_F(ProxyTest, HttpsIsInterceptedWithALeafOfTheAuthority) {
   X509_free(ca);
 }
 
+// A new tunnel to a server met before resumes that server's TLS session rather than repeating
+// the full handshake. Sessions are kept per server: a second server that would accept the first
+// one's sessions (they share their ticket keys) is never offered them.
+TEST_F(ProxyTest, UpstreamTlsSessionsResumePerServer) {
+  std::uint16_t port = start();
+  auto tls = server_tls(Pki::Leaf::Loopback);
+  UpstreamServer first(tls);
+  UpstreamServer second(tls);
+  auto url = [](const UpstreamServer& server) {
+    return "https://127.0.0.1:" + std::to_string(server.port()) + "/hello";
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fetch(url(first), through(port)).body, "hello");
+  EXPECT_EQ(first.connections_accepted(), 2);
+  EXPECT_EQ(first.resumed_handshakes(), 1);
+  EXPECT_EQ(fetch(url(second), through(port)).body, "hello");
+  EXPECT_EQ(second.resumed_handshakes(), 0);
+  EXPECT_EQ(fetch(url(second), through(port)).body, "hello");
+  EXPECT_EQ(second.resumed_handshakes(), 1);
+}
+
 TEST_F(ProxyTest, UntrustedUpstreamCertificateAnswers502) {
   std::uint16_t port = start();
   UpstreamServer upstream(server_tls(Pki::Leaf::Untrusted));

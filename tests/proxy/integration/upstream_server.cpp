@@ -191,6 +191,7 @@ void UpstreamServer::serve(int fd) {
   } else {
     asio::ssl::stream<tcp::socket&> stream(socket, *tls_);
     stream.handshake(asio::ssl::stream_base::server, error);
+    if (!error && SSL_session_reused(stream.native_handle())) ++resumed_;
     if (!error) serve_http(stream);
   }
   socket.shutdown(tcp::socket::shutdown_both, error);

@@ -2,6 +2,7 @@
 // Local servers for the proxy's tests, on 127.0.0.1 and an ephemeral port: an HTTP(S) server
 // with a few fixed routes and a WebSocket echo, and a raw TCP echo.
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -32,12 +33,15 @@ class UpstreamServer {
 
   std::uint16_t port() const { return server_.port(); }
   int connections_accepted() const { return server_.connections_accepted(); }
+  // TLS handshakes that resumed an earlier session.
+  int resumed_handshakes() const { return resumed_; }
 
  private:
   void serve(int fd);
 
   std::shared_ptr<boost::asio::ssl::context> tls_;
   bool raw_echo_;
+  std::atomic<int> resumed_{0};
   boost::asio::io_context io_;
   LoopbackServer server_;  // last: its threads use the members above
 };
