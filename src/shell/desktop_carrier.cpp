@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "json/writer.h"
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/desktop_downloads.h"
+#include "shell/desktop_scripts.h"
 #include "shell/page_bridge.h"
 #include "shell/page_secret.h"
 #include "shell/window_commands.h"
@@ -57,31 +57,6 @@ std::string page_script(std::string_view secret) {
   std::string script(kPageScript);
   script.replace(script.find("SECRET"), 6, secret);
   return script;
-}
-
-// A frame as a JavaScript string literal, appended to `out` in one pass over its parts: JSON's
-// form, plus the two line separators JSON allows raw but older script parsers do not.
-void append_script_string(std::string& out, const PageFrame& frame) {
-  const std::size_t start = out.size();
-  out.push_back('"');
-  for (std::string_view part :
-       {std::string_view(frame.head), std::string_view(frame.body), std::string_view(frame.tail)})
-    json::append_string_contents(out, part);
-  out.push_back('"');
-  constexpr std::string_view kSeparatorLead = "\xE2\x80";
-  std::size_t at = out.find(kSeparatorLead, start);
-  if (at == std::string::npos) return;
-  // Rare: what follows the first lead is written again, each separator as its escape.
-  std::string rest = out.substr(at);
-  out.resize(at);
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest.compare(i, 3, "\xE2\x80\xA8") == 0 || rest.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      out += rest[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += rest[i];
-    }
-  }
 }
 
 // Runs `task` on the main thread, after every task handed over before it.
@@ -250,8 +225,9 @@ class DesktopWindow {
                                         nullptr, nullptr, evaluations_, done, data);
   }
 
-  // The page's writer, on the main thread: one script delivers a whole batch, and the next
-  // batch is taken once the page has run it, so what the page has not read yet waits in the
+  // The page's writer, on the main thread: a batch goes out as scripts of bounded size
+  // (desktop_scripts.h), each evaluated once the page has run the one before, and the next batch
+  // is taken once the page has run the last, so what the page has not read yet waits in the
   // bridge's bounded queue. A batch ends after an answer: the page's code awaiting it runs
   // before the frames that follow, as it would between two messages.
   void write_batch(std::weak_ptr<PageBridge> weak) {
@@ -259,34 +235,35 @@ class DesktopWindow {
     if (!bridge) return;
     std::vector<PageFrame> frames = bridge->take_frames(OutgoingFrames::Take::through_first_answer);
     if (frames.empty()) return;
-    std::string script = "(receive => { if (receive) for (const frame of [";
-    std::size_t size = script.size() + 64;
-    for (const PageFrame& frame : frames) size += frame.size() + 3;
-    script.reserve(size);
-    for (const PageFrame& frame : frames) {
-      if (observer_.frame_sent) observer_.frame_sent(frame.text());
-      append_script_string(script, frame);
-      script += ',';
-    }
-    script += "]) receive(frame); })(window.__quorvelinReceive)";
+    if (observer_.frame_sent)
+      for (const PageFrame& frame : frames) observer_.frame_sent(frame.text());
+    write_scripts(std::make_shared<DesktopScripts>(std::move(frames)), std::move(weak));
+  }
+
+  void write_scripts(std::shared_ptr<DesktopScripts> scripts, std::weak_ptr<PageBridge> weak) {
+    std::optional<std::string> script = scripts->next();
+    if (!script) return write_batch(std::move(weak));
     struct Next {
       DesktopWindow* window;
+      std::shared_ptr<DesktopScripts> scripts;
       std::weak_ptr<PageBridge> bridge;
     };
     evaluate(
-        script,
+        *script,
         [](GObject* view, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Next> next(static_cast<Next*>(data));
           GError* error = nullptr;
           if (JSCValue* value =
                   webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
             g_object_unref(value);
-          // Cancelled: the window is gone. Any other failure leaves the page to the next batch.
+          // Cancelled: the window is gone. Any other failure leaves the page to the next script.
           bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
           if (error) g_error_free(error);
-          if (!cancelled) next->window->write_batch(std::move(next->bridge));
+          if (cancelled) return;
+          if (auto bridge = next->bridge.lock()) bridge->note_progress();
+          next->window->write_scripts(std::move(next->scripts), std::move(next->bridge));
         },
-        new Next{this, std::move(weak)});
+        new Next{this, std::move(scripts), std::move(weak)});
   }
 
   // A fresh page: its listeners start empty and answers meant for the old one are dropped.

@@ -19,6 +19,11 @@ namespace quorvelin {
 // One frame for the page, in parts: an answer's value stays where the command left it, with the
 // frame's head and tail around it, so a large answer is never copied to be framed.
 struct PageFrame {
+  // A frame longer than this reaches the page in pieces of at most this many bytes, over either
+  // carrier: each piece is progress (a page that reads a large answer slowly is still reading),
+  // and no single piece holds the page for long.
+  static constexpr std::size_t kPieceBytes = 1024 * 1024;
+
   PageFrame() = default;
   PageFrame(std::string text) : head(std::move(text)) {}
   PageFrame(const char* text) : head(text) {}

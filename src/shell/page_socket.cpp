@@ -37,7 +37,7 @@ constexpr auto kTokenTimeout = std::chrono::seconds(10);
 // Until a socket has shown the secret it may send no more than this: nothing it says is held.
 constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
-constexpr std::size_t kWritePieceBytes = 1024 * 1024;
+constexpr std::size_t kWritePieceBytes = PageFrame::kPieceBytes;
 constexpr int kUnsentSocketBytes = 128 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret) {

@@ -214,15 +214,32 @@ describe.skipIf(skipped !== null)("the window", () => {
     await until("shown again", async () => (await geometry()).visible === "visible");
   });
 
-  it("asks about unsaved tabs before the title bar's Close, and Cancel keeps the window", async () => {
+  it("asks about unsaved tabs at every close, the title bar's and the window manager's, and Cancel keeps the window", async () => {
     // The typed URL left its tab with unsaved changes.
     await window.find("any", "Unsaved changes");
-    await window.press("button", "Close", "header");
-    await window.find("dialog", /Unsaved Changes/);
-    await window.press("button", "Cancel");
-    expect(await until("the question closes", async () => !(await window.pageText()).includes("Unsaved Changes"))).toBe(true);
+    const titleBar = () => window.press("button", "Close", "header");
+    // Alt+F4 is the window manager's close: it asks the program to close its window.
+    const windowManager = async () => {
+      window.xdotool("windowactivate", "--sync", window.xWindow());
+      window.xdotool("key", "alt+F4");
+    };
+    for (const close of [titleBar, titleBar, windowManager, windowManager, titleBar]) {
+      await close();
+      await window.find("dialog", /Unsaved Changes/);
+      await window.press("button", "Cancel");
+      await until("the question closes", async () => !(await window.pageText()).includes("Unsaved Changes"));
+      expect(alive(window.pid)).toBe(true);
+    }
     await new Promise((done) => setTimeout(done, 500));
     expect(alive(window.pid)).toBe(true);
+  });
+
+  it("closes once the user agrees to drop the unsaved tabs", async () => {
+    await window.press("button", "Close", "header");
+    await window.find("dialog", /Unsaved Changes/);
+    // The window may go before the click is answered.
+    await window.session.click(await window.find("button", "Close without Saving")).catch(() => {});
+    await window.ended();
   });
 });
 

@@ -38,10 +38,15 @@ export const REFUSED_CLOSE_CODE = 1008;
 interface WebkitHost {
   /** Put into the window's top frame by the shell: posts a frame with the window's secret. */
   __quorvelinPost?: (text: string) => void;
-  __quorvelinReceive?: (text: string) => void;
+  /** Called by the shell's scripts: a whole frame, or with `more` one piece of a long one. */
+  __quorvelinReceive?: (text: string, more?: boolean) => void;
 }
 
-/** The desktop window: the shell's posting function one way, script evaluation the other. */
+/**
+ * The desktop window: the shell's posting function one way, script evaluation the other. A long
+ * frame comes in pieces, each in a script of its own so none holds the page for long; the call
+ * without `more` ends it.
+ */
 export function desktopCarrier(host: WebkitHost): Carrier | null {
   const post = host.__quorvelinPost;
   if (!post) return null;
@@ -49,7 +54,15 @@ export function desktopCarrier(host: WebkitHost): Carrier | null {
     insideShell: true,
     send: (text) => post(text),
     onFrame: (receive) => {
-      host.__quorvelinReceive = receive;
+      let pieces: string[] = [];
+      host.__quorvelinReceive = (text, more) => {
+        if (more) return void pieces.push(text);
+        if (pieces.length === 0) return receive(text);
+        pieces.push(text);
+        const whole = pieces.join("");
+        pieces = [];
+        receive(whole);
+      };
     },
     // The window's handler is there from the start and never goes away.
     onReady: (ready) => ready(),

@@ -270,3 +270,19 @@ describe("connection state", () => {
     expect(client.connectionState).toBe(expected);
   });
 });
+
+describe("the desktop carrier", () => {
+  it("joins a long frame's pieces and keeps it in order with the whole frames around it", async () => {
+    const host: Parameters<typeof desktopCarrier>[0] = { __quorvelinPost: () => {} };
+    const client = new BridgeClient(desktopCarrier(host));
+    const answers = [client.invoke("a"), client.invoke("b"), client.invoke("c")];
+    const long = JSON.stringify({ id: 2, ok: { body: "ünï✓😀".repeat(1000) } });
+    const receive = host.__quorvelinReceive!;
+    receive('{"id":1,"ok":"first"}');
+    // Cut anywhere in the text.
+    const cuts = [0, 17, 2000, 2001, long.length];
+    for (let n = 0; n + 1 < cuts.length; n++) receive(long.slice(cuts[n], cuts[n + 1]), n + 2 < cuts.length);
+    receive('{"id":3,"ok":"last"}');
+    expect(await Promise.all(answers)).toEqual(["first", { body: "ünï✓😀".repeat(1000) }, "last"]);
+  });
+});

@@ -7,14 +7,19 @@ import { unsavedQuestion } from "../model/unsavedQuestion";
 import type { Dialogs } from "./useDialogs";
 import type { WorkspaceSync } from "./workspaceSync";
 
+/** Asks before the dirty tabs are dropped: true when there are none or the user agreed. */
+export function mayDropDirtyTabs(dirtyTabNames: () => string[], confirm: Dialogs["confirm"]): Promise<boolean> {
+  const dirty = dirtyTabNames();
+  return dirty.length === 0 ? Promise.resolve(true) : confirm(unsavedQuestion(dirty, true));
+}
+
 /** Returns what a sign-out runs first: true once the user may leave and the edits are saved. */
 export function useLeaveGuard(dirtyTabNames: () => string[], confirm: Dialogs["confirm"], sync: WorkspaceSync): () => Promise<boolean> {
   // Once the user agreed, the navigation that follows is not asked about again.
   const agreed = useRef(false);
   const mayLeave = useCallback(async () => {
-    const dirty = dirtyTabNames();
-    if (agreed.current || dirty.length === 0) return true;
-    agreed.current = await confirm(unsavedQuestion(dirty, true));
+    if (agreed.current || dirtyTabNames().length === 0) return true;
+    agreed.current = await mayDropDirtyTabs(dirtyTabNames, confirm);
     return agreed.current;
   }, [dirtyTabNames, confirm]);
 

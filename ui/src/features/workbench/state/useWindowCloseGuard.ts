@@ -1,16 +1,9 @@
-// Closing the window drops every tab: dirty ones ask first, with the question a tab's close mark asks.
+// Closing the window drops every tab: dirty ones ask first, with the question leaving the workbench asks.
 import { useEffect } from "react";
 import { closeRequests } from "@/features/window";
-import { unsavedQuestion } from "../model/unsavedQuestion";
 import type { Dialogs } from "./useDialogs";
+import { mayDropDirtyTabs } from "./useLeaveGuard";
 
 export function useWindowCloseGuard(dirtyTabNames: () => string[], confirm: Dialogs["confirm"]): void {
-  useEffect(
-    () =>
-      closeRequests.guard(async () => {
-        const dirty = dirtyTabNames();
-        return dirty.length === 0 || confirm(unsavedQuestion(dirty, true));
-      }),
-    [dirtyTabNames, confirm],
-  );
+  useEffect(() => closeRequests.guard(() => mayDropDirtyTabs(dirtyTabNames, confirm)), [dirtyTabNames, confirm]);
 }
