@@ -28,7 +28,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j3 mock_bench_server page_reader >/dev/null
+ninja -C "$build" -j2 mock_bench_server page_reader >/dev/null
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"  # nginx's workers run as an unprivileged user
