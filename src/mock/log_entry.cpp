@@ -1,7 +1,6 @@
 #include "mock/log_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "json/number_form.h"
@@ -97,19 +96,27 @@ std::optional<std::string> body_preview(std::string_view body) {
   return preview;
 }
 
-// By calendar arithmetic alone: the C library's conversion takes a process-wide lock that every
-// server thread logging a request would queue on.
+// By calendar arithmetic and digits alone: the C library's conversion takes a process-wide lock
+// that every server thread logging a request would queue on, and its formatting is slow.
 std::string utc_timestamp_now() {
   using namespace std::chrono;
   const auto now = floor<milliseconds>(system_clock::now());
   const auto day = floor<days>(now);
   const year_month_day date(day);
   const hh_mm_ss time(now - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
-                unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
-                int(time.minutes().count()), int(time.seconds().count()),
-                int(time.subseconds().count()));
+  std::string text = "0000-00-00T00:00:00.000Z";
+  // Writes `value` in `width` digits from position `at`.
+  auto put = [&text](std::size_t at, std::size_t width, long long value) {
+    for (std::size_t i = at + width; i-- > at; value /= 10)
+      text[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 4, int(date.year()));
+  put(5, 2, unsigned(date.month()));
+  put(8, 2, unsigned(date.day()));
+  put(11, 2, time.hours().count());
+  put(14, 2, time.minutes().count());
+  put(17, 2, time.seconds().count());
+  put(20, 3, time.subseconds().count());
   return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 
 #include "mock/context.h"
@@ -94,6 +95,26 @@ TEST(LogEntryJson, DurationRunsFromTheStart) {
   ASSERT_TRUE(std::regex_search(entry, match, std::regex(R"("durationMs":(\d+),)")));
   EXPECT_GE(std::stoi(match[1]), 1500);
   EXPECT_LT(std::stoi(match[1]), 60000);
+}
+
+// The time stamp names the very millisecond it was taken in.
+TEST(LogEntryJson, TimestampIsTheCurrentUtcMillisecond) {
+  using namespace std::chrono;
+  const auto before = floor<milliseconds>(system_clock::now());
+  const std::string stamp = utc_timestamp_now();
+  const auto after = floor<milliseconds>(system_clock::now());
+  std::tm fields{};
+  int millis = -1;
+  ASSERT_EQ(
+      std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &fields.tm_year, &fields.tm_mon,
+                  &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &millis),
+      7)
+      << stamp;
+  fields.tm_year -= 1900;
+  fields.tm_mon -= 1;
+  const auto stamped = system_clock::from_time_t(timegm(&fields)) + milliseconds(millis);
+  EXPECT_LE(before, stamped) << stamp;
+  EXPECT_LE(stamped, after) << stamp;
 }
 
 }  // namespace
