@@ -5,7 +5,9 @@
 # h2load HTTP/2 (cleartext, prior knowledge), 64 connections for 10 s each. The static route runs
 # once more with a page on the browser carrier's socket that listens to "mock://log" and reads
 # every frame, beside the same page listening to nothing, each in a fresh server whose peak
-# memory is read after the load. Not part of the tests.
+# memory is read after the load. The first server builds every log entry for an in-process sink
+# that only counts it, so its static case beside "no listener" is what the entries alone cost.
+# Not part of the tests.
 #   bench/mock/run.sh [seconds]   (default 10)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -248,6 +250,9 @@ for name, (rss, requests, reader) in pages.items():
                                                       int(reader["dropped"]) / max(requests, 1),
                                                       reader["busy"]))
 quiet, listening = pages["mock static, no listener"], pages["mock static, page listening"]
+# The entries alone, built and counted by the in-process sink of the first server, without a page.
+goal("entries built, no page / no listener, HTTP/1.1",
+     rows[("mock static", "h1")][0] / rows[("mock static, no listener", "h1")][0], 0.95)
 goal("page listening / no listener, HTTP/1.1",
      rows[("mock static, page listening", "h1")][0] / rows[("mock static, no listener", "h1")][0],
      0.9)
