@@ -1,6 +1,7 @@
 // The benchmark's page: connects to the browser carrier's socket, shows the secret, listens to
-// one event (or to none, given "-"), reads every frame for a number of seconds and prints what it
-// read and how much of one core reading took, so that a run can tell whether the reader kept up.
+// one event (or to none, given "-") and to the notices of events dropped, reads every frame for a
+// number of seconds and prints what it read, how many events the notices said were dropped and
+// how much of one core reading took, so that a run can tell whether the reader kept up.
 //   page_reader <port> <secret> <event|-> <seconds>
 
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,11 +31,21 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+constexpr std::string_view kNoticePrefix = "{\"event\":\"events-dropped\"";
+
+// N of a notice's payload {"count":N}.
+std::uint64_t dropped_count(std::string_view notice) {
+  constexpr std::string_view key = "\"count\":";
+  auto at = notice.find(key);
+  return at == std::string_view::npos ? 0
+                                      : std::strtoull(notice.data() + at + key.size(), nullptr, 10);
+}
+
 struct Reader {
   websocket::stream<beast::tcp_stream>& ws;
   std::string prefix;  // every event frame starts with it
   beast::flat_buffer buffer;
-  std::uint64_t frames = 0, events = 0, bytes = 0, strange = 0;
+  std::uint64_t frames = 0, events = 0, bytes = 0, strange = 0, notices = 0, dropped = 0;
   bool failed = false;
   std::chrono::steady_clock::time_point first, last;  // of the events read
 
@@ -49,6 +61,9 @@ struct Reader {
       if (text.starts_with(prefix)) {
         last = std::chrono::steady_clock::now();
         if (events++ == 0) first = last;
+      } else if (text.starts_with(kNoticePrefix)) {
+        ++notices;
+        dropped += dropped_count(text);
       } else if (!text.starts_with("{\"id\":"))
         ++strange;
       buffer.consume(size);
@@ -80,8 +95,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (event != "-") {
-    ws.write(asio::buffer(R"({"id":1,"cmd":"plugin:event|listen","args":{"event":")" + event +
-                          R"(","target":{"kind":"Any"},"handler":1}})"));
+    for (const std::string& name : {event, std::string("events-dropped")})
+      ws.write(asio::buffer(R"({"id":1,"cmd":"plugin:event|listen","args":{"event":")" + name +
+                            R"(","target":{"kind":"Any"},"handler":1}})"));
   }
 
   Reader reader{ws, "{\"event\":\"" + event + "\""};
@@ -93,10 +109,12 @@ int main(int argc, char** argv) {
   double reading = std::chrono::duration<double>(reader.last - reader.first).count();
   double busy = reading > 0 ? cpu_seconds() / reading : 0;
   std::printf(
-      "frames %llu events %llu bytes %llu strange %llu busy %.0f%%%s\n",
+      "frames %llu events %llu bytes %llu strange %llu notices %llu dropped %llu busy %.0f%%%s\n",
       static_cast<unsigned long long>(reader.frames),
       static_cast<unsigned long long>(reader.events), static_cast<unsigned long long>(reader.bytes),
-      static_cast<unsigned long long>(reader.strange), busy * 100, reader.failed ? " closed" : "");
+      static_cast<unsigned long long>(reader.strange),
+      static_cast<unsigned long long>(reader.notices),
+      static_cast<unsigned long long>(reader.dropped), busy * 100, reader.failed ? " closed" : "");
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -5,7 +5,9 @@
 # h2load HTTP/2 (cleartext, prior knowledge), 64 connections for 10 s each. The static route runs
 # once more with a page on the browser carrier's socket that listens to "mock://log" and reads
 # every frame, beside the same page listening to nothing, each in a fresh server whose peak
-# memory is read after the load. Not part of the tests.
+# memory is read after the load. The first server builds every log entry for an in-process sink
+# that only counts it, so its static case beside "no listener" is what the entries alone cost.
+# Not part of the tests.
 #   bench/mock/run.sh [seconds]   (default 10)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +30,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j3 mock_bench_server page_reader >/dev/null
+ninja -C "$build" -j2 mock_bench_server page_reader >/dev/null
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"  # nginx's workers run as an unprivileged user
@@ -233,25 +235,32 @@ for (name, protocol), (rate, p99, failed) in rows.items():
         goal("p99 ms, %s, %s" % (name, protocol), p99, 5, at_least=False)
 
 # The page cases: the reader kept up when it read an event for every request and was not busy
-# all the time.
+# all the time; what it did not read, the drop notices counted.
 print()
 pages = {}
 for line in open(sys.argv[2]):
     name, rss, requests, reader = line.rstrip("\n").split("\t")
     fields = reader.split()
     pages[name] = (int(rss), int(requests), dict(zip(fields[0::2], fields[1::2])))
-print("%-28s %12s %14s %16s %12s" % ("page case", "requests/s", "peak RSS MiB", "events/requests",
-                                     "reader busy"))
+print("%-28s %12s %14s %16s %16s %12s" % ("page case", "requests/s", "peak RSS MiB",
+                                          "events/requests", "dropped/requests", "reader busy"))
 for name, (rss, requests, reader) in pages.items():
-    print("%-28s %12.0f %14.1f %16.3f %12s" % (name, rows[(name, "h1")][0], rss / 1024,
-                                               int(reader["events"]) / max(requests, 1),
-                                               reader["busy"]))
+    print("%-28s %12.0f %14.1f %16.3f %16.3f %12s" % (name, rows[(name, "h1")][0], rss / 1024,
+                                                      int(reader["events"]) / max(requests, 1),
+                                                      int(reader["dropped"]) / max(requests, 1),
+                                                      reader["busy"]))
 quiet, listening = pages["mock static, no listener"], pages["mock static, page listening"]
+# The entries alone, built and counted by the in-process sink of the first server, without a page.
+goal("entries built, no page / no listener, HTTP/1.1",
+     rows[("mock static", "h1")][0] / rows[("mock static, no listener", "h1")][0], 0.95)
 goal("page listening / no listener, HTTP/1.1",
      rows[("mock static, page listening", "h1")][0] / rows[("mock static, no listener", "h1")][0],
      0.9)
 goal("log events read / requests, page listening", int(listening[2]["events"]) / max(listening[1], 1),
      0.9)
+# An entry the page could not keep up with is dropped with its notice, never lost unsaid.
+goal("log events read or noticed dropped / requests",
+     (int(listening[2]["events"]) + int(listening[2]["dropped"])) / max(listening[1], 1), 0.999)
 goal("peak RSS MiB, page listening - no listener", (listening[0] - quiet[0]) / 1024, 32,
      at_least=False)
 print("all goals met" if met else "some goals missed")

@@ -52,9 +52,8 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     if (same_port) co_await wait_for_listener_close(closed);
   }
 
-  mock::LogSink sink{
-      [&app] { return app.listens(kLogEvent); },
-      [&app](const MockLogEntry& entry) { app.emit(kLogEvent, mock_log_entry_to_json(entry)); }};
+  mock::LogSink sink{[&app] { return app.listens(kLogEvent); },
+                     [&app](std::string entry_json) { app.emit(kLogEvent, entry_json); }};
   auto started = co_await mock::start_server(std::move(config), std::move(sink), app.runtime());
   if (!started) {
     reply.reject(started.error());

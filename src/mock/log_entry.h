@@ -8,7 +8,6 @@
 
 #include "mock/context.h"
 #include "mock/reply.h"
-#include "records/result_records.h"
 
 namespace quorvelin::mock {
 
@@ -21,9 +20,10 @@ std::optional<std::string> body_preview(std::string_view body);
 // Now, in UTC, as 2025-01-31T09:05:03.042Z.
 std::string utc_timestamp_now();
 
-MockLogEntry build_log_entry(const std::string& server_id, const MockRequestContext& context,
-                             std::string_view request_body, const MockReply& reply,
-                             std::chrono::steady_clock::time_point start,
-                             const std::string& remote_addr);
+// The entry's JSON text, keys in their fixed order, written straight from the request and its
+// reply: nothing of either is copied on the way but the previews' bytes into the text.
+std::string log_entry_json(std::string_view server_id, const MockRequestContext& context,
+                           const MockReply& reply, std::chrono::steady_clock::time_point start,
+                           std::string_view remote_addr);
 
 }  // namespace quorvelin::mock

@@ -344,7 +344,7 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
   }
 
   if (const LogSink& log = state->logSink; log.deliver && (!log.listened || log.listened()))
-    log.deliver(build_log_entry(config.id, context, context.rawBody(), reply, start, remote_addr));
+    log.deliver(log_entry_json(config.id, context, reply, start, remote_addr));
 
   if (reply.fault == "hang") {
     co_await control.sleep(std::chrono::milliseconds(hang_duration_ms.load()));

@@ -27,11 +27,11 @@ struct ServerSnapshot {
 
 std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config);
 
-// Where the log entries of answered requests go. An entry is built only when `listened` says
-// someone takes it now (empty: always).
+// Where the log entries of answered requests go, as their JSON text. An entry is built only when
+// `listened` says someone takes it now (empty: always).
 struct LogSink {
   std::function<bool()> listened;
-  std::function<void(const MockLogEntry&)> deliver;
+  std::function<void(std::string entry_json)> deliver;
 };
 
 struct MockServerState {

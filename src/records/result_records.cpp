@@ -162,28 +162,4 @@ std::string mock_server_status_list_to_json(const std::vector<MockServerStatus>&
   return out;
 }
 
-std::string mock_log_entry_to_json(const MockLogEntry& e) {
-  std::string out;
-  Writer w(out);
-  w.begin_object();
-  w.key("id").string(e.id);
-  w.key("serverId").string(e.serverId);
-  w.key("timestamp").string(e.timestamp);
-  w.key("method").string(e.method);
-  w.key("path").string(e.path);
-  w.key("query").string(e.query);
-  w.key("requestHeaders").string_map(e.requestHeaders);
-  w.key("requestBody").optional_string(e.requestBody);
-  w.key("status").unsigned_integer(e.status);
-  w.key("responseHeaders").string_map(e.responseHeaders);
-  w.key("responseBody").optional_string(e.responseBody);
-  w.key("durationMs").unsigned_integer(e.durationMs);
-  w.key("routeId").optional_string(e.routeId);
-  w.key("responseId").optional_string(e.responseId);
-  w.key("outcome").string(e.outcome);
-  w.key("remoteAddr").string(e.remoteAddr);
-  w.end_object();
-  return out;
-}
-
 }  // namespace quorvelin

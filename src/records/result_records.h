@@ -90,25 +90,6 @@ struct MockServerStatus {
   std::optional<std::string> lanUrl;
 };
 
-struct MockLogEntry {
-  std::string id;
-  std::string serverId;
-  std::string timestamp;
-  std::string method;
-  std::string path;
-  std::string query;
-  HeaderMap requestHeaders;
-  std::optional<std::string> requestBody;
-  std::uint16_t status = 0;
-  HeaderMap responseHeaders;
-  std::optional<std::string> responseBody;
-  std::uint64_t durationMs = 0;
-  std::optional<std::string> routeId;
-  std::optional<std::string> responseId;
-  std::string outcome;  // MockOutcome
-  std::string remoteAddr;
-};
-
 std::string http_response_to_json(const HttpResponse& response);
 std::string stream_chunk_to_json(const StreamChunk& chunk);
 std::string ws_event_to_json(const WsEvent& event);
@@ -118,6 +99,5 @@ std::string session_detail_to_json(const ProxySession& session);
 std::string system_proxy_state_to_json(const SystemProxyState& state);
 std::string mock_server_status_to_json(const MockServerStatus& status);
 std::string mock_server_status_list_to_json(const std::vector<MockServerStatus>& statuses);
-std::string mock_log_entry_to_json(const MockLogEntry& entry);
 
 }  // namespace quorvelin

@@ -82,21 +82,6 @@ TEST(ResultRecords, MockRecords) {
   EXPECT_EQ(mock_server_status_list_to_json({}), "[]");
   EXPECT_EQ(mock_server_status_list_to_json({status, status}),
             std::string("[") + one + "," + one + "]");
-
-  MockLogEntry e;
-  e.id = "l";
-  e.serverId = "m";
-  e.timestamp = "t";
-  e.method = "GET";
-  e.path = "/a";
-  e.status = 404;
-  e.outcome = "notFound";
-  e.remoteAddr = "127.0.0.1:5000";
-  EXPECT_EQ(mock_log_entry_to_json(e),
-            R"({"id":"l","serverId":"m","timestamp":"t","method":"GET","path":"/a","query":"",)"
-            R"("requestHeaders":{},"requestBody":null,"status":404,"responseHeaders":{},)"
-            R"("responseBody":null,"durationMs":0,"routeId":null,"responseId":null,)"
-            R"("outcome":"notFound","remoteAddr":"127.0.0.1:5000"})");
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// A page listening to "mock://log" through the real page socket: it gets every entry of a mock
+// server in the order the requests were answered while it reads, and, when it falls behind, the
+// entries it could not take are dropped and counted in one notice.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "json/json.h"
+#include "page_socket_server.h"
+#include "serve_process.h"
+#include "support/client_calls.h"
+#include "support/headless_backend.h"
+
+namespace quorvelin {
+namespace {
+
+using testing::HeadlessBackend;
+using testing::PageSocketServer;
+using testing::TestSocket;
+
+// A page on `server` that listens to each of `events`, in order; the listener ids.
+std::vector<std::uint64_t> open_listening_page(TestSocket& page, PageSocketServer& server,
+                                               const std::vector<std::string>& events) {
+  std::vector<std::uint64_t> ids;
+  if (page.open(server.port()) != 101 || !page.admit(server.secret())) return ids;
+  for (const std::string& event : events) {
+    page.send(Json{{"id", event},
+                   {"cmd", "plugin:event|listen"},
+                   {"args", {{"event", event}, {"target", {{"kind", "Any"}}}, {"handler", 1}}}}
+                  .dump());
+    auto answer = page.receive();
+    if (!answer) return {};
+    ids.push_back(Json::parse(*answer).value("ok", std::uint64_t{0}));
+  }
+  return ids;
+}
+
+// Starts a mock server whose one route answers GET /e with `body`; its base URL.
+std::string start_mock(HeadlessBackend& backend, const std::string& body) {
+  Json response{{"id", "a"}, {"status", 200}, {"body", body}};
+  Json config{{"id", "logged"},
+              {"port", 0},
+              {"routes", Json::array({Json{{"id", "r"},
+                                           {"enabled", true},
+                                           {"method", "GET"},
+                                           {"path", "/e"},
+                                           {"responses", Json::array({response})}}})}};
+  auto started = backend.invoke("start_mock_server", Json{{"config", config}});
+  EXPECT_TRUE(started.ok) << started.error();
+  return started.ok ? "http://127.0.0.1:" + std::to_string(started.value()["port"].get<int>()) : "";
+}
+
+void send_requests(HeadlessBackend& backend, const std::string& base, int count) {
+  for (int n = 0; n < count; ++n)
+    ASSERT_EQ(testing::execute(backend, testing::request_json(base + "/e?n=" + std::to_string(n)))
+                  .value("status", 0),
+              200);
+}
+
+TEST(PageMockLog, APageThatReadsGetsEveryEntryInOrder) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell());
+  TestSocket page;
+  auto ids = open_listening_page(page, server, {"mock://log"});
+  ASSERT_EQ(ids.size(), 1u);
+  std::string base = start_mock(backend, "hello");
+  constexpr int kRequests = 40;
+  send_requests(backend, base, kRequests);
+
+  const std::vector<std::string> keys{"id",      "serverId",        "timestamp",      "method",
+                                      "path",    "query",           "requestHeaders", "requestBody",
+                                      "status",  "responseHeaders", "responseBody",   "durationMs",
+                                      "routeId", "responseId",      "outcome",        "remoteAddr"};
+  for (int n = 0; n < kRequests; ++n) {
+    auto frame = page.receive(std::chrono::seconds(5));
+    ASSERT_TRUE(frame) << "entry " << n << " did not come";
+    ASSERT_TRUE(frame->starts_with(R"({"event":"mock://log","id":)" + std::to_string(ids[0]) +
+                                   R"(,"payload":{"id":")"))
+        << frame->substr(0, 100);
+    Json entry = Json::parse(*frame)["payload"];
+    EXPECT_EQ(entry["query"], "n=" + std::to_string(n)) << "entries out of order";
+    EXPECT_EQ(entry["responseBody"], "hello");
+    EXPECT_EQ(entry["serverId"], "logged");
+    // Keys in their fixed order: each one's quoted name comes after the one before.
+    std::size_t at = 0;
+    for (const std::string& key : keys) {
+      std::size_t found = frame->find("\"" + key + "\":", at);
+      ASSERT_NE(found, std::string::npos) << key << " missing or out of order";
+      at = found;
+    }
+  }
+  EXPECT_FALSE(page.receive(std::chrono::milliseconds(200))) << "more entries than requests";
+}
+
+TEST(PageMockLog, APageThatFallsBehindHearsHowManyEntriesItMissed) {
+  HeadlessBackend backend;
+  FrameFlowLimits limits;
+  limits.observation_bytes = 256 * 1024;
+  PageSocketServer server(backend.shell(), limits);
+  TestSocket page;
+  auto ids = open_listening_page(page, server, {"mock://log", "events-dropped"});
+  ASSERT_EQ(ids.size(), 2u);
+  // Entries of about 100 KB each, sent while the page reads nothing: far more than the socket's
+  // buffers and the bound of waiting observations hold.
+  std::string base = start_mock(backend, std::string(100 * 1024, 'b'));
+  constexpr int kRequests = 200;
+  send_requests(backend, base, kRequests);
+
+  int entries = 0, last_n = -1, notices = 0;
+  std::uint64_t dropped = 0;
+  while (auto frame = page.receive(std::chrono::seconds(1))) {
+    Json parsed = Json::parse(*frame);
+    if (parsed["event"] == "events-dropped") {
+      EXPECT_EQ(parsed["id"], ids[1]);
+      dropped += parsed["payload"]["count"].get<std::uint64_t>();
+      ++notices;
+      continue;
+    }
+    ASSERT_EQ(parsed["event"], "mock://log");
+    int n = std::stoi(parsed["payload"]["query"].get<std::string>().substr(2));
+    EXPECT_GT(n, last_n) << "entries out of order";
+    last_n = n;
+    ++entries;
+  }
+  EXPECT_GE(notices, 1);
+  EXPECT_GT(dropped, 0u);
+  EXPECT_EQ(entries + dropped, static_cast<std::uint64_t>(kRequests)) << "the count is exact";
+}
+
+}  // namespace
+}  // namespace quorvelin
