@@ -161,6 +161,7 @@ export function LogsTab({ server, logs, onOpenRoute, onSelectRoute }: { server: 
               className={styles.rows}
               count={entries.length}
               estimateSize={ROW_HEIGHT}
+              fixedSize
               getItemKey={(index) => entries[index]!.id}
               activeIndex={selectedIndex}
               onActiveIndexChange={(index) => setSelectedId(entries[index]?.id ?? null)}
