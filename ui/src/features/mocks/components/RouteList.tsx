@@ -85,7 +85,7 @@ function servedCounts(logs: readonly MockLogEntry[], serverId: string): Map<stri
 }
 
 /** Below this many routes every row is drawn; from it on, only the rows near the view. */
-export const ROUTES_DRAWN_WHOLE = 60;
+const ROUTES_DRAWN_WHOLE = 60;
 const ROW_ESTIMATE = 28;
 
 /**
