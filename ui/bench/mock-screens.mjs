@@ -1,8 +1,9 @@
 // Benchmark of the Mocks view (not part of the tests). Run from ui/:
 //   node bench/mock-screens.mjs
 // 1. Typing: 25 characters into a route's description on a server with 4 routes and on one with
-//    500, in the same run; the time from the first key to the frame after the last. Goal: the 500
-//    routes cost at most 1.5× the 4.
+//    500, in the same run; the time from the first key to the frame after the last, and the page's
+//    main-thread work in that time (less swayed by the machine's load). Goal: the 500 routes cost
+//    at most 1.5× the 4.
 // 2. Log: 5,000 requests within 1.5 s to a running mock server (the real mock runtime) while its
 //    Logs tab is shown, with a request's detail open; the longest gap between two frames from the
 //    first request to a second after the last. Goal: under 200 ms.
@@ -12,7 +13,7 @@ import { cpus, loadavg } from "node:os";
 import { buildPage, frameProbeSource, harnessHtml, launchChromium, median, routeFolder, startBackEnd } from "./support.mjs";
 
 const TYPED = "route used by the checkout"; // 25 characters and a space
-const ROUNDS = 3;
+const ROUNDS = 5;
 const LOG_REQUESTS = 5_000;
 const LOG_SECONDS = 1.5;
 
@@ -29,10 +30,12 @@ moveTokenToSessionStorage(window.location, window.history, window.sessionStorage
 
 ${frameProbeSource()}
 
-// A server of \`count\` routes with two responses each, the first selected.
+// A server of \`count\` routes with two responses each, the first selected; offered once the
+// store is read, so the servers it adds are not replaced by the stored list.
 function Seeder() {
   const mocks = useMocks();
   useEffect(() => {
+    if (!mocks.loaded) return;
     window.__seed = (count, port) => {
       const routes = Array.from({ length: count }, (_, i) =>
         newRoute({ path: "/items/" + i + "/:id", description: "", responses: [newResponse({ isDefault: true, body: '{"id": "{{urlParam \\'id\\'}}"}' }), newResponse({ status: 404, name: "Missing" })] }));
@@ -68,16 +71,25 @@ const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAni
 // A server's row in the list reads its state, its name, its port and its number of routes.
 const serverRow = (page, name) => page.getByRole("complementary", { name: "Mock servers" }).getByRole("button", { name: new RegExp(`^\\w+ ${name} :`) });
 
-async function typingMs(page, serverName) {
+/** Milliseconds the page's main thread has been busy so far (tasks, rendering included). */
+async function busyMs(cdp) {
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  return metrics.find((metric) => metric.name === "TaskDuration").value * 1000;
+}
+
+/** The wall time of typing into the route's description, and the main thread's work meanwhile. */
+async function typing(page, cdp, serverName) {
   await serverRow(page, serverName).click();
   const description = page.getByRole("textbox", { name: "Description" });
   await description.fill("");
   await description.click();
   await nextFrame(page);
+  const busyBefore = await busyMs(cdp);
   const started = Date.now();
   await page.keyboard.type(TYPED);
   await nextFrame(page);
-  return Date.now() - started;
+  const wall = Date.now() - started;
+  return { wall, busy: Math.round((await busyMs(cdp)) - busyBefore) };
 }
 
 /** Sends `count` GETs to the port within `seconds` (as fast as it goes when the server is slower). */
@@ -123,17 +135,22 @@ async function main() {
     await serverRow(page, "4 routes").waitFor();
 
     console.log(`Mocks view, Chromium ${browser.version()}, load average ${loadavg().map((n) => n.toFixed(1)).join(" ")} on ${cpus().length} CPUs\n`);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Performance.enable");
     const small = [];
     const large = [];
     for (let round = 0; round < ROUNDS; round++) {
-      small.push(await typingMs(page, "4 routes"));
-      large.push(await typingMs(page, "500 routes"));
+      small.push(await typing(page, cdp, "4 routes"));
+      large.push(await typing(page, cdp, "500 routes"));
     }
-    const ratio = median(large) / median(small);
     console.log(`typing ${TYPED.length} characters into a route's description (median of ${ROUNDS}):`);
-    console.log(`  4 routes   ${median(small)} ms  (${small.join(", ")})`);
-    console.log(`  500 routes ${median(large)} ms  (${large.join(", ")})`);
-    console.log(`  ratio ${ratio.toFixed(2)}×, goal at most 1.5×: ${ratio <= 1.5 ? "met" : "NOT met"}\n`);
+    for (const [label, figure] of [["wall time", "wall"], ["main-thread work", "busy"]]) {
+      const [few, many] = [small, large].map((runs) => runs.map((run) => run[figure]));
+      const ratio = median(many) / median(few);
+      console.log(`  ${label}: 4 routes ${median(few)} ms (${few.join(", ")}), 500 routes ${median(many)} ms (${many.join(", ")})`);
+      console.log(`    ratio ${ratio.toFixed(2)}×, goal at most 1.5×: ${ratio <= 1.5 ? "met" : "NOT met"}`);
+    }
+    console.log("");
 
     // The 500-route server answers the burst; its Logs tab is shown with a detail open.
     const header = page.locator("header").filter({ hasText: "500 routes" });

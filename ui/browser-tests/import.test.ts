@@ -3,13 +3,12 @@
 // pasted into the address field, each sent through the real pipeline to a local echo server and
 // compared with what the document describes.
 import { readFileSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
 import { join } from "node:path";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
+import { useRecordingServer } from "./localServer";
 import { workbenchTree } from "./workbenchTree";
 
 const started = await startBrowserEnvironment();
@@ -19,39 +18,12 @@ if (typeof started === "string") console.warn(`Skipping the import browser tests
 const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
 const fixture = (name: string) => readFileSync(join(__dirname, "../src/features/import/fixtures", name), "utf8");
 
-interface Arrival {
-  method: string;
-  url: string;
-  headers: Record<string, string | string[] | undefined>;
-  body: string;
-}
-
-/** Records every request whole and answers with a small JSON body, a token as a login gives one among it. */
-async function startEchoServer(): Promise<{ server: Server; base: string; log: Arrival[] }> {
-  const log: Arrival[] = [];
-  const server = createServer((request, response) => {
-    const chunks: Buffer[] = [];
-    request.on("data", (chunk: Buffer) => chunks.push(chunk));
-    request.on("end", () => {
-      log.push({ method: request.method ?? "", url: request.url ?? "", headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
-      response.setHeader("Content-Type", "application/json");
-      response.end(JSON.stringify({ echoed: request.url, access_token: "tok-from-login", refresh_token: "refresh-1" }));
-    });
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  return { server, base: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, log };
-}
-
 describe.skipIf(env === null)("collection import in Chromium", () => {
   let page: Page;
-  let echo: Awaited<ReturnType<typeof startEchoServer>>;
-
-  beforeAll(async () => {
-    echo = await startEchoServer();
-  });
-  afterAll(async () => {
-    echo?.server.closeAllConnections();
-    await new Promise((done) => echo?.server.close(done));
+  // Answers with a small JSON body, a token as a login gives one among it.
+  const echo = useRecordingServer((arrival, response) => {
+    response.setHeader("Content-Type", "application/json");
+    response.end(JSON.stringify({ echoed: arrival.url, access_token: "tok-from-login", refresh_token: "refresh-1" }));
   });
 
   const pages = useDevPages(
@@ -65,7 +37,6 @@ describe.skipIf(env === null)("collection import in Chromium", () => {
   );
   beforeEach(() => {
     page = pages.page;
-    echo.log.length = 0;
   });
 
   const shot = async (name: string) => {

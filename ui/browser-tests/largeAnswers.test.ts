@@ -2,13 +2,13 @@
 // a local server: a JSON answer of megabytes is taken in while the page keeps drawing, its
 // memory stays that of the latest answer and is given back when the tab closes, and a URL typed
 // at 50 keys a second then sent at once goes out whole.
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { buildDevInterface, type DevBuild } from "./devBuild";
+import { continueAsGuest, typeUrl, useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
+import { useLocalServer } from "./localServer";
 
 const started = await startBrowserEnvironment();
 const env = typeof started === "string" ? null : started;
@@ -31,14 +31,12 @@ const LARGE_JSON = largeJson(LARGE_MB * MB);
 
 /** Answers /large with the large JSON body and anything else with a small one; keeps each address asked for. */
 const received: string[] = [];
-function startLocalServer(): Promise<Server> {
-  const server = createServer((request, response) => {
+const localServer = () =>
+  createServer((request, response) => {
     received.push(request.url ?? "");
     response.setHeader("Content-Type", "application/json");
     response.end(new URL(request.url ?? "/", "http://local").pathname === "/large" ? LARGE_JSON : '{"ok":true}');
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
-}
 
 // In the page: the longest stretch without a drawn frame since the watch began.
 const WATCH_FRAMES = () => {
@@ -53,42 +51,14 @@ const WATCH_FRAMES = () => {
 };
 
 describe.skipIf(env === null)("large answers and fast typing in Chromium", () => {
-  let dev: DevBuild;
   let context: BrowserContext;
   let page: Page;
-  let server: Server;
-  let base: string;
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-    server = await startLocalServer();
-    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  }, 120_000);
-
-  afterAll(async () => {
-    await context?.close();
-    server?.closeAllConnections();
-    await new Promise((done) => server?.close(done));
-    dev?.remove();
-    await env?.close();
+  const local = useLocalServer(localServer);
+  const pages = useDevPages(() => env!, "/", continueAsGuest, { width: 1400, height: 900, acceptDownloads: true, timeout: 30_000 });
+  beforeEach(() => {
+    ({ context, page } = pages);
   });
-
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(30_000);
-    await page.goto(env!.entry("/"));
-    await page.getByRole("button", { name: "Continue as Guest" }).click();
-    await page.getByLabel("Request URL").waitFor();
-  });
-
-  const setUrl = async (url: string) => {
-    await page.getByLabel("Request URL").click();
-    await page.keyboard.press("ControlOrMeta+a");
-    await page.keyboard.insertText(url);
-  };
+  const setUrl = (url: string) => typeUrl(page, url);
 
   /** The page's script heap after a full collection, in MB. */
   const heap = async () => {
@@ -123,7 +93,7 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
       JSON.parse(text);
       return performance.now() - start;
     })()`);
-        await setUrl(`${base}/large`);
+        await setUrl(`${local.base}/large`);
     expect(await sendLarge()).toBeLessThan(2.5 * (parseMs as number));
     expect(await page.getByRole("note").textContent()).toMatch(/^Large response \(\d+\.\d MB\)\. Syntax highlighting is off\. Showing the first 3 MB/);
 
@@ -146,12 +116,12 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
 
   it("a URL typed at 50 keys a second and sent 0.3 s later goes out with every key", async () => {
     const path = "/hello?trace=on&user=someone&page=2&filter=active&sort=name";
-    await setUrl(base);
+    await setUrl(local.base);
     await page.keyboard.type(path, { delay: 20 });
     await page.waitForTimeout(300);
     await page.keyboard.press("Control+Enter");
     await page.getByTitle("Response time").waitFor();
     expect(received.at(-1)).toBe(path);
-    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${base}${path}`);
+    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${local.base}${path}`);
   });
 });

@@ -4,7 +4,7 @@
 // ones marked for it answer without being started by hand.
 import { execFile } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer as createHttpServer } from "node:http";
+import { Agent, createServer as createHttpServer, request as httpRequest } from "node:http";
 import { createServer, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -264,6 +264,50 @@ describe.skipIf(typeof first === "string")("the Mocks view in Chromium", () => {
     const exported = JSON.parse(readFileSync(await download.path(), "utf8")) as { kind: string; server: { name: string; port: number; routes: unknown[] } };
     expect(exported).toMatchObject({ kind: "quorvelin-mock-server", version: 1, server: { name: "Sample API", port: samplePort } });
     await tab("Routes");
+  });
+
+  it("draws a long route list by the rows in view, keeps an edit far down, and logs a flood of requests with their count", async () => {
+    const port = await freePort();
+    const routes = Array.from({ length: 150 }, (_, n) => ({ path: `/r/${n}`, method: "GET", responses: [{ status: 200, body: `{"n": ${n}}`, isDefault: true }] }));
+    const file = JSON.stringify({ kind: "quorvelin-mock-server", version: 1, server: { name: "Long list", port, routes } });
+    await view.getByTestId("mock-import-input").setInputFiles({ name: "long.mock.json", mimeType: "application/json", buffer: Buffer.from(file) });
+    await header().getByText("Long list").waitFor();
+    const list = view.getByRole("navigation", { name: "Routes" });
+    await list.getByText("/r/0", { exact: true }).waitFor();
+    const drawn = await list.getByRole("listitem").count();
+    expect(drawn).toBeGreaterThan(5);
+    expect(drawn).toBeLessThan(100);
+
+    await list.locator("ul").evaluate((rows) => (rows.scrollTop = rows.scrollHeight));
+    await list.getByText("/r/149", { exact: true }).click();
+    await view.getByRole("textbox", { name: "Description" }).pressSequentially("far down");
+    await list.getByText("far down").waitFor();
+    const store = join(dataHome, "invalid.tolvaro.quorvelin", "mock-servers.json");
+    await eventually(async () => readFileSync(store, "utf8")).toContain('"description":"far down"');
+
+    await startShown();
+    await tab("Logs");
+    // More than the log keeps, as fast as a pool of loopback connections sends them.
+    const agent = new Agent({ keepAlive: true, maxSockets: 16 });
+    const one = (n: number) =>
+      new Promise<void>((done) => {
+        const call = httpRequest({ host: "127.0.0.1", port, agent, path: `/r/${n % 150}` }, (answer) => answer.resume().on("end", done));
+        call.on("error", () => done());
+        call.end();
+      });
+    let next = 0;
+    await Promise.all(Array.from({ length: 16 }, async () => {
+      while (next < 1200) await one(next++);
+    }));
+    agent.destroy();
+    await view.getByText("1000 requests", { exact: true }).waitFor();
+    await view.getByRole("tab", { name: /^Logs\s*1000/ }).waitFor();
+    const rows = view.getByTestId("mock-log-row");
+    expect(await rows.count()).toBeGreaterThan(5);
+    expect(await rows.count()).toBeLessThan(100);
+    expect(await rows.first().textContent()).toMatch(/GET\/r\/\d+200mock/);
+    await shot("11-log-flood");
+    await header().getByRole("button", { name: "Stop" }).click();
   });
 
   it("keeps an edit made just before the page goes away", async () => {

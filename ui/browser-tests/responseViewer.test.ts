@@ -8,6 +8,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
 import { drawnText, numberedLine, scrolledToEnd, textPixels } from "./codeView";
+import { continueAsGuest, typeUrl, useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
 
 /** A previewed page that tries to reach the application around it and writes what it could. */
@@ -183,38 +184,18 @@ describe.skipIf(env === null)("the response viewer in Chromium", () => {
 });
 
 describe.skipIf(env === null)("the response viewer in the workbench", () => {
-  let dev: DevBuild;
-  let context: BrowserContext;
   let page: Page;
-
-  beforeAll(async () => {
-    dev = await buildDevInterface();
-  }, 120_000);
-
+  const pages = useDevPages(() => env!, "/", continueAsGuest, { width: 1400, height: 900, permissions: ["clipboard-read", "clipboard-write"] });
+  beforeEach(() => {
+    page = pages.page;
+  });
   afterAll(async () => {
-    await context?.close();
-    dev?.remove();
-    await env?.close();
     local.closeAllConnections();
     await new Promise((done) => local.close(done));
   });
 
-  beforeEach(async () => {
-    await context?.close();
-    context = await env!.browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: env!.origin });
-    await dev.serve(context, env!.origin);
-    page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    await page.goto(env!.entry("/"));
-    await page.getByRole("button", { name: "Continue as Guest" }).click();
-    await page.getByLabel("Request URL").waitFor();
-  });
-
   const send = async (path: string) => {
-    await page.getByLabel("Request URL").click();
-    await page.keyboard.press("ControlOrMeta+a");
-    await page.keyboard.insertText(`${base}${path}`);
+    await typeUrl(page, `${base}${path}`);
     await page.getByRole("button", { name: "Send" }).click();
   };
   const responseTabs = () => page.getByRole("tablist", { name: "Response" });

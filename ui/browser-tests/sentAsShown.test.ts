@@ -1,12 +1,11 @@
 // The request road as a guest sees it in Chromium against `quorvelin --serve`: the Content-Type a
 // local server receives is the one the Headers tab shows, and neither a reload nor a closed tab
 // loses work silently: dirty tabs ask first, and cookies and history are still there afterwards.
-import { createServer, type IncomingHttpHeaders, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { useDevPages } from "./devPages";
+import { typeUrl, useDevPages } from "./devPages";
 import { startBrowserEnvironment } from "./environment";
+import { useRecordingServer } from "./localServer";
 
 const started = await startBrowserEnvironment();
 const env = typeof started === "string" ? null : started;
@@ -14,40 +13,13 @@ if (typeof started === "string") console.warn(`Skipping the sent-as-shown browse
 
 const SHOTS = process.env.QUORVELIN_SCREENSHOTS;
 
-interface Arrival {
-  method: string;
-  url: string;
-  headers: IncomingHttpHeaders;
-  body: string;
-}
-
-/** Keeps every request whole; /login sets a cookie. */
-async function startLocalServer(): Promise<{ server: Server; base: string; log: Arrival[] }> {
-  const log: Arrival[] = [];
-  const server = createServer((request, response) => {
-    const chunks: Buffer[] = [];
-    request.on("data", (chunk: Buffer) => chunks.push(chunk));
-    request.on("end", () => {
-      log.push({ method: request.method ?? "", url: request.url ?? "", headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
-      if (new URL(request.url ?? "/", "http://local").pathname === "/login") response.setHeader("Set-Cookie", "sid=abc123; Path=/");
-      response.setHeader("Content-Type", "application/json");
-      response.end('{"received":true}');
-    });
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  return { server, base: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, log };
-}
-
 describe.skipIf(env === null)("requests as the screen shows them, and work kept across a reload", () => {
   let page: Page;
-  let local: Awaited<ReturnType<typeof startLocalServer>>;
-
-  beforeAll(async () => {
-    local = await startLocalServer();
-  });
-  afterAll(async () => {
-    local?.server.closeAllConnections();
-    await new Promise((done) => local?.server.close(done));
+  // Answers every request with a small JSON body; /login sets a cookie.
+  const local = useRecordingServer((arrival, response) => {
+    if (new URL(arrival.url || "/", "http://local").pathname === "/login") response.setHeader("Set-Cookie", "sid=abc123; Path=/");
+    response.setHeader("Content-Type", "application/json");
+    response.end('{"received":true}');
   });
 
   const pages = useDevPages(
@@ -61,17 +33,12 @@ describe.skipIf(env === null)("requests as the screen shows them, and work kept 
   );
   beforeEach(() => {
     page = pages.page;
-    local.log.length = 0;
   });
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/sent-as-shown-${name}.png` });
   };
-  const setUrl = async (url: string) => {
-    await page.getByLabel("Request URL").click();
-    await page.keyboard.press("ControlOrMeta+a");
-    await page.keyboard.insertText(url);
-  };
+  const setUrl = (url: string) => typeUrl(page, url);
   const choosePost = async () => {
     await page.getByRole("button", { name: "Method GET" }).click();
     await page.getByRole("menuitemcheckbox", { name: "POST" }).click();

@@ -5,7 +5,9 @@ import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { buildDevInterface, type DevBuild } from "./devBuild";
+import { typeUrl } from "./devPages";
 import { control, startBrowserEnvironment } from "./environment";
+import { useLocalServer } from "./localServer";
 
 // The update check asks a local stand-in, so no lookup leaves the machine. It has nothing to offer
 // unless a test sets a release, whose package carries a signature that cannot verify.
@@ -55,8 +57,8 @@ async function readUpload(request: IncomingMessage): Promise<ReceivedPart[] | st
 }
 
 /** Answers /json at once, /slow after ten seconds (unless the client goes away first) and keeps each /upload. */
-function startLocalServer(): Promise<Server> {
-  const server = createServer(async (request, response) => {
+function localServer(): Server {
+  return createServer(async (request, response) => {
     const path = new URL(request.url ?? "/", "http://local").pathname;
     if (path === "/upload") uploads.push(await readUpload(request));
     if (path === "/slow") {
@@ -67,26 +69,20 @@ function startLocalServer(): Promise<Server> {
     response.setHeader("Content-Type", "application/json");
     response.end(JSON.stringify({ greeting: "hello", items: [1, 2], nested: { ok: true } }));
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
 describe.skipIf(env === null)("the workbench in Chromium", () => {
   let dev: DevBuild;
   let context: BrowserContext;
   let page: Page;
-  let server: Server;
-  let base: string;
+  const local = useLocalServer(localServer);
 
   beforeAll(async () => {
     dev = await buildDevInterface();
-    server = await startLocalServer();
-    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   }, 120_000);
 
   afterAll(async () => {
     await context?.close();
-    server?.closeAllConnections();
-    await new Promise((done) => server?.close(done));
     dev?.remove();
     await env?.close();
     await new Promise((done) => updateEndpoint.close(done));
@@ -114,12 +110,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/workbench-${name}.png` });
   };
   const guestWorkspaces = async () => JSON.parse((await page.evaluate(() => localStorage.getItem("quorvelin_guest_workspaces"))) ?? "[]");
-  const setUrl = async (url: string) => {
-    const field = page.getByLabel("Request URL");
-    await field.click();
-    await page.keyboard.press("ControlOrMeta+a");
-    await page.keyboard.insertText(url);
-  };
+  const setUrl = (url: string) => typeUrl(page, url);
 
   /** A fresh cloud stand-in with one user, signed in on the workbench with a synced first workspace. */
   const signInFresh = async (email: string, name: string) => {
@@ -169,7 +160,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     expect(await tabNames()).toEqual(["GETNew Request", "GETNew Request"]);
 
     // The active tab is saved into the workspace under a name.
-    await setUrl(`${base}/json`);
+    await setUrl(`${local.base}/json`);
     await page.keyboard.press("ControlOrMeta+s");
     const prompt = page.getByRole("dialog", { name: "Save Request" });
     await prompt.getByLabel("Name").fill("Local JSON");
@@ -178,7 +169,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await tab("Local JSON").waitFor();
     await expect.poll(async () => (await guestWorkspaces())[0]?.collections?.map((node: { name: string }) => node.name)).toEqual(["Local JSON"]);
     const [saved] = (await guestWorkspaces())[0].collections;
-    expect(saved.request.url).toBe(`${base}/json`);
+    expect(saved.request.url).toBe(`${local.base}/json`);
 
     // Tabs live in memory only: a reload starts again from the first tab, with the workspace kept.
     await page.reload();
@@ -215,7 +206,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
   it("a guest sends a GET to a local server and reads status, time, size and the pretty JSON body", async () => {
     await continueAsGuest();
-    await setUrl(`${base}/json`);
+    await setUrl(`${local.base}/json`);
     await page.getByRole("button", { name: "Send" }).click();
     await page.getByText("200").first().waitFor();
     await page.getByText("OK", { exact: true }).first().waitFor();
@@ -232,7 +223,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
   it("a form-data body sends a picked file with its name, type and bytes beside the text field", async () => {
     await continueAsGuest();
-    await setUrl(`${base}/upload`);
+    await setUrl(`${local.base}/upload`);
     await page.getByRole("button", { name: "Method GET" }).click();
     await page.getByRole("menuitemcheckbox", { name: "POST" }).click();
     await page.getByRole("tab", { name: /^Body/ }).click();
@@ -262,7 +253,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
   it("a slow request is cancelled and says so", async () => {
     await continueAsGuest();
-    await setUrl(`${base}/slow`);
+    await setUrl(`${local.base}/slow`);
     // ⌘↵ (Control+Enter here) sends from the address field.
     await page.keyboard.press("ControlOrMeta+Enter");
     await page.getByRole("status").filter({ hasText: "Sending request" }).waitFor();
@@ -277,7 +268,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
   it("a signed-in user's workspace lives in the cloud: created on first start, saved whole, the mark going from saving to saved", async () => {
     await signInFresh("ana@example.test", "Ana");
 
-    await setUrl(`${base}/json`);
+    await setUrl(`${local.base}/json`);
     await page.getByRole("button", { name: "Save request (⌘S)" }).click();
     const prompt = page.getByRole("dialog", { name: "Save Request" });
     await prompt.getByLabel("Name").fill("In the cloud");
@@ -302,7 +293,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await signInFresh("bea@example.test", "Bea");
 
     const sidebarTab = (name: string) => page.getByRole("tablist", { name: "Sidebar tabs" }).getByRole("tab", { name });
-    await setUrl(`${base}/json`);
+    await setUrl(`${local.base}/json`);
     for (let n = 0; n < 3; n++) {
       await page.getByRole("button", { name: "Send" }).click();
       await sidebarTab("History").click();
@@ -319,7 +310,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
     await shot("leave-question");
     await question.getByRole("button", { name: "Cancel" }).click();
     expect(new URL(page.url()).pathname).toBe("/");
-    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${base}/json`);
+    expect(await page.getByLabel("Request URL").inputValue()).toBe(`${local.base}/json`);
 
     await openSettings();
     await question.getByRole("button", { name: "Close without Saving" }).click();
@@ -336,7 +327,7 @@ describe.skipIf(env === null)("the workbench in Chromium", () => {
 
   it("a guest signing in from a dirty tab is asked first, and the history is saved by then", async () => {
     await continueAsGuest();
-    await setUrl(`${base}/json`);
+    await setUrl(`${local.base}/json`);
     await page.getByRole("button", { name: "Send" }).click();
     await page.getByText("200").first().waitFor();
     const signIn = async () => {

@@ -3,9 +3,12 @@
 import { drawSelection, EditorView } from "@codemirror/view";
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
+import { App } from "@/app/App";
 import { CodeEditor } from "@/features/code-editor";
 import { KeyValueTable, type KeyValueRow } from "@/features/variable-input";
 import { TooltipProvider } from "@/ui";
+import { moveTokenToSessionStorage } from "@/lib/bridge/bootstrap";
+import "@fontsource-variable/geist";
 import "@fontsource/jetbrains-mono/400.css";
 import "@/ui/global.css";
 import { EDIT_MARK, largeJsonBody, VARIABLES } from "./body";
@@ -74,15 +77,18 @@ function ShortTextareaTarget() {
 
 const ROWS: KeyValueRow[] = Array.from({ length: 2000 }, (_, i) => ({ id: `row-${i}`, key: `header-${i}`, value: i % 3 === 0 ? "{{userId}}" : `value ${i}`, enabled: true, type: "text" }));
 
+/** Puts the caret at the end of the first field `selector` finds; false while there is none. */
+function caretAtEndOf(selector: string): boolean {
+  const field = document.querySelector<HTMLInputElement>(selector);
+  if (!field) return false;
+  field.focus();
+  field.setSelectionRange(field.value.length, field.value.length);
+  return true;
+}
+
 function KeyValueTableTarget() {
   const [rows, setRows] = useState(ROWS);
-  window.__prepare = () => {
-    const field = document.querySelector<HTMLInputElement>('input[placeholder="Value"]');
-    if (!field) return false;
-    field.focus();
-    field.setSelectionRange(field.value.length, field.value.length);
-    return true;
-  };
+  window.__prepare = () => caretAtEndOf('input[placeholder="Value"]');
   return (
     <TooltipProvider>
       <div style={frame}>
@@ -92,14 +98,23 @@ function KeyValueTableTarget() {
   );
 }
 
+/** The whole interface, served under the back end's origin: its workbench's URL field, typed into by a guest. */
+function WorkbenchTarget() {
+  window.__prepare = () => caretAtEndOf('input[aria-label="Request URL"]');
+  return <App />;
+}
+
 const TARGETS = {
   "code-editor": CodeEditorTarget,
   "bare-codemirror": () => <BareCodeMirrorTarget drawn={false} />,
   "bare-codemirror-drawn": () => <BareCodeMirrorTarget drawn />,
-  textarea: TextareaTarget,   "short-textarea": ShortTextareaTarget,
+  textarea: TextareaTarget,
+  "short-textarea": ShortTextareaTarget,
   "key-value-table": KeyValueTableTarget,
+  "workbench-url": WorkbenchTarget,
 };
 const Target = TARGETS[new URLSearchParams(location.search).get("target") as keyof typeof TARGETS];
 
+moveTokenToSessionStorage(window.location, window.history, window.sessionStorage);
 window.__latency = recordInputLatency();
 createRoot(document.getElementById("root")!).render(<Target />);

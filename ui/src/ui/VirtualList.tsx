@@ -9,8 +9,13 @@ export interface VirtualListHandle {
 
 export interface VirtualListProps {
   count: number;
-  /** Expected row height in pixels; rows are measured once drawn. */
+  /** Expected row height in pixels; rows are measured once drawn, unless `fixedSize`. */
   estimateSize: number | ((index: number) => number);
+  /**
+   * Every row is exactly `estimateSize` high, so none is measured: a measure forces a layout for
+   * each row drawn anew, which costs a list that gains rows in bursts (a live log) a stall.
+   */
+  fixedSize?: boolean;
   renderItem: (index: number) => ReactNode;
   "aria-label": string;
   /** Rows drawn beyond the visible ones, each way. */
@@ -30,7 +35,7 @@ export interface VirtualListProps {
  * Home and End move the current row, which stays scrolled into view.
  */
 export const VirtualList = forwardRef<VirtualListHandle, VirtualListProps>(function VirtualList(
-  { count, estimateSize, renderItem, overscan = 8, getItemKey, activeIndex, onActiveIndexChange, onActivate, className, ...aria },
+  { count, estimateSize, fixedSize = false, renderItem, overscan = 8, getItemKey, activeIndex, onActiveIndexChange, onActivate, className, ...aria },
   ref,
 ) {
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -84,7 +89,7 @@ export const VirtualList = forwardRef<VirtualListHandle, VirtualListProps>(funct
             aria-setsize={count}
             aria-posinset={row.index + 1}
             data-index={row.index}
-            ref={virtualizer.measureElement}
+            ref={fixedSize ? undefined : virtualizer.measureElement}
             className={[styles.row, row.index === active && styles.active].filter(Boolean).join(" ")}
             style={{ transform: `translateY(${row.start}px)` }}
             onClick={() => setActive(row.index)}

@@ -18,6 +18,7 @@ export { Tooltip, TooltipProvider } from "./Tooltip"; // hover/focus hint; the p
 export { SplitPane, SplitPanel, SplitHandle } from "./SplitPane"; // resizable panes, sizes optionally saved
 export { useLatest } from "./useLatest"; // the latest value, for callbacks that keep one identity
 export { RowRenderProbe, ProbedRow } from "./RowRenderProbe"; // lets a test see which rows of a list rendered
+export { useFocusedRowKept } from "./useFocusedRowKept"; // a windowed list keeps drawing the focused row
 export { VirtualList, type VirtualListHandle, type VirtualListProps } from "./VirtualList"; // long list drawing only the rows in view
 export { Spinner, BusyLabel } from "./Spinner"; // busy ring; button label that shows it while work runs
 export { GoogleMark } from "./GoogleMark"; // Google's "G" for the sign-in button

@@ -150,8 +150,7 @@ export function workerSocketCarrier(url: string, token: string, worker: CarrierW
   };
 
   worker.onmessage = ({ data: message }) => {
-    if ("frame" in message) listeners.receive(message.frame);
-    else if ("parsed" in message) listeners.receive(message);
+    if ("frames" in message) for (const frame of message.frames) listeners.receive(frame);
     else if ("ready" in message) listeners.accepted();
     else close(message.closed);
   };

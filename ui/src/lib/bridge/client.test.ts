@@ -190,8 +190,7 @@ describe("workerSocketCarrier", () => {
     const first = client.invoke("big");
     const second = client.invoke("small");
     expect(posted.slice(1).map((message) => "send" in message && JSON.parse(message.send).cmd)).toEqual(["big", "small"]);
-    tell({ parsed: { id: 1, ok: { body: "large" } } });
-    tell({ frame: '{"id":2,"ok":"small"}' });
+    tell({ frames: [{ parsed: { id: 1, ok: { body: "large" } } }, '{"id":2,"ok":"small"}'] });
     await expect(first).resolves.toEqual({ body: "large" });
     await expect(second).resolves.toBe("small");
   });

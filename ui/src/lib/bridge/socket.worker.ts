@@ -1,6 +1,8 @@
 // The browser carrier's socket, run in a worker: the frames of megabytes are received and parsed
-// here, so the page's thread only takes in their values. Smaller frames pass on as text.
-import { socketCarrier } from "./carrier";
+// here, so the page's thread only takes in their values. Smaller frames pass on as text; frames
+// that come in a flood pass on gathered (see frameGatherer).
+import { socketCarrier, type ParsedFrame } from "./carrier";
+import { frameGatherer } from "./frameGatherer";
 import { LARGE_FRAME_CHARS } from "./frameDecoder";
 import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
@@ -11,17 +13,24 @@ let send: ((text: string) => void) | null = null;
 scope.onmessage = ({ data: message }) => {
   if ("open" in message) {
     const carrier = socketCarrier(message.open.url, message.open.token);
+    const frames = frameGatherer<string | ParsedFrame>((gathered) => scope.postMessage({ frames: gathered }));
     carrier.onFrame((text) => {
-      if (typeof text !== "string") return scope.postMessage(text);
-      if (text.length <= LARGE_FRAME_CHARS) return scope.postMessage({ frame: text });
+      if (typeof text !== "string") return frames.push(text);
+      if (text.length <= LARGE_FRAME_CHARS) return frames.push(text);
       try {
-        scope.postMessage({ parsed: JSON.parse(text) });
+        frames.push({ parsed: JSON.parse(text) });
       } catch {
         // Not JSON: no frame, as on the page's thread.
       }
     });
-    carrier.onReady(() => scope.postMessage({ ready: true }));
-    carrier.onClosed((closing) => scope.postMessage({ closed: closing }));
+    carrier.onReady(() => {
+      frames.flush();
+      scope.postMessage({ ready: true });
+    });
+    carrier.onClosed((closing) => {
+      frames.flush();
+      scope.postMessage({ closed: closing });
+    });
     send = (text) => carrier.send(text);
     return;
   }

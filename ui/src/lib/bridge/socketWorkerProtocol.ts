@@ -1,6 +1,7 @@
 // The messages between the page and the worker that holds the browser carrier's socket.
-import type { CarrierClosing } from "./carrier";
+import type { CarrierClosing, ParsedFrame } from "./carrier";
 
 export type ToSocketWorker = { open: { url: string; token: string } } | { send: string };
 
-export type FromSocketWorker = { frame: string } | { parsed: unknown } | { ready: true } | { closed: CarrierClosing };
+/** `frames`: one or more frames in the order they came, each as text or, when large, parsed. */
+export type FromSocketWorker = { frames: (string | ParsedFrame)[] } | { ready: true } | { closed: CarrierClosing };

@@ -2,6 +2,7 @@
 // code above can trust their shape.
 import type { z } from "zod";
 import { invoke, listen, type EventHandler, type Unlisten } from "@/lib/bridge/bridge";
+import { quickCheck } from "./quickCheck";
 
 /** The calls the checked helpers go through: the page's bridge, or a stand-in in tests. */
 export interface BridgeCalls {
@@ -31,7 +32,8 @@ export async function invokeChecked<S extends z.ZodTypeAny>(
 
 /**
  * Listens for `event`; a payload that does not fit is reported on the developer console and
- * dropped, the listener goes on.
+ * dropped, the listener goes on. Payloads go through the schema's quick check where it has one
+ * (events may come by the thousand a second); a payload that passes it is handed on as it came.
  */
 export function listenChecked<S extends z.ZodTypeAny>(
   event: string,
@@ -39,7 +41,12 @@ export function listenChecked<S extends z.ZodTypeAny>(
   handler: EventHandler<z.infer<S>>,
   via: Pick<BridgeCalls, "listen"> = pageBridge,
 ): Promise<Unlisten> {
+  const quick = quickCheck(schema);
   return via.listen<unknown>(event, (message) => {
+    if (quick?.(message.payload)) {
+      handler(message as Parameters<typeof handler>[0]);
+      return;
+    }
     const checked = schema.safeParse(message.payload);
     if (!checked.success) {
       console.error(`Unexpected payload of ${event}: ${describeIssues(checked.error)}`);

@@ -155,13 +155,15 @@ export function LogsTab({ server, logs, onOpenRoute, onSelectRoute }: { server: 
               <span>Source</span>
               <span>Time</span>
             </div>
-            {/* Only the rows in view are drawn: a busy server logs a thousand entries in no time. */}
+            {/* Only the rows in view are drawn: a busy server logs a thousand entries in no time.
+                Rows are kept by position, so a burst of new entries fills the drawn rows anew
+                instead of replacing each of them. */}
             <VirtualList
               aria-label="Requests"
               className={styles.rows}
               count={entries.length}
               estimateSize={ROW_HEIGHT}
-              getItemKey={(index) => entries[index]!.id}
+              fixedSize
               activeIndex={selectedIndex}
               onActiveIndexChange={(index) => setSelectedId(entries[index]?.id ?? null)}
               renderItem={(index) => <LogRow entry={entries[index]!} />}

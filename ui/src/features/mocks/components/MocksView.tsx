@@ -29,9 +29,11 @@ export function MocksView() {
 
   const server = servers.find((each) => each.id === selectedId) ?? servers[0];
 
+  // On a change of server only: not on every edit of the shown one.
+  const shownId = server?.id;
   useEffect(() => {
-    if (server) writeLocal(SELECTED_SERVER_KEY, server.id);
-  }, [server]);
+    if (shownId !== undefined) writeLocal(SELECTED_SERVER_KEY, shownId);
+  }, [shownId]);
 
   useEffect(() => {
     if (!focus) return;

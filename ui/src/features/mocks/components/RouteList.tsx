@@ -1,6 +1,7 @@
 // The server's routes with a filter, the add menu and, per row, duplicate, delete and on/off.
-import { memo, useCallback, useMemo, useState } from "react";
-import { Copy, IconButton, Input, Menu, MenuItem, Plus, ProbedRow, Switch, Trash2, useLatest } from "@/ui";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { Copy, IconButton, Input, Menu, MenuItem, Plus, ProbedRow, Switch, Trash2, useFocusedRowKept, useLatest } from "@/ui";
 import type { MockRoute, MockServer } from "../model/records";
 import { duplicateRoute } from "../model/responses";
 import { newCrudRoute, newHttpRoute } from "../model/starters";
@@ -18,6 +19,10 @@ export function MethodBadge({ route }: { route: MockRoute }) {
 
 interface RouteRowProps {
   route: MockRoute;
+  /** Where the row stands in a windowed list (its index and top), absent when every row is drawn. */
+  index?: number;
+  top?: number;
+  measure?: (row: HTMLLIElement | null) => void;
   selected: boolean;
   /** Requests of this session the route answered. */
   served: number;
@@ -28,10 +33,16 @@ interface RouteRowProps {
 }
 
 // Memoised with callbacks of one identity: a keystroke in one route's editor renders that row only.
-const RouteRow = memo(function RouteRow({ route, selected, served, onSelect, onEnable, onDuplicate, onDelete }: RouteRowProps) {
+const RouteRow = memo(function RouteRow({ route, index, top, measure, selected, served, onSelect, onEnable, onDuplicate, onDelete }: RouteRowProps) {
+  const placed: CSSProperties | undefined = top === undefined ? undefined : { transform: `translateY(${top}px)` };
   return (
     <ProbedRow id={route.id}>
-      <li className={`${styles.row} ${selected ? styles.selected : ""} ${route.enabled ? "" : styles.disabled}`}>
+      <li
+        ref={measure}
+        data-index={index}
+        style={placed}
+        className={`${styles.row} ${placed ? styles.placed : ""} ${selected ? styles.selected : ""} ${route.enabled ? "" : styles.disabled}`}
+      >
         <button type="button" className={styles.select} onClick={() => onSelect(route.id)} aria-current={selected}>
           <MethodBadge route={route} />
           <span className={styles.text}>
@@ -73,12 +84,45 @@ function servedCounts(logs: readonly MockLogEntry[], serverId: string): Map<stri
   return counts;
 }
 
+/** Below this many routes every row is drawn; from it on, only the rows near the view. */
+const ROUTES_DRAWN_WHOLE = 60;
+const ROW_ESTIMATE = 28;
+
+/**
+ * The rows to draw: all of a short list; of a long one those in view (a server of hundreds of
+ * routes then costs a keystroke what a short one does), plus the row holding the focus, so it
+ * keeps the focus when scrolled away.
+ */
+function useRouteWindow(routes: readonly MockRoute[], selectedId: string | null) {
+  const windowed = routes.length >= ROUTES_DRAWN_WHOLE;
+  const scroller = useRef<HTMLUListElement>(null);
+  const { rangeExtractor, trackFocus } = useFocusedRowKept();
+  const virtualizer = useVirtualizer({
+    count: routes.length,
+    enabled: windowed,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_ESTIMATE,
+    getItemKey: (index) => routes[index]!.id,
+    overscan: 8,
+    rangeExtractor,
+  });
+  // A route selected elsewhere (added, opened from the log) is scrolled into view: when the
+  // selection moves, not on every edit of the selected route.
+  const latest = useLatest({ virtualizer, selectedIndex: routes.findIndex((route) => route.id === selectedId) });
+  useEffect(() => {
+    const { virtualizer: list, selectedIndex } = latest.current;
+    if (windowed && selectedIndex >= 0) list.scrollToIndex(selectedIndex, { align: "auto" });
+  }, [selectedId, windowed, latest]);
+  return { windowed, scroller, virtualizer, trackFocus };
+}
+
 export function RouteList({ server, logs, selectedId, onSelect, onAdd, onUpdate, onDelete }: RouteListProps) {
   const { updateServer } = useMocks();
   const [filter, setFilter] = useState("");
   const needle = filter.toLowerCase();
-  const routes = server.routes.filter((route) => `${route.path}\n${route.method}\n${route.description}`.toLowerCase().includes(needle));
+  const routes = needle ? server.routes.filter((route) => `${route.path}\n${route.method}\n${route.description}`.toLowerCase().includes(needle)) : server.routes;
   const served = useMemo(() => servedCounts(logs, server.id), [logs, server.id]);
+  const { windowed, scroller, virtualizer, trackFocus } = useRouteWindow(routes, selectedId);
 
   const latest = useLatest({ server, onSelect, onUpdate, onDelete, updateServer });
   const select = useCallback((id: string) => latest.current.onSelect(id), [latest]);
@@ -115,19 +159,26 @@ export function RouteList({ server, logs, selectedId, onSelect, onAdd, onUpdate,
       {routes.length === 0 ? (
         <p className={styles.none}>{server.routes.length > 0 ? "No routes match the filter" : "No routes yet"}</p>
       ) : (
-        <ul className={styles.rows}>
-          {routes.map((route) => (
-            <RouteRow
-              key={route.id}
-              route={route}
-              selected={route.id === selectedId}
-              served={served.get(route.id) ?? 0}
-              onSelect={select}
-              onEnable={enable}
-              onDuplicate={duplicate}
-              onDelete={remove}
-            />
-          ))}
+        <ul ref={scroller} className={styles.rows} {...trackFocus}>
+          {windowed && <li aria-hidden="true" className={styles.sizer} style={{ height: virtualizer.getTotalSize() }} />}
+          {(windowed ? virtualizer.getVirtualItems() : routes.map((_, index) => ({ index, start: undefined }))).map(({ index, start }) => {
+            const route = routes[index]!;
+            return (
+              <RouteRow
+                key={route.id}
+                route={route}
+                index={windowed ? index : undefined}
+                top={start}
+                measure={windowed ? virtualizer.measureElement : undefined}
+                selected={route.id === selectedId}
+                served={served.get(route.id) ?? 0}
+                onSelect={select}
+                onEnable={enable}
+                onDuplicate={duplicate}
+                onDelete={remove}
+              />
+            );
+          })}
         </ul>
       )}
     </nav>

@@ -47,10 +47,13 @@ export function sourceOf(outcome: string): { label: string; tone: SourceTone } {
   return { label, tone };
 }
 
+// Made once: a formatter per call (toLocaleTimeString) costs a busy log most of its row drawing.
+const LOCAL_TIME = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "numeric", second: "numeric" });
+
 /** "10:42:07" in local time; the stamp unchanged when it cannot be read. */
 export function timeOfDay(stamp: string): string {
   const date = new Date(stamp);
-  return Number.isNaN(date.getTime()) ? stamp : date.toLocaleTimeString();
+  return Number.isNaN(date.getTime()) ? stamp : LOCAL_TIME.format(date);
 }
 
 export const sortedHeaders = (headers: Record<string, string>) => Object.entries(headers).sort(([a], [b]) => a.localeCompare(b));

@@ -1,7 +1,8 @@
 // Long tables draw only the rows near the view of the panel that scrolls them; the row holding the
 // focus stays drawn, so typing in it never loses the caret when it scrolls away.
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useLayoutEffect, useState, type RefObject } from "react";
+import { useFocusedRowKept } from "@/ui";
 
 /** Below this many rows every row is drawn. */
 export const ROWS_DRAWN_WHOLE = 100;
@@ -17,7 +18,7 @@ function scrollParentOf(element: HTMLElement): HTMLElement {
 export function useRowWindow(count: number, body: RefObject<HTMLElement | null>) {
   const windowed = count >= ROWS_DRAWN_WHOLE;
   const [scroller, setScroller] = useState<{ element: HTMLElement; margin: number } | null>(null);
-  const focusedIndex = useRef<number | null>(null);
+  const { rangeExtractor, trackFocus } = useFocusedRowKept();
 
   // Where the rows start inside the scrolling panel, taken again whenever a box between the two
   // changes size (what stands above the table may grow or shrink).
@@ -35,13 +36,6 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>)
     return () => observer.disconnect();
   }, [windowed, body]);
 
-  const rangeExtractor = useCallback((range: Range) => {
-    const indexes = defaultRangeExtractor(range);
-    const focused = focusedIndex.current;
-    if (focused === null || focused >= range.count || indexes.includes(focused)) return indexes;
-    return [...indexes, focused].sort((a, b) => a - b);
-  }, []);
-
   const virtualizer = useVirtualizer({
     count,
     enabled: windowed && scroller !== null,
@@ -51,16 +45,6 @@ export function useRowWindow(count: number, body: RefObject<HTMLElement | null>)
     scrollMargin: scroller?.margin ?? 0,
     rangeExtractor,
   });
-
-  const trackFocus = {
-    onFocus: (event: FocusEvent<HTMLElement>) => {
-      const row = (event.target as HTMLElement).closest<HTMLElement>("[data-index]");
-      focusedIndex.current = row ? Number(row.dataset.index) : null;
-    },
-    onBlur: (event: FocusEvent<HTMLElement>) => {
-      if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusedIndex.current = null;
-    },
-  };
 
   return { windowed: windowed && scroller !== null, virtualizer, trackFocus, margin: scroller?.margin ?? 0 };
 }

@@ -1,10 +1,13 @@
 import { useEffect, useState } from "react";
+import { useStore } from "zustand";
 import { CollectionSidebar, type CollectionSidebarProps } from "@/features/collections";
 import { ConsolePanel } from "@/features/console";
 import { MarkdownDocumentEditor } from "@/features/documents";
+import { useStoreSelection } from "@/lib/stores";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { SIDE_BY_SIDE_MIN_WIDTH, SIDEBAR_MAX_WIDTH, SIDEBAR_MIN_WIDTH, SIDEBAR_START_WIDTH } from "../model/layout";
 import type { StartAction } from "../model/shortcuts";
+import { activeTab, sameStripView, stripView } from "../model/tabs";
 import type { WorkbenchState } from "../state/useWorkbench";
 import { RequestTabPane } from "./RequestTabPane";
 import { StartPage } from "./StartPage";
@@ -27,20 +30,37 @@ interface HomeViewProps {
   onStartAction(action: StartAction): void;
 }
 
+type HomeProps = Pick<WorkbenchState, "tabsStore" | "actions">;
+
+/** The tab strip, rendered when what it shows of the tabs changes (not on every keystroke in one). */
+function OpenTabs({ tabsStore, actions }: HomeProps) {
+  const view = useStoreSelection(tabsStore, stripView, sameStripView);
+  return <TabStrip state={view} onActivate={actions.activate} onNew={() => actions.openTab()} onClose={(kind, id) => void actions.close(kind, id)} onDuplicate={actions.duplicate} />;
+}
+
+/** A document tab's editor, rendered on the edits of that tab. */
+function DocTab({ tabsStore, actions }: HomeProps) {
+  const tab = useStore(tabsStore, activeTab);
+  if (!tab) return null;
+  return <MarkdownDocumentEditor content={tab.docContent ?? ""} onChange={actions.changeDoc} onSave={() => void actions.save()} name={tab.name} />;
+}
+
+/**
+ * The active tab: a request's editor and response, or a document's editor; the start page with
+ * none. It reads only which tab is active, so an edit renders the pane that shows it.
+ */
+function ActiveTab({ state, sideBySide, onStartAction }: { state: WorkbenchState; sideBySide: boolean; onStartAction(action: StartAction): void }) {
+  const { tabsStore, actions, workspace, scopes } = state;
+  const id = useStore(tabsStore, (tabs) => activeTab(tabs)?.id ?? null);
+  const kind = useStore(tabsStore, (tabs) => activeTab(tabs)?.type ?? null);
+  if (id === null) return <StartPage onAction={onStartAction} />;
+  if (kind === "doc") return <DocTab tabsStore={tabsStore} actions={actions} />;
+  return <RequestTabPane tabId={id} tabsStore={tabsStore} scopes={scopes} cookieJar={workspace?.cookieJar ?? []} globalVariables={workspace?.globalVariables} actions={actions} sideBySide={sideBySide} />;
+}
+
 /** The request workbench: the collection sidebar, the tab strip and the active tab, the console over the bottom. */
 export function HomeView({ state, sidebar, onStartAction }: HomeViewProps) {
-  const { tabs, activeTab, actions, workspace, scopes } = state;
   const sideBySide = useWindowWidth() >= SIDE_BY_SIDE_MIN_WIDTH;
-
-  let content;
-  if (!activeTab) content = <StartPage onAction={onStartAction} />;
-  else if (activeTab.type === "doc")
-    content = <MarkdownDocumentEditor content={activeTab.docContent ?? ""} onChange={actions.changeDoc} onSave={() => void actions.save()} name={activeTab.name} />;
-  else
-    content = (
-      <RequestTabPane tab={activeTab} scopes={scopes} cookieJar={workspace?.cookieJar ?? []} globalVariables={workspace?.globalVariables} actions={actions} sideBySide={sideBySide} />
-    );
-
   return (
     <div className={styles.home}>
       <SplitPane orientation="horizontal" className={styles.fill}>
@@ -50,8 +70,10 @@ export function HomeView({ state, sidebar, onStartAction }: HomeViewProps) {
         <SplitHandle aria-label="Resize the sidebar" />
         <SplitPanel id="main">
           <div className={styles.main}>
-            <TabStrip state={tabs} onActivate={actions.activate} onNew={() => actions.openTab()} onClose={(kind, id) => void actions.close(kind, id)} onDuplicate={actions.duplicate} />
-            <div className={styles.content}>{content}</div>
+            <OpenTabs tabsStore={state.tabsStore} actions={state.actions} />
+            <div className={styles.content}>
+              <ActiveTab state={state} sideBySide={sideBySide} onStartAction={onStartAction} />
+            </div>
           </div>
         </SplitPanel>
       </SplitPane>

@@ -1,3 +1,6 @@
+import { useMemo } from "react";
+import { useStore } from "zustand";
+import type { StoreApi } from "zustand/vanilla";
 import { RequestEditor } from "@/features/request-editor";
 import { ResponseViewer } from "@/features/response-viewer";
 import { substitute, valueMap, type VariableScopeMap } from "@/features/variables";
@@ -5,14 +8,15 @@ import { isWebSocketUrl, WebSocketPanel } from "@/features/websocket";
 import type { CookieRecord, KeyValuePair } from "@/features/workspace";
 import { SplitHandle, SplitPane, SplitPanel } from "@/ui";
 import { EDITOR_MAX_SHARE, EDITOR_MIN_SHARE, EDITOR_START_SHARE } from "../model/layout";
-import type { WorkbenchTab } from "../model/tabs";
+import type { TabsState, WorkbenchTab } from "../model/tabs";
 import type { WorkbenchState } from "../state/useWorkbench";
 import styles from "./HomeView.module.css";
 
 const percent = (share: number) => `${share * 100}%`;
 
 interface RequestTabPaneProps {
-  tab: WorkbenchTab;
+  tabId: string;
+  tabsStore: StoreApi<TabsState>;
   scopes: VariableScopeMap | undefined;
   cookieJar: CookieRecord[];
   globalVariables: readonly KeyValuePair[] | undefined;
@@ -20,12 +24,16 @@ interface RequestTabPaneProps {
   sideBySide: boolean;
 }
 
-/** A request tab: the editor over (or beside) the response pane. The split stays as dragged across tabs; each tab gets its own editor and viewer. */
-export function RequestTabPane({ tab, scopes, cookieJar, globalVariables, actions, sideBySide }: RequestTabPaneProps) {
-  const resolvedUrl = substitute(tab.request.url, scopes ? valueMap(scopes) : {});
-  const editor = (
+type PaneProps = Omit<RequestTabPaneProps, "sideBySide">;
+
+const tabIn = (state: TabsState, id: string): WorkbenchTab | undefined => state.tabs.find((tab) => tab.id === id);
+
+/** The editor renders on every edit of the tab's request: it shows it. */
+function TabEditor({ tabId, tabsStore, scopes, cookieJar, globalVariables, actions }: PaneProps) {
+  const tab = useStore(tabsStore, (state) => tabIn(state, tabId));
+  if (!tab) return null;
+  return (
     <RequestEditor
-      key={tab.id}
       request={tab.request}
       response={tab.response}
       onRequestChange={actions.changeRequest}
@@ -42,11 +50,35 @@ export function RequestTabPane({ tab, scopes, cookieJar, globalVariables, action
       activeCollectionId={tab.sourceCollectionId ?? null}
     />
   );
-  const response = isWebSocketUrl(resolvedUrl) ? (
-    <WebSocketPanel key={tab.id} connectionId={tab.request.id} />
-  ) : (
-    <ResponseViewer key={tab.id} response={tab.response} testResults={tab.testResults} streamEvents={tab.streamEvents} loading={tab.loading} />
-  );
+}
+
+const NO_RESULTS: WorkbenchTab["testResults"] = [];
+const NO_EVENTS: WorkbenchTab["streamEvents"] = [];
+
+/** The response pane reads the tab's answer and whether its URL is a WebSocket one, so typing leaves it alone. */
+function TabResponse({ tabId, tabsStore, scopes }: Pick<PaneProps, "tabId" | "tabsStore" | "scopes">) {
+  const values = useMemo(() => (scopes ? valueMap(scopes) : {}), [scopes]);
+  const webSocket = useStore(tabsStore, (state) => {
+    const tab = tabIn(state, tabId);
+    return tab !== undefined && isWebSocketUrl(substitute(tab.request.url, values));
+  });
+  const connectionId = useStore(tabsStore, (state) => tabIn(state, tabId)?.request.id ?? "");
+  const response = useStore(tabsStore, (state) => tabIn(state, tabId)?.response ?? null);
+  const testResults = useStore(tabsStore, (state) => tabIn(state, tabId)?.testResults ?? NO_RESULTS);
+  const streamEvents = useStore(tabsStore, (state) => tabIn(state, tabId)?.streamEvents ?? NO_EVENTS);
+  const loading = useStore(tabsStore, (state) => tabIn(state, tabId)?.loading ?? false);
+  if (webSocket) return <WebSocketPanel connectionId={connectionId} />;
+  return <ResponseViewer response={response} testResults={testResults} streamEvents={streamEvents} loading={loading} />;
+}
+
+/**
+ * A request tab: the editor over (or beside) the response pane. The split stays as dragged across
+ * tabs; each tab gets its own editor and viewer. The panes read the tab themselves, so an edit
+ * renders what shows it and not the split around them.
+ */
+export function RequestTabPane({ sideBySide, ...pane }: RequestTabPaneProps) {
+  const editor = <TabEditor key={pane.tabId} {...pane} />;
+  const response = <TabResponse key={pane.tabId} tabId={pane.tabId} tabsStore={pane.tabsStore} scopes={pane.scopes} />;
 
   if (!sideBySide)
     return (

@@ -3,7 +3,7 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/ui";
-import { initialTabs, openDocTab, type TabsState } from "../model/tabs";
+import { initialTabs, openDocTab, stripView, type TabsState } from "../model/tabs";
 import { TabStrip } from "./TabStrip";
 
 afterEach(cleanup);
@@ -14,7 +14,7 @@ function strip(state: TabsState) {
   const props = { onActivate: vi.fn(), onNew: vi.fn(), onClose: vi.fn(), onDuplicate: vi.fn() };
   render(
     <TooltipProvider>
-      <TabStrip state={state} {...props} />
+      <TabStrip state={stripView(state)} {...props} />
     </TooltipProvider>,
   );
   return props;

@@ -2,11 +2,11 @@ import { useEffect, useRef, type WheelEvent } from "react";
 import { FileText } from "lucide-react";
 import { ContextMenu, MenuItem, MenuSeparator, Plus, Tooltip, X, Copy } from "@/ui";
 import { HTTP_METHODS } from "@/features/workspace";
-import { tabMenuEntries, type CloseKind, type TabsState, type WorkbenchTab } from "../model/tabs";
+import { tabMenuEntries, type CloseKind, type StripView, type TabSummary } from "../model/tabs";
 import styles from "./TabStrip.module.css";
 
 export interface TabStripProps {
-  state: TabsState;
+  state: StripView;
   onActivate(id: string): void;
   onNew(): void;
   onClose(kind: CloseKind, id: string): void;
@@ -15,9 +15,9 @@ export interface TabStripProps {
 
 const KNOWN_METHODS = new Set<string>(HTTP_METHODS);
 
-function TabMark({ tab }: { tab: WorkbenchTab }) {
+function TabMark({ tab }: { tab: TabSummary }) {
   if (tab.type === "doc") return <FileText size={13} className={styles.docMark} aria-label="Document" />;
-  const method = tab.request.method.toUpperCase();
+  const method = tab.method.toUpperCase();
   // A method outside the table has no colour of its own.
   const color = KNOWN_METHODS.has(method) ? `var(--method-${method.toLowerCase()})` : undefined;
   return (
@@ -27,7 +27,7 @@ function TabMark({ tab }: { tab: WorkbenchTab }) {
   );
 }
 
-function TabMenu({ state, tab, onClose, onDuplicate }: { state: TabsState; tab: WorkbenchTab } & Pick<TabStripProps, "onClose" | "onDuplicate">) {
+function TabMenu({ state, tab, onClose, onDuplicate }: { state: StripView; tab: TabSummary } & Pick<TabStripProps, "onClose" | "onDuplicate">) {
   const entries = tabMenuEntries(state, tab.id);
   return (
     <>

@@ -10,6 +10,8 @@ import {
   openNodeTab,
   openRequestTab,
   activateTab,
+  sameStripView,
+  stripView,
   tabMenuEntries,
   tabsClosedBy,
   updateTab,
@@ -110,6 +112,27 @@ describe("editing", () => {
     const next = editRequest(state, "default-tab", { ...state.tabs[0].request, name: requestName, url: "http://y.test" });
     expect(next.tabs[0]).toMatchObject({ name: tabName, isDirty: true });
     expect(next.tabs[0].request.url).toBe("http://y.test");
+  });
+});
+
+describe("what the tab strip shows", () => {
+  const typed = (state: TabsState, change: Partial<WorkbenchTab["request"]>) => editRequest(state, "b", { ...state.tabs[1]!.request, ...change });
+
+  it("stays the same while a clean tab's request is typed into, once the tab is dirty", () => {
+    const dirty = typed(fiveTabs("b"), { url: "h" });
+    const more = typed(dirty, { url: "https://api.test/users?page=2", bodyContent: "{}" });
+    expect(sameStripView(stripView(dirty), stripView(more))).toBe(true);
+  });
+
+  it.each<[string, (state: TabsState) => TabsState]>([
+    ["the first edit makes the tab dirty", (state) => typed(state, { url: "h" })],
+    ["the method changes", (state) => typed(state, { method: "POST" })],
+    ["the request is renamed", (state) => typed(state, { name: "Users" })],
+    ["another tab becomes active", (state) => activateTab(state, "d")],
+    ["a tab is opened", (state) => openRequestTab(state, {}, counter())],
+  ])("changes when %s", (_name, change) => {
+    const before = fiveTabs("b");
+    expect(sameStripView(stripView(before), stripView(change(before)))).toBe(false);
   });
 });
 

@@ -158,8 +158,34 @@ export function duplicateTab(state: TabsState, id: string, makeId: MakeId): Tabs
   return { tabs, activeTabId: copy.id };
 }
 
+/** What the tab strip shows of a tab: typing into a request's URL or body leaves it as it was. */
+export interface TabSummary {
+  id: string;
+  type: WorkbenchTab["type"];
+  name: string;
+  isDirty: boolean;
+  method: string;
+}
+
+export interface StripView {
+  tabs: TabSummary[];
+  activeTabId: string | null;
+}
+
+export function stripView(state: TabsState): StripView {
+  return { activeTabId: state.activeTabId, tabs: state.tabs.map(({ id, type, name, isDirty, request }) => ({ id, type, name, isDirty, method: request.method })) };
+}
+
+export function sameStripView(a: StripView, b: StripView): boolean {
+  if (a.activeTabId !== b.activeTabId || a.tabs.length !== b.tabs.length) return false;
+  return a.tabs.every((tab, i) => {
+    const other = b.tabs[i]!;
+    return tab.id === other.id && tab.type === other.type && tab.name === other.name && tab.isDirty === other.isDirty && tab.method === other.method;
+  });
+}
+
 /** What the tab menu offers for the tab at this position. */
-export function tabMenuEntries(state: TabsState, id: string) {
+export function tabMenuEntries(state: { tabs: readonly { id: string }[] }, id: string) {
   const index = state.tabs.findIndex((tab) => tab.id === id);
   return {
     closeOthers: state.tabs.length > 1,

@@ -7,8 +7,12 @@ import { importPostmanCollection } from "@/features/import";
 import { updater } from "@/features/updates";
 import { connections as webSockets } from "@/features/websocket";
 import { GuestWorkspaceStore, newRequestTemplate } from "@/features/workspace";
+import { activeTab } from "../model/tabs";
 import type { Dialogs } from "./useDialogs";
-import { useWorkbench } from "./useWorkbench";
+import { useWorkbench, type WorkbenchState } from "./useWorkbench";
+
+/** The tabs as last changed. */
+const tabsOf = (state: WorkbenchState) => state.tabsStore.getState();
 
 function fakeDialogs(answers: { confirm?: boolean; name?: string | null } = {}) {
   return {
@@ -44,13 +48,13 @@ describe("the workbench's tab actions", () => {
       message: '"Users" has unsaved changes. Are you sure you want to close it?',
       confirmText: "Close without Saving",
     });
-    expect(current().tabs.tabs).toHaveLength(1);
+    expect(tabsOf(current()).tabs).toHaveLength(1);
 
     act(() => current().actions.openTab());
     dialogs.confirm.mockResolvedValueOnce(true);
-    await act(() => current().actions.close("others", current().tabs.tabs[1].id));
+    await act(() => current().actions.close("others", tabsOf(current()).tabs[1].id));
     expect(dialogs.confirm).toHaveBeenLastCalledWith(expect.objectContaining({ message: "Some tabs have unsaved changes. Are you sure you want to close them?" }));
-    expect(current().tabs.tabs).toHaveLength(1);
+    expect(tabsOf(current()).tabs).toHaveLength(1);
   });
 
   it("closes a clean tab without asking", async () => {
@@ -58,7 +62,7 @@ describe("the workbench's tab actions", () => {
     const { current } = await workbench(dialogs);
     await act(() => current().actions.close("one", "default-tab"));
     expect(dialogs.confirm).not.toHaveBeenCalled();
-    expect(current().tabs.activeTabId).toBeNull();
+    expect(tabsOf(current()).activeTabId).toBeNull();
   });
 
   it("files a new tab under the prompted name, then saves into that node without asking again", async () => {
@@ -67,13 +71,13 @@ describe("the workbench's tab actions", () => {
     act(() => current().actions.changeRequest({ ...newRequestTemplate(), url: "http://one.test" }));
     await act(() => current().actions.save());
     expect(dialogs.prompt).toHaveBeenCalledWith({ title: "Save Request", defaultValue: "New Request", placeholder: "Enter request name", confirmText: "Save" });
-    expect(current().activeTab).toMatchObject({ name: "Users", isDirty: false });
+    expect(activeTab(tabsOf(current()))).toMatchObject({ name: "Users", isDirty: false });
     await act(() => current().sync.flush());
     const [node] = (await store.getAll())[0].collections;
     expect(node).toMatchObject({ type: "request", name: "Users", request: { name: "Users", url: "http://one.test" } });
-    expect(current().activeTab!.sourceCollectionId).toBe(node.id);
+    expect(activeTab(tabsOf(current()))!.sourceCollectionId).toBe(node.id);
 
-    act(() => current().actions.changeRequest({ ...current().activeTab!.request, url: "http://two.test" }));
+    act(() => current().actions.changeRequest({ ...activeTab(tabsOf(current()))!.request, url: "http://two.test" }));
     await act(() => current().actions.save());
     expect(dialogs.prompt).toHaveBeenCalledTimes(1);
     await act(() => current().sync.flush());
@@ -101,20 +105,20 @@ describe("the workbench's tab actions", () => {
     const { current, store } = await workbench(dialogs);
     act(() => current().actions.changeRequest({ ...newRequestTemplate(), url: "http://one.test" }));
     await act(() => current().actions.save());
-    expect(current().activeTab!.isDirty).toBe(true);
+    expect(activeTab(tabsOf(current()))!.isDirty).toBe(true);
     expect((await store.getAll())[0].collections).toEqual([]);
   });
 
   it("an answer lands on the tab that sent, even when another tab is active by then", async () => {
     const { current } = await workbench(fakeDialogs());
     act(() => current().actions.send());
-    expect(current().tabs.tabs[0].loading).toBe(true);
+    expect(tabsOf(current()).tabs[0].loading).toBe(true);
     act(() => current().actions.openTab());
     // Without a back end the call is refused and becomes the "System Error" record.
-    await waitFor(() => expect(current().tabs.tabs[0].loading).toBe(false));
-    expect(current().tabs.tabs[0].response).toMatchObject({ status: 0, statusText: "System Error" });
-    expect(current().tabs.tabs[1].response).toBeNull();
-    expect(current().tabs.activeTabId).toBe(current().tabs.tabs[1].id);
+    await waitFor(() => expect(tabsOf(current()).tabs[0].loading).toBe(false));
+    expect(tabsOf(current()).tabs[0].response).toMatchObject({ status: 0, statusText: "System Error" });
+    expect(tabsOf(current()).tabs[1].response).toBeNull();
+    expect(tabsOf(current()).activeTabId).toBe(tabsOf(current()).tabs[1].id);
   });
 
   it("a screen whose workspaces could not be loaded still sends", async () => {
@@ -124,7 +128,7 @@ describe("the workbench's tab actions", () => {
     await waitFor(() => expect(hook.result.current.snapshot.loaded).toBe(true));
     expect(hook.result.current.workspace).toBeNull();
     act(() => hook.result.current.actions.send());
-    await waitFor(() => expect(hook.result.current.tabs.tabs[0].response).toMatchObject({ statusText: "System Error" }));
+    await waitFor(() => expect(tabsOf(hook.result.current).tabs[0].response).toMatchObject({ statusText: "System Error" }));
   });
 
   it("switching workspaces collapses the tree and restores that workspace's active environment", async () => {
@@ -150,7 +154,7 @@ describe("the workbench's tab actions", () => {
     const second = await store.create("Second", "");
     const hook = renderHook(() => useWorkbench(store, false, fakeDialogs()), { wrapper });
     await waitFor(() => expect(hook.result.current.workspace?.id).toBe(first.id));
-    const tab = () => hook.result.current.tabs.tabs[0];
+    const tab = () => tabsOf(hook.result.current).tabs[0];
     act(() => hook.result.current.actions.changeRequest({ ...tab().request, url: "ws://127.0.0.1:1/" }));
     act(() => hook.result.current.actions.send());
     // Without a back end the connect is refused: the tab's connection holds that error.

@@ -1,5 +1,7 @@
 // The workbench's state and actions: the workspaces' working copy, the tabs, sending and saving.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useStore } from "zustand";
+import { createStore, type StoreApi } from "zustand/vanilla";
 import { addFolder, moveNode, newFolder, removeNode, subtreeIds, updateFolder, type DropPosition } from "@/features/collections";
 import { useConsole } from "@/features/console";
 import { cancelFromTab, sendFromTab, type ResponseRecord, type SendingTab, type StreamEvent } from "@/features/sending";
@@ -63,14 +65,11 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const { sync, snapshot } = useWorkspaceSync(service, polling);
   const { addLog, setIsOpen: setConsoleOpen } = useConsole();
   const { confirm, prompt } = dialogs;
-  const [tabs, setTabsState] = useState<TabsState>(initialTabs);
-  // The tabs as last changed, ahead of the render that shows them: Send right after a burst of
-  // typing reads every key, even the ones not drawn yet.
-  const tabsRef = useRef(tabs);
-  const setTabs = useCallback((change: (state: TabsState) => TabsState) => {
-    tabsRef.current = change(tabsRef.current);
-    setTabsState(tabsRef.current);
-  }, []);
+  // The tabs live in a store of their own: a keystroke renders the parts that show what changed
+  // (they read it by selectors), not the whole workbench. Actions read the tabs as last changed,
+  // ahead of the render that shows them: Send right after a burst of typing reads every key.
+  const [tabsStore] = useState<StoreApi<TabsState>>(() => createStore<TabsState>(initialTabs));
+  const setTabs = useCallback((change: (state: TabsState) => TabsState) => tabsStore.setState(change(tabsStore.getState()), true), [tabsStore]);
 
   const workspace = snapshot.workspaces.find((w) => w.id === snapshot.activeId) ?? null;
 
@@ -87,10 +86,10 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       }),
     [sync],
   );
-  const current = activeTab(tabs);
+  const activeSourceId = useStore(tabsStore, (state) => activeTab(state)?.sourceCollectionId ?? null);
 
   // No socket outlives its tab, and none stays open across a switch of workspace.
-  const openRequestIds = tabs.tabs.flatMap((tab) => (tab.type === "request" ? [tab.request.id] : [])).join("\n");
+  const openRequestIds = useStore(tabsStore, (state) => state.tabs.flatMap((tab) => (tab.type === "request" ? [tab.request.id] : [])).join("\n"));
   useEffect(() => webSockets.prune(new Set(openRequestIds.split("\n"))), [openRequestIds]);
   useEffect(() => () => webSockets.disconnectAll(), [snapshot.activeId]);
 
@@ -109,26 +108,26 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
   const openHistoryEntry = useCallback((entry: HistoryEntry) => setTabs((s) => openHistoryTab(s, entry, makeId)), [setTabs]);
   const duplicate = useCallback((id: string) => setTabs((s) => duplicateTab(s, id, makeId)), [setTabs]);
   const changeRequest = useCallback((request: HttpRequest) => {
-    const id = tabsRef.current.activeTabId;
+    const id = tabsStore.getState().activeTabId;
     if (id !== null) setTabs((s) => editRequest(s, id, request));
-  }, [setTabs]);
+  }, [tabsStore, setTabs]);
   const changeDoc = useCallback((content: string) => {
-    const id = tabsRef.current.activeTabId;
+    const id = tabsStore.getState().activeTabId;
     if (id !== null) setTabs((s) => editDoc(s, id, content));
-  }, [setTabs]);
+  }, [tabsStore, setTabs]);
 
   const close = useCallback(
     async (kind: CloseKind, id: string) => {
-      const dirty = tabsClosedBy(tabsRef.current, kind, id).filter((tab) => tab.isDirty);
+      const dirty = tabsClosedBy(tabsStore.getState(), kind, id).filter((tab) => tab.isDirty);
       if (dirty.length > 0 && !(await confirm(unsavedQuestion(dirty.map((tab) => tab.name), kind === "one")))) return;
       setTabs((s) => closeTabs(s, kind, id, makeId));
     },
-    [confirm, setTabs],
+    [confirm, tabsStore, setTabs],
   );
 
   /** Saves the active tab into its source node, or asks for a name and files it as a new node. */
   const save = useCallback(async () => {
-    const tab = activeTab(tabsRef.current);
+    const tab = activeTab(tabsStore.getState());
     const active = sync.activeWorkspace();
     if (!tab || !active) return;
     const saved = saveIntoSource(active.collections, tab);
@@ -150,12 +149,12 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
         request: t.type === "request" ? { ...t.request, name } : t.request,
       })),
     );
-  }, [prompt, sync, setTabs]);
+  }, [prompt, sync, tabsStore, setTabs]);
 
   // Tabs whose send runs, known at once (the loading flag shows only after the next render).
   const sending = useRef(new Set<string>());
   const send = useCallback(() => {
-    const tab = activeTab(tabsRef.current);
+    const tab = activeTab(tabsStore.getState());
     const active = sync.activeWorkspace() ?? NO_WORKSPACE;
     if (!tab || tab.type !== "request" || tab.loading || sending.current.has(tab.id)) return;
     sending.current.add(tab.id);
@@ -178,17 +177,17 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
       connectWebSocket: (request, values) => void toggleConnection(request, values, addLog),
       deps: { track },
     }).finally(() => sending.current.delete(tab.id));
-  }, [addLog, sync, setTabs]);
+  }, [addLog, sync, tabsStore, setTabs]);
 
   const cancel = useCallback(() => {
-    const tab = activeTab(tabsRef.current);
+    const tab = activeTab(tabsStore.getState());
     if (!tab || tab.type !== "request") return;
     cancelFromTab({ isLoading: tab.loading, requestId: tab.request.id }).catch((error) => console.error("Failed to cancel the request:", error));
-  }, []);
+  }, [tabsStore]);
 
   const scopes = useMemo(
-    () => (workspace ? buildScopeMap(workspace, snapshot.activeEnvironmentId, current?.sourceCollectionId ?? null) : undefined),
-    [workspace, snapshot.activeEnvironmentId, current?.sourceCollectionId],
+    () => (workspace ? buildScopeMap(workspace, snapshot.activeEnvironmentId, activeSourceId) : undefined),
+    [workspace, snapshot.activeEnvironmentId, activeSourceId],
   );
 
   const changeVariable = useCallback(
@@ -270,7 +269,7 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     [changeActive],
   );
 
-  const dirtyTabNames = useCallback(() => tabsRef.current.tabs.filter((tab) => tab.isDirty).map((tab) => tab.name), []);
+  const dirtyTabNames = useCallback(() => tabsStore.getState().tabs.filter((tab) => tab.isDirty).map((tab) => tab.name), [tabsStore]);
 
   const actions = useMemo(
     () => ({ toggleFolder, openNode, openHistoryEntry, openTab, openDocument, activate, duplicate, changeRequest, changeDoc, close, save, send, cancel, changeVariable, createVariable, replaceCookieJar, activateEnvironment, saveEnvironments, moveItem, createFolder, deleteItem, importCollection, saveFolder, saveGlobals, runnerFor }),
@@ -281,8 +280,8 @@ export function useWorkbench(service: WorkspaceService, polling: boolean, dialog
     sync,
     snapshot,
     workspace,
-    tabs,
-    activeTab: current,
+    /** The tabs; read them with selectors (useStore), so only what shows a change renders. */
+    tabsStore,
     scopes,
     expandedIds,
     actions,
