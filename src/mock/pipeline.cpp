@@ -233,10 +233,10 @@ boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerS
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
   if (!target) co_return pass_through_failure(url, target.error());
-  // The request owns copies: it may outlive this exchange when the server stops meanwhile.
-  PassThroughRequest request{
-      std::move(*target),   url, head.method, head.fields, std::string(context.rawBody()),
-      control.closed_flag()};
+  // The request owns copies (the client copies the body): it may outlive this exchange when
+  // the server stops meanwhile.
+  PassThroughRequest request{std::move(*target),   url, head.method, head.fields, context.rawBody(),
+                             control.closed_flag()};
   // A client that goes away ends the transfer rather than leave it to run to its end.
   control.watch_for_hangup();
   MockReply reply = co_await send_through(*state, request);
