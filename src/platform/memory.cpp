@@ -3,12 +3,31 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace quorvelin::platform {
+
+namespace {
+
+constexpr int kMmapThreshold = 4 << 20;
+constexpr int kTrimThreshold = 1 << 20;
+
+std::mutex releasing_mutex;
+int releasing = 0;  // ReleasingFrees standing
+
+void set_trim_threshold([[maybe_unused]] int bytes) {
+#if defined(__GLIBC__)
+  // Setting either one stops glibc from moving both: both are set.
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, bytes);
+#endif
+}
+
+}  // namespace
 
 std::size_t resident_memory_bytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -19,10 +38,28 @@ std::size_t resident_memory_bytes() {
   return read ? resident_pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+void tune_allocator() {
+  std::lock_guard lock(releasing_mutex);
+  if (releasing == 0) set_trim_threshold(kTrimThreshold);
+}
+
 void release_free_memory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+ReleasingFrees::ReleasingFrees() {
+  std::lock_guard lock(releasing_mutex);
+  if (releasing++ == 0) set_trim_threshold(0);
+}
+
+ReleasingFrees::~ReleasingFrees() {
+  {
+    std::lock_guard lock(releasing_mutex);
+    if (--releasing == 0) set_trim_threshold(kTrimThreshold);
+  }
+  release_free_memory();
 }
 
 }  // namespace quorvelin::platform
