@@ -96,14 +96,14 @@ bool sort_key_less(const SortKey& a, const SortKey& b) {
 // scratch keeps, instead of taking a buffer of its own for each list.
 void stable_sort_keys(std::vector<SortKey>& keys, std::vector<SortKey>& buffer) {
   const std::size_t count = keys.size();
-  constexpr std::size_t kRun = 32;
+  constexpr std::size_t kRun = 8;
   for (std::size_t start = 0; start < count; start += kRun) {
     const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start);
     const auto last = keys.begin() + static_cast<std::ptrdiff_t>(std::min(start + kRun, count));
     for (auto next = first + 1; next < last; ++next)  // after its equals: stable
       std::rotate(std::upper_bound(first, next, *next, sort_key_less), next, next + 1);
   }
-  buffer.resize(count);
+  if (buffer.size() < count) buffer.resize(count);  // only written before it is read
   SortKey* from = keys.data();
   SortKey* to = buffer.data();
   for (std::size_t width = kRun; width < count; width *= 2) {
@@ -115,7 +115,6 @@ void stable_sort_keys(std::vector<SortKey>& keys, std::vector<SortKey>& buffer) 
     std::swap(from, to);
   }
   if (from != keys.data()) std::copy(from, from + count, keys.data());
-  buffer.clear();
 }
 
 bool is_descending(const std::string* order) {
