@@ -128,6 +128,12 @@ std::string dense_array(std::size_t size) {
   return body_of_size(R"({"a":[0)", ",0", size, "]}");
 }
 
+// An events' sink that keeps nothing of them, as a page that takes them leaves the back end.
+class DroppedEvents : public quorvelin::EventSink {
+ public:
+  void deliver(std::string_view, const std::string&) override {}
+};
+
 double resident_mb() {
   return static_cast<double>(quorvelin::platform::resident_memory_bytes()) / kMiB;
 }
@@ -234,9 +240,13 @@ Throughput write_throughput(const std::string& base, int items, int clients, dou
 int main(int argc, char** argv) {
   const int items = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
+  quorvelin::platform::tune_allocator();  // as the program's main does
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   quorvelin::testing::HeadlessBackend backend;
+  // In the program the events go to the pages; the harness would keep every log entry of the
+  // run in this process.
+  backend.app().set_event_sink(std::make_shared<DroppedEvents>());
   const double at_start = resident_mb();  // the back end up, no server yet
   const std::size_t seed_bytes = seed_text(items).size();
   auto started = backend.invoke("start_mock_server", server_config(items));

@@ -106,6 +106,16 @@ class Probe:
         sampler.join()
         self.peak = status_field("VmHWM")
 
+def read_until(s, marker):
+    """What `s` sends until `marker` has come, or until it closes."""
+    answer = b""
+    while marker not in answer:
+        got = s.recv(65536)
+        if not got:
+            break
+        answer += got
+    return answer
+
 def request(port, method, path, pieces=(), length=0, timeout=600):
     """Sends the body piece by piece; returns the status line, or the error."""
     s = socket.create_connection(("127.0.0.1", port))
@@ -118,13 +128,7 @@ def request(port, method, path, pieces=(), length=0, timeout=600):
                 s.sendall(piece)
         except OSError:
             pass  # refused before the body's end: its answer may still be there
-        answer = b""
-        while b"\r\n" not in answer:
-            got = s.recv(65536)
-            if not got:
-                break
-            answer += got
-        return answer.split(b"\r\n")[0].decode() or "no answer"
+        return read_until(s, b"\r\n").split(b"\r\n")[0].decode() or "no answer"
     except OSError as error:
         return "error: %s" % error
     finally:
@@ -201,12 +205,7 @@ def chunked_cost():
         s = socket.create_connection(("127.0.0.1", ports["plain"]))
         started = time.time()
         s.sendall(head + payload)
-        answer = b""
-        while b"\r\n\r\n" not in answer:
-            got = s.recv(65536)
-            if not got:
-                break
-            answer += got
+        read_until(s, b"\r\n\r\n")
         s.close()
         return time.time() - started
     base = b"POST /p HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"

@@ -10,7 +10,18 @@
 #include <sstream>
 #include <string>
 
+#include "platform/memory.h"
 #include "support/headless_backend.h"
+
+namespace {
+
+// An events' sink that keeps nothing of them, as a page that takes them leaves the back end.
+class DroppedEvents : public quorvelin::EventSink {
+ public:
+  void deliver(std::string_view, const std::string&) override {}
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -33,7 +44,11 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+  quorvelin::platform::tune_allocator();  // as the program's main does
   quorvelin::testing::HeadlessBackend backend;
+  // In the program the events go to the pages; the harness would keep every log entry in the
+  // process whose memory is measured.
+  backend.app().set_event_sink(std::make_shared<DroppedEvents>());
   for (const auto& config : configs) {
     auto started = backend.invoke("start_mock_server", quorvelin::Json{{"config", config}});
     if (!started.ok) {

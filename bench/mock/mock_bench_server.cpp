@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/memory.h"
 #include "shell/browser_carrier.h"
 #include "support/headless_backend.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <static-file> [--page]\n", argv[0]);
     return 2;
   }
+  quorvelin::platform::tune_allocator();  // as the program's main does
   std::ifstream file(argv[1], std::ios::binary);
   std::stringstream content;
   content << file.rdbuf();

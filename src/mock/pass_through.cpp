@@ -22,12 +22,12 @@ namespace {
 std::mutex limits_mutex;
 PassThroughLimits current_limits;
 // Shared by the servers started under the current limits.
-std::shared_ptr<BodyBudget> current_answer_budget =
-    std::make_shared<BodyBudget>(current_limits.max_total_answer_bytes);
+std::shared_ptr<BodyBudget> current_pass_budget =
+    std::make_shared<BodyBudget>(current_limits.max_total_bytes);
 
 constexpr std::string_view kViaPseudonym = "quorvelin-";
 
-// What a request passed on holds of the answers' budget before its answer comes.
+// What a request passed on holds of the budget for its answer before the answer comes.
 constexpr std::uint64_t kFirstAnswerShare = 64 * 1024;
 
 struct Transfer {
@@ -37,7 +37,7 @@ struct Transfer {
   bool own_all_addresses = false;
   MockReply reply;
   ArrivingBody body;
-  std::size_t max_total_answer_bytes = 0;
+  std::size_t max_total_bytes = 0;
   bool head_seen = false;
   bool bodiless = false;  // HEAD, or an answer (304) whose length is not of a body it carries
   std::string failure;    // why a limit of ours ended the transfer
@@ -48,7 +48,7 @@ std::string too_large(const Transfer& transfer) {
 }
 
 std::string budget_spent(std::size_t total) {
-  return fmt::format("the answers being passed on hold the {} MiB all servers may hold at once",
+  return fmt::format("the bodies being passed on hold the {} MiB all servers may hold at once",
                      total >> 20);
 }
 
@@ -98,7 +98,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return 0;  // ends the transfer
   }
   if (!transfer.body.append(std::string_view(data, length))) {
-    transfer.failure = budget_spent(transfer.max_total_answer_bytes);
+    transfer.failure = budget_spent(transfer.max_total_bytes);
     return 0;
   }
   return length;
@@ -206,14 +206,14 @@ PassThroughLimits pass_through_limits() {
 void set_pass_through_limits(const PassThroughLimits& limits) {
   std::lock_guard lock(limits_mutex);
   current_limits = limits;
-  current_answer_budget = std::make_shared<BodyBudget>(limits.max_total_answer_bytes);
+  current_pass_budget = std::make_shared<BodyBudget>(limits.max_total_bytes);
 }
 
 namespace {
 
-std::shared_ptr<BodyBudget> answer_budget() {
+std::shared_ptr<BodyBudget> pass_budget() {
   std::lock_guard lock(limits_mutex);
-  return current_answer_budget;
+  return current_pass_budget;
 }
 
 }  // namespace
@@ -222,8 +222,8 @@ std::shared_ptr<BodyBudget> answer_budget() {
 struct PassThroughClient::Shared {
   OwnListener listener;
   PassThroughLimits limits;
-  std::string via_name;                 // this server's name in the Via members it adds
-  std::shared_ptr<BodyBudget> answers;  // shared with every server started under these limits
+  std::string via_name;                // this server's name in the Via members it adds
+  std::shared_ptr<BodyBudget> bodies;  // shared with every server started under these limits
   std::atomic<std::size_t> in_flight{0};
 };
 
@@ -237,7 +237,7 @@ Expected<PassThroughClient> PassThroughClient::create(system_settings::ProxySett
   client.shared_ = std::make_shared<Shared>();
   client.shared_->listener = listener;
   client.shared_->limits = limits;
-  client.shared_->answers = answer_budget();
+  client.shared_->bodies = pass_budget();
   // A name of its own per running server: a request that comes back is known at once.
   std::string id = templates::random_uuid();
   std::erase(id, '-');
@@ -260,6 +260,8 @@ struct PassThroughClient::Pending {
     }
   };
   InFlight slot;
+  BodyBudget::Reservation body_share;  // of `body`, until the transfer ends
+  std::string body;                    // the request's, as it is sent
   PassThroughRequest request;
   http::EasyHandle handle;
   http::HeaderLines headers;
@@ -330,14 +332,18 @@ void PassThroughClient::send(PassThroughRequest request,
     return;
   }
   pending->slot.shared = shared_;
-  // A first share, taken now: with the budget spent, the request is not sent at all.
-  BodyBudget::Reservation share = shared.answers->reserve();
-  if (!share.hold(kFirstAnswerShare)) {
-    done(pass_through_failure(request.url, budget_spent(shared.limits.max_total_answer_bytes)));
+  // The request's body and a first share of the answer, taken now: with the budget spent, the
+  // request is not sent at all.
+  pending->body_share = shared.bodies->reserve();
+  BodyBudget::Reservation share = shared.bodies->reserve();
+  if (!pending->body_share.hold(request.body.size()) || !share.hold(kFirstAnswerShare)) {
+    done(pass_through_failure(request.url, budget_spent(shared.limits.max_total_bytes)));
     return;
   }
   pending->transfer.body = ArrivingBody(std::move(share));
+  pending->body = std::string(request.body);
   pending->request = std::move(request);
+  pending->request.body = pending->body;
   pending->handle.reset(curl_easy_init());
   if (!pending->handle) {
     done(pass_through_failure(pending->request.url, "could not create an HTTP client"));
@@ -348,7 +354,7 @@ void PassThroughClient::send(PassThroughRequest request,
   Transfer& transfer = pending->transfer;
   transfer.cancelled = sent.cancelled.get();
   transfer.max_answer_bytes = shared.limits.max_answer_bytes;
-  transfer.max_total_answer_bytes = shared.limits.max_total_answer_bytes;
+  transfer.max_total_bytes = shared.limits.max_total_bytes;
   transfer.own_port = shared.listener.port;
   transfer.own_all_addresses = shared.listener.all_addresses;
   pending->headers = request_headers(sent.fields, shared.via_name);

@@ -20,12 +20,14 @@
 
 namespace quorvelin::mock {
 
-// What one server's passing on may hold: a target's answer is held whole, and every request
-// passed on holds a connection.
+// What one server's passing on may hold: a target's answer is held whole, the request's body is
+// held (a copy of it) until it is sent, and every request passed on holds a connection.
 struct PassThroughLimits {
   std::size_t max_answer_bytes = std::size_t{512} << 20;  // the answer's body; beyond: 502
-  // The answers' bodies of every server of the program, held at once; beyond: 502.
-  std::size_t max_total_answer_bytes = std::size_t{1} << 30;
+  // The bodies every server of the program passes on, held at once: the requests' copies that
+  // are sent and the answers that are read; beyond: 502 (a request whose body does not fit is
+  // not sent).
+  std::size_t max_total_bytes = std::size_t{1} << 30;
   std::chrono::seconds max_silence{60};  // without a byte from the target (no answer); then 502
   std::size_t max_in_flight = 128;       // requests being passed on at once; beyond: 502
   std::size_t max_hops = 8;              // mock servers a request may pass through in a row
@@ -58,7 +60,9 @@ struct PassThroughRequest {
   std::string url;  // the text `target` was parsed from, as error texts name it
   std::string method;
   HeaderList fields;
-  std::string body;
+  // Read only by send(), which copies it (within the budget of the bodies passed on) before it
+  // returns: it may point into the request being answered.
+  std::string_view body;
   std::shared_ptr<std::atomic<bool>> cancelled;  // set to end the transfer early
 };
 
@@ -71,8 +75,8 @@ class PassThroughClient {
 
   // Sends the request and reads the whole answer on the client's own transfer thread, so that
   // a slow target holds no worker; `done` gets the reply there, once. A failure before the
-  // answer's head, a request that loops back to this server, and an answer beyond the limits
-  // are 502 replies.
+  // answer's head, a request that loops back to this server, and a request's body or an
+  // answer beyond the limits are 502 replies.
   void send(PassThroughRequest request, std::function<void(MockReply)> done) const;
 
   const system_settings::ProxySettings& settings() const { return settings_; }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/expected.h"
+#include "mock/detached_work.h"
 #include "mock/log_entry.h"
 #include "mock/random.h"
 #include "mock/template/template.h"
@@ -233,14 +234,55 @@ boost::asio::awaitable<MockReply> pass_through(const std::shared_ptr<MockServerS
   std::string url = pass_through_url(snapshot.config.proxyTarget, context);
   auto target = parse_pass_through_url(snapshot.config.proxyTarget, url);
   if (!target) co_return pass_through_failure(url, target.error());
-  // The request owns copies: it may outlive this exchange when the server stops meanwhile.
-  PassThroughRequest request{
-      std::move(*target),   url, head.method, head.fields, std::string(context.rawBody()),
-      control.closed_flag()};
+  // The request owns copies (the client copies the body): it may outlive this exchange when
+  // the server stops meanwhile.
+  PassThroughRequest request{std::move(*target),   url, head.method, head.fields, context.rawBody(),
+                             control.closed_flag()};
   // A client that goes away ends the transfer rather than leave it to run to its end.
   control.watch_for_hangup();
   MockReply reply = co_await send_through(*state, request);
   co_return reply;
+}
+
+// Beyond this much body, a route whose responses have regular-expression rules is matched on a
+// detached thread (detached_work.h): such a match may take minutes.
+constexpr std::size_t kInlineMatchBytes = std::size_t{1} << 20;
+// How often a request looks whether its detached match is done.
+constexpr std::chrono::milliseconds kDetachedMatchPoll{10};
+
+bool matches_long(const MockRoute& route, const MockRequestContext& context) {
+  if (context.rawBody().size() < kInlineMatchBytes) return false;
+  for (const MockResponse& response : route.responses)
+    for (const MockRule& rule : response.rules)
+      if (rule.operator_ == "regex") return true;
+  return false;
+}
+
+struct DetachedChoice {
+  std::atomic<bool> done{false};
+  const MockResponse* chosen = nullptr;  // inside the snapshot
+};
+
+// The response the route's rules choose; nothing when the connection closed while a detached
+// match ran (which then runs on to its end, owning the request's context). The context goes to
+// the detached thread and comes back.
+boost::asio::awaitable<std::optional<const MockResponse*>> chosen_response(
+    const std::shared_ptr<MockServerState>& state,
+    const std::shared_ptr<const ServerSnapshot>& snapshot, const MockRoute& route,
+    MockRequestContext& context, ConnectionControl& control) {
+  if (!matches_long(route, context))
+    co_return choose_response(state->sequenceCounters, route, context, &snapshot->regexes);
+  auto owned = std::make_shared<MockRequestContext>(std::move(context));
+  auto choice = std::make_shared<DetachedChoice>();
+  run_detached([state, snapshot, &route, owned, choice] {
+    choice->chosen = choose_response(state->sequenceCounters, route, *owned, &snapshot->regexes);
+    choice->done.store(true);
+  });
+  control.watch_for_hangup();
+  while (!choice->done.load())
+    if (!co_await control.sleep(kDetachedMatchPoll)) co_return std::nullopt;
+  context = std::move(*owned);
+  co_return choice->chosen;
 }
 
 MockHttpAnswer wire_answer(MockReply reply, std::string_view method) {
@@ -324,12 +366,16 @@ boost::asio::awaitable<MockHttpAnswer> handle_mock_request(
     const MockRoute& route = *match->route;
     if (route.kind == "crud") {
       reply = handle_crud_request(*state, snapshot, route, match->crudItemId, context);
-    } else if (const MockResponse* response =
-                   choose_response(state->sequenceCounters, route, context, &snapshot->regexes)) {
-      reply = co_await matched_reply(*state, snapshot, route, *response, context, control);
-      if (control.closed()) co_return abandoned();
     } else {
-      reply = route_error(route, Json{{"error", "Route has no responses configured"}});
+      std::optional<const MockResponse*> response =
+          co_await chosen_response(state, snapshot, route, context, control);
+      if (!response || control.closed()) co_return abandoned();
+      if (*response) {
+        reply = co_await matched_reply(*state, snapshot, route, **response, context, control);
+        if (control.closed()) co_return abandoned();
+      } else {
+        reply = route_error(route, Json{{"error", "Route has no responses configured"}});
+      }
     }
   }
 

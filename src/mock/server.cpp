@@ -13,6 +13,7 @@
 
 #include "mock/connection/connection.h"
 #include "mock/connection/control.h"
+#include "platform/memory.h"
 #include "runtime/use_nothrow.h"
 
 namespace quorvelin::mock {
@@ -144,8 +145,14 @@ asio::awaitable<Expected<std::unique_ptr<RunningMockServer>>> start_server(MockS
   auto server = std::make_unique<RunningMockServer>();
   server->port = local.port();
   server->exposeLan = config.exposeLan;
-  server->state = std::make_shared<MockServerState>(make_snapshot(std::move(config)),
-                                                    std::move(*client), std::move(sink), runtime);
+  // What the server held goes back to the system as a whole when its last holder lets it go.
+  server->state = std::shared_ptr<MockServerState>(
+      new MockServerState(make_snapshot(std::move(config)), std::move(*client), std::move(sink),
+                          runtime),
+      [](MockServerState* state) {
+        platform::ReleasingFrees releasing;
+        delete state;
+      });
   server->stopSignal = std::make_shared<StopSignal>();
 
   auto listener = std::make_shared<Listener>(std::move(acceptor));

@@ -5,12 +5,31 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace quorvelin::platform {
+
+namespace {
+
+constexpr int kMmapThreshold = 4 << 20;
+constexpr int kTrimThreshold = 1 << 20;
+
+std::mutex releasing_mutex;
+int releasing = 0;  // ReleasingFrees standing
+
+void set_trim_threshold([[maybe_unused]] int bytes) {
+#if defined(__GLIBC__)
+  // Setting either one stops glibc from moving both: both are set.
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, bytes);
+#endif
+}
+
+}  // namespace
 
 std::size_t resident_memory_bytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -19,6 +38,11 @@ std::size_t resident_memory_bytes() {
   const bool read = std::fscanf(statm, "%lu %lu", &total_pages, &resident_pages) == 2;
   std::fclose(statm);
   return read ? resident_pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void tune_allocator() {
+  std::lock_guard lock(releasing_mutex);
+  if (releasing == 0) set_trim_threshold(kTrimThreshold);
 }
 
 void release_free_memory() {
@@ -36,6 +60,19 @@ void reserve_large(std::string& text, std::size_t size) {
                ~(kHugePage - 1);
   auto end = reinterpret_cast<std::uintptr_t>(text.data() + text.capacity()) & ~(kHugePage - 1);
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+ReleasingFrees::ReleasingFrees() {
+  std::lock_guard lock(releasing_mutex);
+  if (releasing++ == 0) set_trim_threshold(0);
+}
+
+ReleasingFrees::~ReleasingFrees() {
+  {
+    std::lock_guard lock(releasing_mutex);
+    if (--releasing == 0) set_trim_threshold(kTrimThreshold);
+  }
+  release_free_memory();
 }
 
 }  // namespace quorvelin::platform

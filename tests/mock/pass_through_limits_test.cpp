@@ -40,6 +40,16 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
   return true;
 }
 
+// `count` clients that have each sent a request to `port` and wait for its answer.
+std::vector<std::unique_ptr<RawClient>> waiting_clients(std::uint16_t port, int count) {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<RawClient>(port));
+    clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  return clients;
+}
+
 // Limits for the servers a test starts; the defaults come back after it.
 class PassThroughBounds : public ::testing::Test {
  protected:
@@ -98,11 +108,7 @@ TEST_F(PassThroughBounds, ClientsThatGiveUpOnASilentTargetLeaveNoSockets) {
   std::uint16_t port = start_server(backend, passing_on("silent", target_at(silent.port())));
   const std::size_t before = open_descriptors();
   {
-    std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < 50; ++i) {
-      clients.push_back(std::make_unique<RawClient>(port));
-      clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
-    }
+    std::vector<std::unique_ptr<RawClient>> clients = waiting_clients(port, 50);
     EXPECT_TRUE(eventually([&] { return open_descriptors() >= before + 150; }))
         << "each client, its accepted connection and its transfer";
     for (auto& client : clients) client->reset();
@@ -116,11 +122,7 @@ TEST_F(PassThroughBounds, ClientsThatCloseOnASilentTargetEndTheirUpstreamExchang
   HeadlessBackend backend;
   std::uint16_t port = start_server(backend, passing_on("silent", target_at(upstream.port())));
   {
-    std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < 50; ++i) {
-      clients.push_back(std::make_unique<RawClient>(port));
-      clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
-    }
+    std::vector<std::unique_ptr<RawClient>> clients = waiting_clients(port, 50);
     ASSERT_TRUE(eventually([&] { return upstream.open_connections() == 50; }));
   }  // an orderly close, as a client that gives up sends
   EXPECT_TRUE(eventually([&] { return upstream.open_connections() == 0; }, 5s))
@@ -146,11 +148,7 @@ TEST_F(PassThroughBounds, AStopEndsEveryExchangeWaitingOnASilentTarget) {
   HeadlessBackend backend;
   std::uint16_t port = start_server(backend, passing_on("silent", target_at(upstream.port())));
   const std::size_t before = open_descriptors();
-  std::vector<std::unique_ptr<RawClient>> clients;
-  for (int i = 0; i < 20; ++i) {
-    clients.push_back(std::make_unique<RawClient>(port));
-    clients.back()->send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
-  }
+  std::vector<std::unique_ptr<RawClient>> clients = waiting_clients(port, 20);
   ASSERT_TRUE(eventually([&] { return upstream.open_connections() == 20; }));
   ASSERT_TRUE(backend.invoke("stop_mock_server", Json{{"id", "silent"}}).ok);
   const auto stopped = std::chrono::steady_clock::now();
@@ -164,8 +162,7 @@ TEST_F(PassThroughBounds, AStopEndsEveryExchangeWaitingOnASilentTarget) {
 }
 
 TEST_F(PassThroughBounds, AnswersOfEveryServerStayWithinTheTotalBudget) {
-  limit(
-      {.max_answer_bytes = std::size_t{32} << 20, .max_total_answer_bytes = std::size_t{64} << 20});
+  limit({.max_answer_bytes = std::size_t{32} << 20, .max_total_bytes = std::size_t{64} << 20});
   EndlessUpstream upstream(256 * 1024, 0ms);
   HeadlessBackend backend;
   std::uint16_t first = start_server(backend, passing_on("a", target_at(upstream.port())));
@@ -198,6 +195,35 @@ TEST_F(PassThroughBounds, AnswersOfEveryServerStayWithinTheTotalBudget) {
   (void)before;
 #endif
   EXPECT_EQ(http_get(base_url(first) + "/after").status, 502) << "the program lives";
+}
+
+TEST_F(PassThroughBounds, TheRequestsBodyCountsInTheTotalBudget) {
+  limit({.max_total_bytes = std::size_t{4} << 20});
+  RecordingUpstream upstream("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  HeadlessBackend backend;
+  std::uint16_t port = start_server(backend, passing_on("post", target_at(upstream.port())));
+  auto post = [&](std::size_t bytes) {
+    HttpCall call;
+    call.method = "POST";
+    call.url = base_url(port) + "/up";
+    call.body = std::string(bytes, 'x');
+    return http_call(call);
+  };
+  HttpResult refused = post(std::size_t{5} << 20);
+  EXPECT_EQ(refused.status, 502) << refused.error;
+  EXPECT_EQ(error_of(refused), "Proxy to " + target_at(upstream.port()) +
+                                   "/up failed: the bodies being passed on hold the 4 MiB all "
+                                   "servers may hold at once");
+  EXPECT_TRUE(upstream.requests().empty()) << "a body beyond the budget is not sent";
+
+  // Within it, and again (its share came back): both go on whole.
+  for (int i = 0; i < 2; ++i) {
+    HttpResult passed = post(std::size_t{3} << 20);
+    EXPECT_EQ(passed.status, 200) << passed.error;
+    EXPECT_EQ(passed.body, "ok");
+  }
+  ASSERT_EQ(upstream.requests().size(), 2u);
+  EXPECT_EQ(upstream.requests().back().body.size(), std::size_t{3} << 20);
 }
 
 TEST_F(PassThroughBounds, OneAnswerHoldsNoMoreThanItsBound) {

@@ -82,31 +82,18 @@ std::string unquoted(std::string_view quoted) {
       continue;
     }
     const char escaped = inner[++i];
-    switch (escaped) {
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'u':
-        if (i + 4 < inner.size()) {
-          out.push_back(static_cast<char>(hex_value(inner[i + 3]) * 16 + hex_value(inner[i + 4])));
-          i += 4;
-        }
-        break;
-      default:
-        out.push_back(escaped);  // a quote or a backslash
+    if (escaped == 'u') {
+      if (i + 4 < inner.size()) {
+        out.push_back(static_cast<char>(hex_value(inner[i + 3]) * 16 + hex_value(inner[i + 4])));
+        i += 4;
+      }
+      continue;
     }
+    // A letter stands for a control character; a quote or a backslash for itself.
+    constexpr std::string_view kLetters = "bfnrt";
+    constexpr std::string_view kControls = "\b\f\n\r\t";
+    const std::size_t letter = kLetters.find(escaped);
+    out.push_back(letter == std::string_view::npos ? escaped : kControls[letter]);
   }
   return out;
 }

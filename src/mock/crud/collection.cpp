@@ -1,8 +1,10 @@
 #include "mock/crud/collection.h"
 
+#include <optional>
 #include <utility>
 
 #include "mock/crud/canonical.h"
+#include "mock/crud/list.h"
 #include "platform/memory.h"
 
 namespace quorvelin::mock {
@@ -18,26 +20,37 @@ bool CrudCollection::large() const {
   return seed_text_.size() + item_bytes_ >= kLargeText;
 }
 
+CrudCollection::CrudCollection() = default;
+
 CrudCollection::~CrudCollection() {
   if (!large()) return;
-  places_ = {};
-  ids_ = CrudIdIndex{};
-  seed_text_.clear();
-  seed_text_.shrink_to_fit();
-  platform::release_free_memory();
+  platform::ReleasingFrees releasing;
+  drop();
 }
 
-void CrudCollection::seed(const std::string& seed_text) {
-  const bool replaces_large = large();
-  seed_text_ = std::string(seed_text);  // a fresh copy, not the old one's capacity
-  places_.clear();
-  places_.shrink_to_fit();
+void CrudCollection::drop() {
+  places_ = {};
   holes_ = 0;
   item_bytes_ = 0;
   ids_ = CrudIdIndex{};
-  if (replaces_large) platform::release_free_memory();
+  list_scratch_.reset();
+  seed_text_ = std::string();
+}
+
+void CrudCollection::seed(const std::string& seed_text) {
+  {
+    std::optional<platform::ReleasingFrees> releasing;
+    if (large()) releasing.emplace();
+    drop();
+  }
+  seed_text_ = seed_text;
   if (auto items = canonical_elements(seed_text)) places_ = std::move(*items);
   for (const ItemText& item : places_) item_bytes_ += item.view().size();
+}
+
+ListScratch& CrudCollection::list_scratch() {
+  if (!list_scratch_) list_scratch_ = std::make_unique<ListScratch>();
+  return *list_scratch_;
 }
 
 void CrudCollection::use_id_field(const std::string& field) {

@@ -14,13 +14,16 @@
 
 namespace quorvelin::mock {
 
+struct ListScratch;
+
 class CrudCollection {
  public:
-  CrudCollection() = default;
+  CrudCollection();
   CrudCollection(const CrudCollection&) = delete;
   CrudCollection& operator=(const CrudCollection&) = delete;
   // A large collection (seed or items) hands its memory back to the system when it goes (reset,
-  // seeded again, server stop).
+  // seeded again, server stop), also the end of the arena that glibc would keep (see
+  // platform::ReleasingFrees).
   ~CrudCollection();
 
   // The route's crudData the items were seeded from.
@@ -49,6 +52,9 @@ class CrudCollection {
   }
   std::size_t size() const { return places_.size() - holes_; }
 
+  // Where its lists work (list.h).
+  ListScratch& list_scratch();
+
   // The configuration and route whose seed text the items were last found to match. A
   // configuration never changes once made, so the same one needs no second comparison (of a
   // large seed, one costs more than the request).
@@ -57,6 +63,8 @@ class CrudCollection {
 
  private:
   bool large() const;
+  // Lets the seed and the items go.
+  void drop();
   void compact();
 
   std::string seed_text_;
@@ -66,6 +74,7 @@ class CrudCollection {
   std::size_t holes_ = 0;
   std::size_t item_bytes_ = 0;  // of the items' texts
   CrudIdIndex ids_;
+  std::unique_ptr<ListScratch> list_scratch_;
 };
 
 }  // namespace quorvelin::mock

@@ -70,17 +70,6 @@ struct Filters {
   }
 };
 
-// One item's sort key. Empty texts (a missing member, null, "") come first, then numbers in
-// numeric order, then every other value by the bytes of its text form. Numbers against numbers
-// and texts against texts compare as they would alone; mixing them still gives one order.
-// The texts are views into the items (which stay put while the store is locked) or `storage`.
-struct SortKey {
-  enum Rank { Empty, Number, Text } rank = Empty;
-  double number = 0;
-  std::string_view text;
-  std::size_t position = 0;  // in the filtered list
-};
-
 SortKey sort_key(std::string_view item, const std::string& quoted_field, std::size_t position,
                  std::deque<std::string>& storage) {
   SortKey key;
@@ -103,6 +92,31 @@ bool sort_key_less(const SortKey& a, const SortKey& b) {
   return a.text < b.text;  // byte order; a prefix sorts first
 }
 
+// Sorts `keys` stably as std::stable_sort would, but merges its runs through `buffer`, which the
+// scratch keeps, instead of taking a buffer of its own for each list.
+void stable_sort_keys(std::vector<SortKey>& keys, std::vector<SortKey>& buffer) {
+  const std::size_t count = keys.size();
+  constexpr std::size_t kRun = 8;
+  for (std::size_t start = 0; start < count; start += kRun) {
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(std::min(start + kRun, count));
+    for (auto next = first + 1; next < last; ++next)  // after its equals: stable
+      std::rotate(std::upper_bound(first, next, *next, sort_key_less), next, next + 1);
+  }
+  if (buffer.size() < count) buffer.resize(count);  // only written before it is read
+  SortKey* from = keys.data();
+  SortKey* to = buffer.data();
+  for (std::size_t width = kRun; width < count; width *= 2) {
+    for (std::size_t low = 0; low < count; low += 2 * width) {
+      const std::size_t middle = std::min(low + width, count);
+      const std::size_t high = std::min(low + 2 * width, count);
+      std::merge(from + low, from + middle, from + middle, from + high, to + low, sort_key_less);
+    }
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + count, keys.data());
+}
+
 bool is_descending(const std::string* order) {
   return order && order->size() == 4 && text::equals_ignoring_ascii_case(*order, "desc");
 }
@@ -115,10 +129,11 @@ std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-CrudResult list_items(const CrudCollection& collection, const TextMap& query) {
+CrudResult list_items(CrudCollection& collection, const TextMap& query) {
   const Filters filters(query);
-  std::vector<const ItemText*> kept;
-  kept.reserve(collection.size());
+  ListScratch& scratch = collection.list_scratch();
+  std::vector<const ItemText*>& kept = scratch.kept;
+  kept.clear();
   collection.for_each([&](const ItemText& item) {
     if (filters.pass(item.view())) kept.push_back(&item);
   });
@@ -127,16 +142,17 @@ CrudResult list_items(const CrudCollection& collection, const TextMap& query) {
   if (const std::string* field = query_value(query, kSort)) {
     const std::string quoted = quoted_name(*field);
     std::deque<std::string> storage;
-    std::vector<SortKey> keys;
-    keys.reserve(kept.size());
+    std::vector<SortKey>& keys = scratch.keys;
+    keys.clear();
     for (std::size_t i = 0; i < kept.size(); ++i)
       keys.push_back(sort_key(kept[i]->view(), quoted, i, storage));
-    std::stable_sort(keys.begin(), keys.end(), sort_key_less);
-    std::vector<const ItemText*> sorted;
-    sorted.reserve(kept.size());
+    stable_sort_keys(keys, scratch.merged);
+    std::vector<const ItemText*>& sorted = scratch.sorted;
+    sorted.clear();
     for (const SortKey& key : keys) sorted.push_back(kept[key.position]);
+    keys.clear();  // its views go with `storage`
     if (is_descending(query_value(query, kOrder))) std::reverse(sorted.begin(), sorted.end());
-    kept = std::move(sorted);
+    kept.swap(sorted);
   }
 
   std::size_t first = 0;
@@ -154,6 +170,7 @@ CrudResult list_items(const CrudCollection& collection, const TextMap& query) {
   std::vector<ItemText> page;
   page.reserve(end - first);
   for (std::size_t i = first; i < end; ++i) page.push_back(*kept[i]);
+  kept.clear();
   CrudResult result{200, {}, std::move(page)};
   result.headers.emplace_back("X-Total-Count", std::to_string(total));
   result.headers.emplace_back("Access-Control-Expose-Headers", "X-Total-Count");
