@@ -16,26 +16,6 @@ inline std::size_t collect_body(char* data, std::size_t size, std::size_t count,
   return size * count;
 }
 
-// The body's size; a failed request ends the benchmark.
-inline std::size_t fresh_curl_get(const std::string& url) {
-  CURL* easy = curl_easy_init();
-  std::string body;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(easy);
-  curl_easy_cleanup(easy);
-  if (code != CURLE_OK) {
-    std::fprintf(stderr, "curl: %s\n", curl_easy_strerror(code));
-    std::exit(1);
-  }
-  return body.size();
-}
-
 // Keeps one easy handle for all its requests; each still opens a fresh connection.
 class ReusedCurl {
  public:
@@ -67,5 +47,10 @@ class ReusedCurl {
   CURL* easy_;
   std::string body_;
 };
+
+// A fresh handle for the one request.
+inline std::size_t fresh_curl_get(const std::string& url) {
+  return ReusedCurl().get(url);
+}
 
 }  // namespace bench
