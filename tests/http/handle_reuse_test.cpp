@@ -15,9 +15,12 @@ using namespace std::chrono_literals;
 // "/wait" never answers, "/slow" answers after a moment, "/r" redirects to "/plain" with a
 // cookie; anything else answers "ok".
 void serve(const ReceivedRequest& request, ServerConnection& connection) {
-  if (request.target == "/wait") return connection.wait_until_stopped();
-  if (request.target == "/slow") std::this_thread::sleep_for(150ms);
-  if (request.target == "/r")
+  // Every URL goes out with a query, empty when the request has none.
+  const std::string_view path =
+      std::string_view(request.target).substr(0, request.target.find('?'));
+  if (path == "/wait") return connection.wait_until_stopped();
+  if (path == "/slow") std::this_thread::sleep_for(150ms);
+  if (path == "/r")
     return connection.write(
         http_response(302, {{"Location", "/plain"}, {"Set-Cookie", "jar=1"}}, ""));
   connection.write(http_response(200, {{"Content-Type", "text/plain"}}, "ok"));
