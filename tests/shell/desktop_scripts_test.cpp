@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The script engine keeps small allocations of its own for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjavascriptcoregtk\n";
+}
+#endif
+
 namespace quorvelin {
 namespace {
 
@@ -19,7 +26,9 @@ struct Received {
 // Runs every script of the batch in a real script engine, with a receiver that joins pieces as
 // the page does, and gives what it received and the scripts' sizes.
 std::vector<Received> run_in_page(std::vector<PageFrame> frames, std::vector<std::size_t>* sizes) {
-  JSCContext* context = jsc_context_new();
+  // One engine for the whole program, never torn down: the engine's teardown runs libstdc++ code
+  // that the sanitizer build has instrumented, whose type checks do not know the engine's types.
+  static JSCContext* const context = jsc_context_new();
   const char* page = R"JS(
     var window = globalThis, got = [], pieces = [];
     window.__quorvelinReceive = (text, more) => {
@@ -50,7 +59,6 @@ std::vector<Received> run_in_page(std::vector<PageFrame> frames, std::vector<std
     for (JSCValue* value : {count, text, entry}) g_object_unref(value);
   }
   for (JSCValue* value : {length, got}) g_object_unref(value);
-  g_object_unref(context);
   return received;
 }
 
