@@ -209,9 +209,10 @@ describe.skipIf(skipped !== null)("the window", () => {
     await window.press("button", "Maximize");
     await until("maximised again", async () => (await geometry()).width === maximised.width);
     await window.press("button", "Minimize");
-    await until("minimised", async () => (await geometry()).visible === "hidden");
+    // Asked of X, not of the page: a hidden page may hold a script until it is shown again.
+    await until("minimised", () => !window.shown());
     window.xdotool("windowactivate", window.xWindow());
-    await until("shown again", async () => (await geometry()).visible === "visible");
+    await until("shown again", async () => window.shown() && (await geometry()).visible === "visible");
   });
 
   it("asks about unsaved tabs at every close, the title bar's and the window manager's, and Cancel keeps the window", async () => {

@@ -223,6 +223,12 @@ export class Window {
     return id;
   }
 
+  /** Whether the program's window is on screen: a minimised one is not, whatever its page says. */
+  shown(): boolean {
+    const found = spawnSync("/usr/bin/xdotool", ["search", "--onlyvisible", "--pid", String(this.pid)], { encoding: "utf8", timeout: 10_000 });
+    return found.stdout.trim() !== "";
+  }
+
   xdotool(...args: string[]): void {
     const ran = spawnSync("/usr/bin/xdotool", args, { encoding: "utf8", timeout: 20_000 });
     if (ran.status !== 0) throw new Error(`xdotool ${args.join(" ")}: ${ran.stderr}`);
