@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 echo "building the renderer benchmark..."
 g++ -std=c++20 -O2 -DNDEBUG -I"$root/src" "$here/render_bench.cpp" "$root"/src/mock/template/*.cpp \
-  "$root"/src/json/*.cpp "$root"/src/text/*.cpp "$root"/src/core/uuid.cpp -o "$work/render_bench" \
+  "$root"/src/json/*.cpp "$root"/src/text/*.cpp "$root"/src/core/uuid.cpp \
+  "$root"/src/platform/memory.cpp -o "$work/render_bench" \
   $(pkg-config --libs icu-uc) -lfmt
 
 echo "installing handlebars into a temporary folder..."
