@@ -99,6 +99,11 @@ asio::ssl::context make_upstream_tls_context() {
 }
 
 awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTarget target) {
+  if (auto& ahead = connection.upstream; ahead && ahead->failed_ahead && ahead->target == target) {
+    Failure failure = std::move(*ahead->failed_ahead);
+    ahead.reset();
+    co_return failure;
+  }
   connection.upstream.reset();
   if (connection.aborted) co_return fail(std::string(kStoppingReason));
   auto& upstream = connection.upstream =
@@ -108,6 +113,16 @@ awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTa
   if (opened && upstream->target.tls) opened = co_await handshake(*upstream, *connection.engine);
   if (!opened) connection.upstream.reset();
   co_return opened;
+}
+
+awaitable<> open_upstream_ahead(ClientConnection& connection, UpstreamTarget target) {
+  UpstreamTarget kept = target;
+  auto opened = co_await open_upstream(connection, std::move(target));
+  if (opened) co_return;
+  auto& failed = connection.upstream =
+      std::make_unique<Upstream>(connection.stream.get_executor(), std::move(kept));
+  failed->failed_ahead = opened.failure();
+  failed->reusable = false;
 }
 
 }  // namespace quorvelin::proxy
