@@ -91,6 +91,7 @@ asio::ssl::context make_upstream_tls_context() {
   SSL_CTX* native = context.native_handle();
   SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
   SSL_CTX_set_options(native, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+  prefer_aes128_suites(native);
   // The system's trusted roots; SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
   SSL_CTX_set_default_verify_paths(native);
   SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);

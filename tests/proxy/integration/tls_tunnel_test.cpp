@@ -1,6 +1,6 @@
 // Intercepted TLS tunnels and their server connections: opened while the client shakes hands,
 // resuming the server's TLS sessions only for the same host and port, tunnel after tunnel and
-// side by side.
+// side by side; the suites the leaf's handshake settles on.
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -151,6 +151,26 @@ TEST_F(TlsTunnels, TunnelsSideBySideEachResumeAndOnlyForTheirHost) {
   EXPECT_EQ(get(*other_name, "/hello").first, 200);
   EXPECT_EQ(upstream.connections_accepted(), 2 * kSideBySide + 1);
   EXPECT_EQ(upstream.resumed_handshakes(), kSideBySide);
+}
+
+// The leaf's handshake settles on AES-128-GCM, whose key schedule is the cheaper, unless the
+// client puts ChaCha20 first (as those without AES in hardware do).
+TEST_F(TlsTunnels, ClientsGetAes128UnlessTheyPutChaChaFirst) {
+  UpstreamServer upstream(tls_presenting(Pki::Leaf::Loopback));
+  std::string authority = "127.0.0.1:" + std::to_string(upstream.port());
+  auto suite_of = [](ClientTls& tls) {
+    return std::string(SSL_CIPHER_get_name(SSL_get_current_cipher(tls.native_handle())));
+  };
+  auto usual = shake_hands(authority);
+  ASSERT_TRUE(usual);
+  EXPECT_EQ(suite_of(*usual), "TLS_AES_128_GCM_SHA256");
+
+  SSL_CTX_set_ciphersuites(client_tls_.native_handle(),
+                           "TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256");
+  auto chacha_first = shake_hands(authority);
+  ASSERT_TRUE(chacha_first);
+  EXPECT_EQ(suite_of(*chacha_first), "TLS_CHACHA20_POLY1305_SHA256");
+  EXPECT_EQ(get(*chacha_first, "/hello").first, 200);
 }
 
 // A server connection that failed while the client shook hands answers the request with 502;
