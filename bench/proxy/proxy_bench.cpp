@@ -59,6 +59,16 @@ void answer_requests(Stream& stream) {
   }
 }
 
+// The TLS upstream's handshakes, and those of them that resumed a session.
+struct HandshakeCount {
+  long handshakes = 0, resumed = 0;
+};
+std::atomic<long> upstream_handshakes{0};
+std::atomic<long> upstream_resumed{0};
+HandshakeCount upstream_handshakes_now() {
+  return {upstream_handshakes.load(), upstream_resumed.load()};
+}
+
 // A keep-alive upstream on 127.0.0.1, plain or TLS.
 std::unique_ptr<quorvelin::testing::LoopbackServer> start_upstream(asio::io_context& io,
                                                                    asio::ssl::context* tls) {
@@ -69,7 +79,10 @@ std::unique_ptr<quorvelin::testing::LoopbackServer> start_upstream(asio::io_cont
     asio::ssl::stream<tcp::socket&> stream(socket, *tls);
     beast::error_code error;
     stream.handshake(asio::ssl::stream_base::server, error);
-    if (!error) answer_requests(stream);
+    if (error) return;
+    ++upstream_handshakes;
+    if (SSL_session_reused(stream.native_handle())) ++upstream_resumed;
+    answer_requests(stream);
   });
 }
 
@@ -517,9 +530,13 @@ int main(int argc, char** argv) {
       return make;
     });
 
+  // What the proxy's server handshakes were while its tunnels were measured.
+  HandshakeCount before_ours, after_ours;
   if (tunnels)
     fresh = compare("HTTPS, a new tunnel per request", clients, seconds, [&](int via) {
       std::function<std::function<bool()>()> make;
+      if (via == 1) before_ours = upstream_handshakes_now();
+      if (via == 2) after_ours = upstream_handshakes_now();
       if (via == 2 && !with_mitm_tls) return make;
       auto [trust, proxy_at] = tls_route(via);
       make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
@@ -531,6 +548,11 @@ int main(int argc, char** argv) {
       };
       return make;
     });
+
+  if (fresh)
+    std::printf("  server sessions resumed through the proxy: %ld of %ld handshakes\n",
+                after_ours.resumed - before_ours.resumed,
+                after_ours.handshakes - before_ours.handshakes);
 
   // New hosts only: every call issues and signs a certificate.
   std::optional<double> per_host_ms;

@@ -1,10 +1,11 @@
 #pragma once
-// Owning handles for the OpenSSL objects the proxy makes, the text of OpenSSL's last error, and
-// adding an extension to a certificate being built.
+// Owning handles for the OpenSSL objects the proxy makes, the text of OpenSSL's last error,
+// adding an extension to a certificate being built, and the TLS 1.3 suites both sides offer.
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -46,6 +47,14 @@ inline bool add_extension(X509* certificate, X509* issuer, int nid, const char* 
   X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
   ExtensionHandle extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
   return extension && X509_add_ext(certificate, extension.get(), -1) == 1;
+}
+
+// The three TLS 1.3 suites, AES-128-GCM first: its SHA-256 key schedule costs a handshake half
+// what SHA-384's does. ChaCha20 stays for clients that put it first (no AES in hardware). Should
+// OpenSSL refuse the list, its default order stays.
+inline void prefer_aes128_suites(SSL_CTX* context) {
+  SSL_CTX_set_ciphersuites(
+      context, "TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_256_GCM_SHA384");
 }
 
 }  // namespace quorvelin::proxy

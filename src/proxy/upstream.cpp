@@ -91,6 +91,7 @@ asio::ssl::context make_upstream_tls_context() {
   SSL_CTX* native = context.native_handle();
   SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
   SSL_CTX_set_options(native, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+  prefer_aes128_suites(native);
   // The system's trusted roots; SSL_CERT_FILE and SSL_CERT_DIR are honoured here.
   SSL_CTX_set_default_verify_paths(native);
   SSL_CTX_set_verify(native, SSL_VERIFY_PEER, nullptr);
@@ -99,6 +100,11 @@ asio::ssl::context make_upstream_tls_context() {
 }
 
 awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTarget target) {
+  if (auto& ahead = connection.upstream; ahead && ahead->failed_ahead && ahead->target == target) {
+    Failure failure = std::move(*ahead->failed_ahead);
+    ahead.reset();
+    co_return failure;
+  }
   connection.upstream.reset();
   if (connection.aborted) co_return fail(std::string(kStoppingReason));
   auto& upstream = connection.upstream =
@@ -108,6 +114,16 @@ awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTa
   if (opened && upstream->target.tls) opened = co_await handshake(*upstream, *connection.engine);
   if (!opened) connection.upstream.reset();
   co_return opened;
+}
+
+awaitable<> open_upstream_ahead(ClientConnection& connection, UpstreamTarget target) {
+  UpstreamTarget kept = target;
+  auto opened = co_await open_upstream(connection, std::move(target));
+  if (opened) co_return;
+  auto& failed = connection.upstream =
+      std::make_unique<Upstream>(connection.stream.get_executor(), std::move(kept));
+  failed->failed_ahead = opened.failure();
+  failed->reusable = false;
 }
 
 }  // namespace quorvelin::proxy

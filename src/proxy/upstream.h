@@ -31,6 +31,8 @@ struct Upstream {
   std::optional<asio::ssl::stream<beast::tcp_stream&>> tls;  // over `tcp`, for https targets
   beast::flat_buffer buffer;
   bool reusable = true;
+  // Stands for an opening ahead of the first request that failed: why (see open_upstream_ahead).
+  std::optional<Failure> failed_ahead;
 };
 
 // The trust settings of upstream TLS, made once per run.
@@ -40,6 +42,12 @@ asio::ssl::context make_upstream_tls_context();
 // of the one it had; on failure it has none. Refuses the proxy's own address, and any target
 // once the proxy is stopping.
 awaitable<Expected<void>> open_upstream(ClientConnection& connection, UpstreamTarget target);
+
+// Opens `connection.upstream` to `target` before the request that will go there has come, so
+// that the connect and handshake overlap what the client does meanwhile. Opened, it is reused as
+// a kept-alive one would be; failed, the next open_upstream to that target answers its failure
+// rather than trying again.
+awaitable<> open_upstream_ahead(ClientConnection& connection, UpstreamTarget target);
 
 class BodyPassOn;
 

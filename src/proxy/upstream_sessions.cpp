@@ -19,12 +19,16 @@ int tag_index() {
   return index;
 }
 
-// Takes the session over (answers 1) when the connection is tagged.
+// Keeps a copy when the connection is tagged. A copy, since the session handed over stays the
+// connection's own, which OpenSSL marks unresumable when the connection is freed without a
+// close_notify: TLS has not asked that of a session since 1.1, and the proxy closes server
+// connections when their client goes.
 int on_new_session(SSL* ssl, SSL_SESSION* session) {
   auto* tag = static_cast<Tag*>(SSL_get_ex_data(ssl, tag_index()));
   if (!tag) return 0;
-  tag->sessions->keep(tag->target, SessionHandle(session));
-  return 1;
+  if (SessionHandle copy(SSL_SESSION_dup(session)); copy)
+    tag->sessions->keep(tag->target, std::move(copy));
+  return 0;
 }
 
 }  // namespace
@@ -43,8 +47,8 @@ SessionHandle UpstreamSessions::take(const std::string& target) {
   std::lock_guard lock(mutex_);
   auto found = by_target_.find(target);
   if (found == by_target_.end()) return nullptr;
-  SessionHandle session = std::move(found->second.front());
-  found->second.pop_front();
+  SessionHandle session = std::move(found->second.back());
+  found->second.pop_back();
   if (found->second.empty()) by_target_.erase(found);
   return session;
 }

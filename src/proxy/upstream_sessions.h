@@ -2,7 +2,9 @@
 // TLS sessions of the servers the proxy forwards to, kept so that a new connection to a server
 // resumes its session instead of a full handshake (the certificate chain decoded and checked
 // again). A session is kept only from a verified handshake and offered only to the same host and
-// port; each is used once, as TLS 1.3 asks of its tickets.
+// port; each is used once, as TLS 1.3 asks of its tickets. Several are kept per server, so that
+// tunnels opened side by side each find one: a server issues its TLS 1.3 tickets after the
+// handshake, one or two a connection, and each comes through the new-session callback.
 
 #include <openssl/ssl.h>
 
@@ -27,12 +29,13 @@ class UpstreamSessions {
   // must outlive it.
   static void tag(SSL* ssl, UpstreamSessions& sessions, const std::string& target);
 
-  // A kept session for `target`, taken out of the cache; null when there is none.
+  // The newest kept session for `target`, taken out of the cache; null when there is none.
   SessionHandle take(const std::string& target);
   void keep(const std::string& target, SessionHandle session);
 
  private:
-  static constexpr std::size_t kPerTarget = 4;
+  // Beyond twice the connections a client opens to one server at once (browsers: 6).
+  static constexpr std::size_t kPerTarget = 16;
   static constexpr std::size_t kTargets = 1000;
 
   std::mutex mutex_;
