@@ -11,9 +11,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "support/client_calls.h"
 #include "support/headless_backend.h"
 #include "support/loopback_server.h"
+#include "support/temp_folder.h"
 #include "support/test_server.h"
 
 namespace quorvelin {
@@ -259,6 +262,48 @@ TEST(PageFlood, AnAnswerWaitsBehindABoundedShareOfAFlood) {
   EXPECT_LT(flood_bytes, limits.paced_bytes + 16 * 1024)
       << "the answer waited behind more of the flood than the bound";
   page.call("ws_disconnect", {{"connectionId", "flood"}});
+}
+
+// The application data folder lies in a fresh folder while one stands.
+class FreshDataHome {
+ public:
+  FreshDataHome() {
+    if (const char* previous = std::getenv("XDG_DATA_HOME")) previous_ = previous;
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+  }
+  ~FreshDataHome() {
+    if (previous_)
+      ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  testing::TempFolder folder_;
+  std::optional<std::string> previous_;
+};
+
+// A long text answer (the mock store, quoted where it was read) reaches the page as it was
+// saved, escapes and all, and the page's next answer follows it.
+TEST(PageAnswers, ALongTextAnswerArrivesAsSavedAndTheNextFollowsIt) {
+  FreshDataHome home;
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell(), test_limits());
+  ReadingPage page(server.port(), server.secret());
+  ASSERT_TRUE(page.admitted());
+  const std::string piece = R"({"name":"a \"quoted\" C:\\path","body":"line\nnext ção ✓ 😀"},)";
+  std::string store = std::string("\x01\x1f\n\t{", 5);
+  while (store.size() < 3 * kMB) store += piece;
+  store += "\"}";
+  const int saved = page.call("save_mock_store", {{"data", store}});
+  ASSERT_TRUE(page.answer(saved, 30s));
+  const int loaded = page.call("load_mock_store");
+  const int next = page.call("updates_enabled");
+  auto answer = page.answer(loaded, 60s);
+  ASSERT_TRUE(answer) << (page.closed() ? "the socket closed" : "no answer");
+  ASSERT_TRUE(answer->contains("ok")) << answer->dump().substr(0, 200);
+  EXPECT_TRUE((*answer)["ok"] == store) << "the text changed on its way";
+  EXPECT_TRUE(page.answer(next, 10s));
 }
 
 // A page that asks for many large answers and then reads nothing is given up by the stall rule
