@@ -306,6 +306,45 @@ TEST(PageAnswers, ALongTextAnswerArrivesAsSavedAndTheNextFollowsIt) {
   EXPECT_TRUE(page.answer(next, 10s));
 }
 
+// The calls started where they are delivered hold up no other call: a request that waits for
+// its server, one whose certificate file must be read first (which starts as a task) and one
+// whose arguments fail are each answered in their own time, the page's other calls meanwhile.
+TEST(PageAnswers, CallsStartedWhereTheyAreDeliveredHoldUpNoOtherCall) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell(), test_limits());
+  ReadingPage page(server.port(), server.secret());
+  ASSERT_TRUE(page.admitted());
+  std::unique_ptr<testing::LoopbackServer> silent;
+  silent = std::make_unique<testing::LoopbackServer>([&](int) { silent->wait_until_stopped(); });
+  const int held = page.call("execute_http_request",
+                             execute_args("http://" + silent->authority() + "/", "held"));
+  Json with_certificate = testing::request_json("http://" + silent->authority() + "/", "GET", "c");
+  with_certificate["certificate"] = {{"path", "/nonexistent/client.p12"}, {"password", nullptr}};
+  const int certificate = page.call("execute_http_request", {{"request", with_certificate}});
+  const int wrong = page.call("execute_http_request", {{"request", "not a record"}});
+  const int other = page.call("updates_enabled");
+  ASSERT_TRUE(page.answer(other, 10s)) << "a call waited behind a request";
+
+  auto read_failed = page.answer(certificate, 10s);
+  ASSERT_TRUE(read_failed);
+  EXPECT_EQ((*read_failed)["ok"]["statusText"], "Error");
+  EXPECT_TRUE((*read_failed)["ok"]["error"].get<std::string>().starts_with("File Error: "));
+  auto refused = page.answer(wrong, 10s);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE((*refused)["err"].get<std::string>().starts_with(
+      "invalid args `request` for command `execute_http_request`: invalid type: "));
+
+  EXPECT_FALSE(page.answer(held, 200ms)) << "the silent server answered";
+  const int cancel = page.call("cancel_http_request", {{"requestId", "held"}});
+  auto cancelled = page.answer(held, 10s);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ((*cancelled)["ok"]["statusText"], "Cancelled");
+  auto cancel_answer = page.answer(cancel, 10s);
+  ASSERT_TRUE(cancel_answer);
+  EXPECT_TRUE((*cancel_answer)["ok"].is_null());
+  silent->stop();
+}
+
 // A page that asks for many large answers and then reads nothing is given up by the stall rule
 // though nothing more comes for it, and everything that waited for it is freed.
 TEST(PageStall, APageThatStopsReadingIsGivenUpAndWhatWaitedIsFreed) {
