@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -55,13 +54,14 @@ void release_free_memory() {
 void reserve_large(std::string& text, std::size_t size) {
   if (text.capacity() >= size) return;
   constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-  if (size < kHugePage / 4) return text.reserve(size);
-  // Whole huge pages, at least three so that the allocator maps the block on its own: a mapping
+  // Below the allocator's mapping threshold the room comes from an arena, which keeps what it
+  // was given before: memory already in use costs nothing to fault in again.
+  if (size < static_cast<std::size_t>(kMmapThreshold)) return text.reserve(size);
+  // A block mapped on its own comes fresh from the system: in whole huge pages, since a mapping
   // whose length is a multiple of a huge page starts on a huge-page boundary, and then every page
   // of the block can be one. The allocator's few bytes of bookkeeping share its first page.
   constexpr std::size_t kBookkeeping = 32;
-  const std::size_t pages =
-      std::max<std::size_t>(3, (size + kBookkeeping + kHugePage - 1) / kHugePage);
+  const std::size_t pages = (size + kBookkeeping + kHugePage - 1) / kHugePage;
   text.reserve(pages * kHugePage - kBookkeeping);
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto data = reinterpret_cast<std::uintptr_t>(text.data());
