@@ -328,6 +328,7 @@ int calls(const std::string& program) {
 }
 
 int answers(const std::string& program) {
+  constexpr int kAnswerRounds = 5;
   const auto data_home =
       std::filesystem::temp_directory_path() / ("bridge-bench-" + std::to_string(getpid()));
   const auto store = data_home / "invalid.tolvaro.quorvelin" / "mock-servers.json";
@@ -363,7 +364,9 @@ int answers(const std::string& program) {
     }
     double ours = 1e18, theirs = 1e18;
     std::size_t size = 0;
-    for (int round = 0; round < 3; ++round) {
+    // The best of several rounds, each side in turn: on a shared machine one round in a few
+    // meets another program's burst.
+    for (int round = 0; round < kAnswerRounds; ++round) {
       auto start = Clock::now();
       page.send(R"({"id":)" + std::to_string(++id) + R"(,"cmd":"load_mock_store","args":{}})");
       size = page.answer(id).size();

@@ -158,7 +158,7 @@ void load_mock_store(AppHandle& app, Reply reply) {
     auto text = mock::load_store(folder);
     if (!text) return answer.reject(text.error());
     if (!*text) return answer.resolve_null();
-    answer.resolve_text(**text);
+    answer.resolve_text_in_place(std::move(**text));
   });
 }
 

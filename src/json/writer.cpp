@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "json/number_form.h"
 #include "platform/memory.h"
 #include "text/ascii.h"
@@ -41,9 +45,24 @@ std::string_view ascii_escape(char c, char (&unicode)[6]) {
   return {unicode, 6};
 }
 
-// Where the run of ASCII bytes from `i` that need no escape ends, eight bytes at a time: an
-// answer of many megabytes is almost all such runs.
+// Where the run of ASCII bytes from `i` that need no escape ends, sixteen bytes at a time (eight
+// where the processor has no vector registers): an answer of many megabytes is almost all such
+// runs, and is walked twice, measured and then written.
 std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // Signed, the bytes from 0x80 on are below the space too.
+    const __m128i special =
+        _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (const int found = _mm_movemask_epi8(special))
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   auto has_byte_below = [](std::uint64_t word, std::uint8_t n) {
@@ -158,7 +177,7 @@ void escape_contents(Out& out, std::string_view text) {
         continue;
       }
       flush_run();
-      out.append(text::kReplacementCharacter.data(), text::kReplacementCharacter.size());
+      out.replacement();
       i += text::invalid_sequence_length(rest);
     } else {
       flush_run();
@@ -175,12 +194,42 @@ void escape_contents(Out& out, std::string_view text) {
 struct Appender {
   std::string& out;
   void append(const char* bytes, std::size_t size) { out.append(bytes, size); }
+  void replacement() { out.append(text::kReplacementCharacter); }
 };
 
 struct Counter {
   std::size_t size = 0;
+  bool replaced = false;
   void append(const char*, std::size_t bytes) { size += bytes; }
+  void replacement() {
+    size += text::kReplacementCharacter.size();
+    replaced = true;
+  }
 };
+
+// The last byte before `end` that is written as an escape, in a text of well-formed UTF-8 (whose
+// bytes from 0x80 on are all written as they are); npos when there is none.
+std::size_t last_escaped_before(const char* data, std::size_t end) {
+  std::size_t i = end;
+#ifdef __SSE2__
+  const __m128i last_control = _mm_set1_epi8(0x1f);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i >= 16; i -= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
+    const __m128i special = _mm_or_si128(
+        control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (const int found = _mm_movemask_epi8(special))
+      return i - 16 + static_cast<std::size_t>(31 - __builtin_clz(static_cast<unsigned>(found)));
+  }
+#endif
+  while (i > 0) {
+    const auto byte = static_cast<unsigned char>(data[--i]);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return i;
+  }
+  return std::string_view::npos;
+}
 
 // From this length on a text that may not fit is measured before it is written: an escape past
 // the room made for it would move all that was written so far, and hold it twice meanwhile.
@@ -211,6 +260,33 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
   append_string_contents(out, text);
   out.push_back('"');
+}
+
+bool quote_in_place(std::string& text) {
+  Counter measured;
+  escape_contents(measured, text);
+  if (measured.replaced || text.capacity() < measured.size + 2) return false;
+  // From the end backwards, each run moves once to where it ends up, the escape before it
+  // written after it has moved: what is still to be moved always lies before what is written.
+  std::size_t from = text.size();
+  text.resize(measured.size + 2);
+  char* data = text.data();
+  std::size_t to = measured.size + 1;
+  data[to] = '"';
+  for (;;) {
+    const std::size_t escaped = last_escaped_before(data, from);
+    const std::size_t run_begin = escaped == std::string_view::npos ? 0 : escaped + 1;
+    to -= from - run_begin;
+    std::memmove(data + to, data + run_begin, from - run_begin);
+    if (escaped == std::string_view::npos) break;
+    char unicode[6];
+    const std::string_view escape = ascii_escape(data[escaped], unicode);
+    to -= escape.size();
+    std::memcpy(data + to, escape.data(), escape.size());
+    from = escaped;
+  }
+  data[0] = '"';
+  return true;
 }
 
 std::string to_text(const Json& value, Style style) {

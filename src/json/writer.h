@@ -18,6 +18,10 @@ enum class Style { Compact, Pretty };
 void append_string(std::string& out, std::string_view text);
 // The same without the quotes, for a string written piece by piece.
 void append_string_contents(std::string& out, std::string_view text);
+// Turns `text` into its quoted JSON string in its own room, when the room holds it and the text
+// is well-formed UTF-8 (nothing in it to replace); otherwise false, and `text` is unchanged. A
+// long text is then never held twice.
+bool quote_in_place(std::string& text);
 // How many bytes append_string_contents writes for `text`.
 std::size_t escaped_size(std::string_view text);
 // Makes room for `out` to hold `size` bytes, in memory fit for a text of many megabytes.

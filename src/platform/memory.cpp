@@ -53,12 +53,22 @@ void release_free_memory() {
 
 void reserve_large(std::string& text, std::size_t size) {
   if (text.capacity() >= size) return;
-  text.reserve(size);
-  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-  if (text.capacity() - text.size() < 4 * kHugePage) return;
-  auto first = (reinterpret_cast<std::uintptr_t>(text.data() + text.size()) + kHugePage - 1) &
-               ~(kHugePage - 1);
-  auto end = reinterpret_cast<std::uintptr_t>(text.data() + text.capacity()) & ~(kHugePage - 1);
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  // Below the allocator's mapping threshold the room comes from an arena, which keeps what it
+  // was given before: memory already in use costs nothing to fault in again.
+  if (size < static_cast<std::size_t>(kMmapThreshold)) return text.reserve(size);
+  // A block mapped on its own comes fresh from the system: in whole huge pages, since a mapping
+  // whose length is a multiple of a huge page starts on a huge-page boundary, and then every page
+  // of the block can be one. The allocator's few bytes of bookkeeping share its first page.
+  constexpr std::size_t kBookkeeping = 32;
+  const std::size_t pages = (size + kBookkeeping + kHugePage - 1) / kHugePage;
+  text.reserve(pages * kHugePage - kBookkeeping);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto data = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t block_begin = data & ~(page - 1);
+  const std::uintptr_t block_end = (data + text.capacity() + 1 + page - 1) & ~(page - 1);
+  const std::uintptr_t first = (block_begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = block_end & ~(kHugePage - 1);
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 

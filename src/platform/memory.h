@@ -26,8 +26,9 @@ void tune_allocator();
 // after each small free.
 void release_free_memory();
 
-// Makes room for `text` to hold `size` bytes. Room for many megabytes is taken in huge pages
-// where the system offers them: filling it page by page costs more in faults than in copying.
+// Makes room for `text` to hold `size` bytes. Room of many megabytes is taken in whole huge
+// pages where the system offers them: filling it page by page costs more in faults than in
+// copying. Up to a huge page more is reserved than asked; only what is filled is resident.
 void reserve_large(std::string& text, std::size_t size);
 
 // While one stands, a free that joins the free end of its arena hands that end back at once,

@@ -32,6 +32,11 @@ void Reply::resolve_text(std::string_view text) {
   resolve(quoted(text));
 }
 
+void Reply::resolve_text_in_place(std::string text) {
+  if (!json::quote_in_place(text)) return resolve_text(text);
+  resolve(std::move(text));
+}
+
 void Reply::reject(std::string_view error_text) {
   if (auto sink = std::exchange(sink_, nullptr)) sink(false, quoted(error_text));
 }

@@ -25,6 +25,9 @@ class Reply {
   void resolve_null() { resolve("null"); }
   void resolve_bool(bool value) { resolve(value ? "true" : "false"); }
   void resolve_text(std::string_view text);
+  // The same for a text the reply may take: a long one is quoted in its own room where it fits,
+  // not copied.
+  void resolve_text_in_place(std::string text);
   // The rejection carries the text as a JSON string.
   void reject(std::string_view error_text);
 

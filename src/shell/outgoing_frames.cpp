@@ -7,7 +7,7 @@ namespace quorvelin {
 OutgoingFrames::Pushed OutgoingFrames::wake_or_queue() {
   if (writing_) return Pushed::queued;
   writing_ = true;
-  progress_at_ = Clock::now();
+  progress_at_ = now_();
   return Pushed::wake_writer;
 }
 
@@ -66,7 +66,7 @@ OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> fr
 }
 
 bool OutgoingFrames::stalled() const {
-  return writing_ && Clock::now() - progress_at_ > limits_.stall;
+  return writing_ && now_() - progress_at_ > limits_.stall;
 }
 
 bool OutgoingFrames::give_up_if_stalled() {
@@ -136,7 +136,7 @@ OutgoingFrames::Batch OutgoingFrames::take(Take take) {
   std::vector<Resume> released;
   {
     std::lock_guard lock(mutex_);
-    progress_at_ = Clock::now();
+    progress_at_ = now_();
     if (closed_) {
       writing_ = false;
       return batch;
@@ -176,7 +176,7 @@ OutgoingFrames::Batch OutgoingFrames::take(Take take) {
 
 void OutgoingFrames::note_progress() {
   std::lock_guard lock(mutex_);
-  progress_at_ = Clock::now();
+  progress_at_ = now_();
 }
 
 void OutgoingFrames::close() {

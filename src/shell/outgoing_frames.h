@@ -46,8 +46,11 @@ class OutgoingFrames {
   using Limits = FrameFlowLimits;
 
   using Resume = ResumeProducer;
+  using Clock = std::chrono::steady_clock;
+  // The clock the stall rule reads; tests pass one they move by hand.
+  using Now = Clock::time_point (*)();
 
-  explicit OutgoingFrames(Limits limits = {}) : limits_(limits) {}
+  explicit OutgoingFrames(Limits limits = {}, Now now = &Clock::now) : limits_(limits), now_(now) {}
 
   enum class Kind { answer, message };
 
@@ -120,8 +123,6 @@ class OutgoingFrames {
     PageFrame frame;
     Ordered kind;
   };
-  using Clock = std::chrono::steady_clock;
-
   // Under the lock.
   Pushed wake_or_queue();
   void clear();
@@ -131,6 +132,7 @@ class OutgoingFrames {
   std::vector<Resume> released_waiters();
 
   const Limits limits_;
+  const Now now_;
   mutable std::mutex mutex_;
   std::deque<Frame> ordered_;  // answers, messages and paced events, in order
   std::deque<std::string> observations_;

@@ -17,6 +17,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "json/json.h"
@@ -39,6 +40,13 @@ constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 constexpr std::size_t kWritePieceBytes = PageFrame::kPieceBytes;
 constexpr int kUnsentSocketBytes = 128 * 1024;
+
+// How much of what was written the kernel may hold before it has sent it to the page.
+void set_unsent_bound(WsStream& ws, int bytes) {
+  auto& socket = beast::get_lowest_layer(ws).socket();
+  if (socket.is_open())
+    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
 
 bool same_secret(std::string_view given, std::string_view secret) {
   return given.size() == secret.size() &&
@@ -157,10 +165,31 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     WsStream* ws_;
   };
 
+  // While a long frame is written the kernel may hold all of it that fits unsent: nothing
+  // written after it can overtake it anyway, and handing it over in shares of the small bound
+  // would wake this thread for each share, at the page's pace. What follows it meets the small
+  // bound again.
+  class RoomForLongFrame {
+   public:
+    RoomForLongFrame(WsStream& ws, std::size_t frame_size)
+        : ws_(frame_size > std::size_t{kUnsentSocketBytes} ? &ws : nullptr) {
+      if (ws_) set_unsent_bound(*ws_, std::numeric_limits<int>::max());
+    }
+    ~RoomForLongFrame() {
+      if (ws_) set_unsent_bound(*ws_, kUnsentSocketBytes);
+    }
+    RoomForLongFrame(const RoomForLongFrame&) = delete;
+    RoomForLongFrame& operator=(const RoomForLongFrame&) = delete;
+
+   private:
+    WsStream* ws_;
+  };
+
   // A long frame goes out in pieces, each one progress: a page that reads a large answer
   // slowly is still reading.
   static awaitable<beast::error_code> write_frame(WsStream& ws, const PageFrame& frame,
                                                   PageBridge& bridge) {
+    RoomForLongFrame room(ws, frame.size());
     const std::array<asio::const_buffer, 3> parts{
         asio::buffer(frame.head), asio::buffer(frame.body), asio::buffer(frame.tail)};
     beast::error_code error;
@@ -206,8 +235,7 @@ awaitable<void> PageSockets::run(beast::tcp_stream stream, http::request<http::e
   auto& socket = beast::get_lowest_layer(*ws).socket();
   beast::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-  const int unsent = kUnsentSocketBytes;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
+  set_unsent_bound(*ws, kUnsentSocketBytes);
   ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws->read_message_max(kMaxTokenFrameBytes);
   // The secret is due within the deadline of the connection, however slowly it came this far.

@@ -62,7 +62,43 @@ TEST(JsonWriter, ALongTextIsWrittenIntoRoomMeasuredForIt) {
   std::string out = as_json_string(text);
   EXPECT_EQ(out.size(), pieces * piece_contents + 2);
   EXPECT_EQ(out.substr(0, short_form.size() - 1), short_form.substr(0, short_form.size() - 1));
-  EXPECT_LT(out.capacity(), out.size() + 64) << "the string grew past its length while written";
+  std::string room;
+  reserve_text(room, out.size());
+  EXPECT_EQ(out.capacity(), room.capacity()) << "the string grew past its room while written";
+}
+
+// A text quoted in its own room reads as the written form, escapes and the bytes of long runs
+// alike; one that has no room, or bytes to replace, is left as it was for the copying form.
+TEST(JsonWriter, ATextIsQuotedInItsOwnRoomWhenItFits) {
+  const std::string long_run(100, 'r');
+  const std::string cases[] = {
+      "",
+      "plain",
+      "\"",
+      "a\"b\\c\nd\te",
+      std::string("\x00\x01\x1f", 3),
+      "ção ✓ 😀 \"quoted\" \x7f /",
+      long_run + "\"" + long_run + "\n" + long_run,
+      "\"" + long_run + "\"",
+      std::string(33, '"') + std::string(17, '\\'),
+  };
+  for (const std::string& text : cases) {
+    std::string room = text;
+    room.reserve(6 * text.size() + 2);
+    const char* const before = room.data();
+    ASSERT_TRUE(quote_in_place(room)) << text;
+    EXPECT_EQ(room, as_json_string(text)) << text;
+    EXPECT_EQ(room.data(), before) << "quoted where it was, not copied";
+  }
+  std::string tight(15, '"');
+  tight.shrink_to_fit();
+  ASSERT_LT(tight.capacity(), 2 * tight.size() + 2);
+  EXPECT_FALSE(quote_in_place(tight)) << "no room for the escapes";
+  EXPECT_EQ(tight, std::string(15, '"'));
+  std::string invalid = "a\xff";
+  invalid.reserve(64);
+  EXPECT_FALSE(quote_in_place(invalid)) << "replacements go the copying way";
+  EXPECT_EQ(invalid, "a\xff");
 }
 
 TEST(JsonWriter, CompactValuesKeepAscendingMemberOrderAndNumberForm) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.h"
+#include "json/writer.h"
 
 namespace quorvelin {
 namespace {
@@ -40,7 +41,9 @@ TEST(ResultRecords, ALargeBodyIsWrittenIntoRoomForTheWholeRecord) {
   response.setCookies = {{"http://h/", "a=\"1\""}, {"http://h/b", "b=2"}};
   const std::string record = http_response_to_json(response);
   EXPECT_EQ(Json::parse(record)["body"], response.body);
-  EXPECT_LT(record.capacity(), record.size() + 512) << "the record grew past its room";
+  std::string room;
+  json::reserve_text(room, record.size() + 512);
+  EXPECT_LE(record.capacity(), room.capacity()) << "the record grew past its room";
 }
 
 TEST(ResultRecords, EventPayloads) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvelin {
@@ -25,6 +24,14 @@ int fill_with_events(OutgoingFrames& frames, std::size_t size) {
     ++queued;
   return queued;
 }
+
+// The stall rule's clock, moved by hand: a loaded machine's scheduler then cannot make a page
+// look stalled, or not, against what the test says.
+struct HandClock {
+  static inline OutgoingFrames::Clock::time_point now{};
+  static OutgoingFrames::Clock::time_point read() { return now; }
+  static void pass(std::chrono::milliseconds time) { now += time; }
+};
 
 std::vector<std::string> texts(const std::vector<PageFrame>& frames) {
   std::vector<std::string> out;
@@ -123,7 +130,7 @@ TEST(OutgoingFrames, WaitingObservationBytesStayBoundedHoweverManyArrive) {
 TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
   OutgoingFrames::Limits limits;
   limits.stall = std::chrono::seconds(1);
-  OutgoingFrames frames(limits);
+  OutgoingFrames frames(limits, &HandClock::read);
   const std::string answer(1 << 20, 'a');
   // Made before the first push, which starts the stall clock: copying them is no page's doing.
   std::vector<PageFrame> waiting(100, PageFrame(answer));
@@ -134,11 +141,11 @@ TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
   EXPECT_EQ(batch.frames.size(), 100u);
   // Writing a long batch, piece by piece, is progress too.
   for (int i = 0; i < 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    HandClock::pass(std::chrono::milliseconds(400));
     frames.note_progress();
     ASSERT_EQ(frames.push(answer, Kind::answer), Pushed::queued) << i;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  HandClock::pass(std::chrono::milliseconds(1200));
   EXPECT_EQ(frames.push_event({"e"}), Pushed::queued) << "observations never end a page";
   EXPECT_EQ(frames.push(answer, Kind::answer), Pushed::fell_behind);
   EXPECT_EQ(frames.queued_bytes(), 0u) << "what waited is let go";
@@ -146,8 +153,8 @@ TEST(OutgoingFrames, AnswersAreNeverDroppedForAPageThatReads) {
   EXPECT_EQ(frames.push_event({"e"}), Pushed::closed);
   EXPECT_TRUE(frames.take().frames.empty());
 
-  OutgoingFrames idle(limits);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  OutgoingFrames idle(limits, &HandClock::read);
+  HandClock::pass(std::chrono::milliseconds(1200));
   EXPECT_EQ(idle.push("a", Kind::answer), Pushed::wake_writer) << "an idle page is not stalled";
 }
 
@@ -157,7 +164,7 @@ TEST(OutgoingFrames, AStalledPageIsGivenUpWithoutAnotherPush) {
   OutgoingFrames::Limits limits;
   limits.stall = std::chrono::milliseconds(200);
   limits.unread_bytes = 10;
-  OutgoingFrames frames(limits);
+  OutgoingFrames frames(limits, &HandClock::read);
   EXPECT_FALSE(frames.give_up_if_stalled()) << "a page with nothing to take is not stalled";
   frames.push(std::string(1000, 'a'), Kind::answer);
   frames.take();  // the writer is stuck in this batch
@@ -165,7 +172,7 @@ TEST(OutgoingFrames, AStalledPageIsGivenUpWithoutAnotherPush) {
   int resumed = 0;
   EXPECT_FALSE(frames.may_read([&] { ++resumed; }));
   EXPECT_FALSE(frames.give_up_if_stalled()) << "not yet";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  HandClock::pass(std::chrono::milliseconds(300));
   EXPECT_TRUE(frames.give_up_if_stalled());
   EXPECT_TRUE(frames.closed());
   EXPECT_EQ(frames.queued_bytes(), 0u);

@@ -11,9 +11,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "support/client_calls.h"
 #include "support/headless_backend.h"
 #include "support/loopback_server.h"
+#include "support/temp_folder.h"
 #include "support/test_server.h"
 
 namespace quorvelin {
@@ -259,6 +262,87 @@ TEST(PageFlood, AnAnswerWaitsBehindABoundedShareOfAFlood) {
   EXPECT_LT(flood_bytes, limits.paced_bytes + 16 * 1024)
       << "the answer waited behind more of the flood than the bound";
   page.call("ws_disconnect", {{"connectionId", "flood"}});
+}
+
+// The application data folder lies in a fresh folder while one stands.
+class FreshDataHome {
+ public:
+  FreshDataHome() {
+    if (const char* previous = std::getenv("XDG_DATA_HOME")) previous_ = previous;
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+  }
+  ~FreshDataHome() {
+    if (previous_)
+      ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  testing::TempFolder folder_;
+  std::optional<std::string> previous_;
+};
+
+// A long text answer (the mock store, quoted where it was read) reaches the page as it was
+// saved, escapes and all, and the page's next answer follows it.
+TEST(PageAnswers, ALongTextAnswerArrivesAsSavedAndTheNextFollowsIt) {
+  FreshDataHome home;
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell(), test_limits());
+  ReadingPage page(server.port(), server.secret());
+  ASSERT_TRUE(page.admitted());
+  const std::string piece = R"({"name":"a \"quoted\" C:\\path","body":"line\nnext ção ✓ 😀"},)";
+  std::string store = std::string("\x01\x1f\n\t{", 5);
+  while (store.size() < 3 * kMB) store += piece;
+  store += "\"}";
+  const int saved = page.call("save_mock_store", {{"data", store}});
+  ASSERT_TRUE(page.answer(saved, 30s));
+  const int loaded = page.call("load_mock_store");
+  const int next = page.call("updates_enabled");
+  auto answer = page.answer(loaded, 60s);
+  ASSERT_TRUE(answer) << (page.closed() ? "the socket closed" : "no answer");
+  ASSERT_TRUE(answer->contains("ok")) << answer->dump().substr(0, 200);
+  EXPECT_TRUE((*answer)["ok"] == store) << "the text changed on its way";
+  EXPECT_TRUE(page.answer(next, 10s));
+}
+
+// The calls started where they are delivered hold up no other call: a request that waits for
+// its server, one whose certificate file must be read first (which starts as a task) and one
+// whose arguments fail are each answered in their own time, the page's other calls meanwhile.
+TEST(PageAnswers, CallsStartedWhereTheyAreDeliveredHoldUpNoOtherCall) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell(), test_limits());
+  ReadingPage page(server.port(), server.secret());
+  ASSERT_TRUE(page.admitted());
+  std::unique_ptr<testing::LoopbackServer> silent;
+  silent = std::make_unique<testing::LoopbackServer>([&](int) { silent->wait_until_stopped(); });
+  const int held = page.call("execute_http_request",
+                             execute_args("http://" + silent->authority() + "/", "held"));
+  Json with_certificate = testing::request_json("http://" + silent->authority() + "/", "GET", "c");
+  with_certificate["certificate"] = {{"path", "/nonexistent/client.p12"}, {"password", nullptr}};
+  const int certificate = page.call("execute_http_request", {{"request", with_certificate}});
+  const int wrong = page.call("execute_http_request", {{"request", "not a record"}});
+  const int other = page.call("updates_enabled");
+  ASSERT_TRUE(page.answer(other, 10s)) << "a call waited behind a request";
+
+  auto read_failed = page.answer(certificate, 10s);
+  ASSERT_TRUE(read_failed);
+  EXPECT_EQ((*read_failed)["ok"]["statusText"], "Error");
+  EXPECT_TRUE((*read_failed)["ok"]["error"].get<std::string>().starts_with("File Error: "));
+  auto refused = page.answer(wrong, 10s);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE((*refused)["err"].get<std::string>().starts_with(
+      "invalid args `request` for command `execute_http_request`: invalid type: "));
+
+  EXPECT_FALSE(page.answer(held, 200ms)) << "the silent server answered";
+  const int cancel = page.call("cancel_http_request", {{"requestId", "held"}});
+  auto cancelled = page.answer(held, 10s);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ((*cancelled)["ok"]["statusText"], "Cancelled");
+  auto cancel_answer = page.answer(cancel, 10s);
+  ASSERT_TRUE(cancel_answer);
+  EXPECT_TRUE((*cancel_answer)["ok"].is_null());
+  silent->stop();
 }
 
 // A page that asks for many large answers and then reads nothing is given up by the stall rule
