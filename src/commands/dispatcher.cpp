@@ -82,15 +82,9 @@ void decode_execute_http_request(AppHandle& app, CommandCall call) {
   with_args(
       call,
       [&](HttpRequest request) {
-        // A client certificate's file is read before the request goes on: that may wait, so
-        // such a request starts as a task.
-        const bool reads_a_file = request.certificate && !request.certificate->path.empty();
-        auto start = [&app, request = std::move(request), reply = std::move(call.reply)]() mutable {
-          commands::execute_http_request(app, std::move(request),
-                                         app.shared_state<http::HttpCancelMap>(), std::move(reply));
-        };
-        if (reads_a_file) return app.runtime().spawn(std::move(start));
-        start();
+        commands::execute_http_request(app, std::move(request),
+                                       app.shared_state<http::HttpCancelMap>(),
+                                       std::move(call.reply));
       },
       record_arg(call, "request", http_request_from_json));
 }
@@ -230,11 +224,7 @@ void decode_save_mock_store(AppHandle& app, CommandCall call) {
       text_arg(call, "data"));
 }
 
-// AtOnce: answered where the call is delivered. HandedOn: started there, since the command's
-// work runs on the HTTP engine's thread or the blocking pool anyway; a worker would only decode
-// its arguments (which waits for nothing) and hand it on, and waking one costs every call more
-// than the rest of the bridge. Task: decoded and run on a worker.
-enum class Answered { AtOnce, HandedOn, Task };
+enum class Answered { AtOnce, Task };
 
 struct Command {
   std::string_view name;
@@ -243,8 +233,8 @@ struct Command {
 };
 
 constexpr std::array<Command, 23> kCommands{{
-    {"execute_http_request", Answered::HandedOn, decode_execute_http_request},
-    {"cancel_http_request", Answered::HandedOn, decode_cancel_http_request},
+    {"execute_http_request", Answered::Task, decode_execute_http_request},
+    {"cancel_http_request", Answered::Task, decode_cancel_http_request},
     {"ws_connect", Answered::Task, decode_ws_connect},
     {"ws_send", Answered::AtOnce, decode_ws_send},
     {"ws_disconnect", Answered::AtOnce, decode_ws_disconnect},
@@ -263,8 +253,8 @@ constexpr std::array<Command, 23> kCommands{{
     {"update_mock_server", Answered::Task, decode_update_mock_server},
     {"reset_mock_server_state", Answered::Task, decode_reset_mock_server_state},
     {"get_mock_servers_status", Answered::Task, decode_get_mock_servers_status},
-    {"load_mock_store", Answered::HandedOn, decode_load_mock_store},
-    {"save_mock_store", Answered::HandedOn, decode_save_mock_store},
+    {"load_mock_store", Answered::Task, decode_load_mock_store},
+    {"save_mock_store", Answered::Task, decode_save_mock_store},
     {"updates_enabled", Answered::AtOnce, decode_updates_enabled},
 }};
 
@@ -284,7 +274,7 @@ const Command* find_command(std::string_view name) {
 bool dispatch(AppHandle& app, CommandCall& call) {
   const Command* command = find_command(call.name);
   if (!command) return false;
-  if (command->answered != Answered::Task) {
+  if (command->answered == Answered::AtOnce) {
     // A failed allocation ends this call, whose reply rejects as it goes, and not the carrier
     // that called it; a task's failure ends only that task.
     try {

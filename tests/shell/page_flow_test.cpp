@@ -306,10 +306,10 @@ TEST(PageAnswers, ALongTextAnswerArrivesAsSavedAndTheNextFollowsIt) {
   EXPECT_TRUE(page.answer(next, 10s));
 }
 
-// The calls started where they are delivered hold up no other call: a request that waits for
-// its server, one whose certificate file must be read first (which starts as a task) and one
-// whose arguments fail are each answered in their own time, the page's other calls meanwhile.
-TEST(PageAnswers, CallsStartedWhereTheyAreDeliveredHoldUpNoOtherCall) {
+// Requests hold up no other call: one that waits for its server, one whose certificate file must
+// be read first and one whose arguments fail are each answered in their own time, the page's
+// other calls meanwhile.
+TEST(PageAnswers, RequestsHoldUpNoOtherCall) {
   HeadlessBackend backend;
   PageSocketServer server(backend.shell(), test_limits());
   ReadingPage page(server.port(), server.secret());
