@@ -301,12 +301,29 @@ async function windowFigures(screen: Screen, port: number, standin: CloudStandin
   return figures;
 }
 
-/** Chromium's renderer processes, as the browser lists them. */
-async function renderers(browser: Browser): Promise<number[]> {
+/** Chromium's renderer processes, as the browser lists them, with the processor time each took so far (s). */
+async function renderers(browser: Browser): Promise<Map<number, number>> {
   const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = (await cdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number }[] };
+  const { processInfo } = (await cdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number; cpuTime: number }[] };
   await cdp.detach();
-  return processInfo.filter((process) => process.type === "renderer").map((process) => process.id);
+  return new Map(processInfo.filter((process) => process.type === "renderer").map((process) => [process.id, process.cpuTime]));
+}
+
+/**
+ * The renderer that runs the page: the one whose processor time grows while the page keeps its
+ * thread busy. The browser keeps others beside it (a spare one for the next site, the blank page's),
+ * which are not the page's memory.
+ */
+async function pageRenderer(browser: Browser, page: Page): Promise<number> {
+  const before = await renderers(browser);
+  await page.evaluate(() => {
+    const end = performance.now() + 400;
+    while (performance.now() < end);
+  });
+  const after = await renderers(browser);
+  const grown = [...after].map(([pid, time]) => ({ pid, grown: time - (before.get(pid) ?? 0) })).sort((a, b) => b.grown - a.grown);
+  if (grown.length === 0) throw new Error("Chromium lists no renderer");
+  return grown[0].pid;
 }
 
 async function heapMb(page: Page): Promise<number> {
@@ -355,7 +372,7 @@ async function chromiumFigures(screen: Screen, port: number, standin: CloudStand
       press: (name) => page.getByRole("button", { name }).first().click(),
       fill: (text) => page.getByLabel("Request URL").fill(text),
       type: (text, delayMs) => page.keyboard.type(text, { delay: delayMs }),
-      pageProcesses: () => renderers(browser!),
+      pageProcesses: async () => [await pageRenderer(browser!, page)],
       heapMb: () => heapMb(page),
     };
     await stages(figures, ...measures("chromium", driven, port, figures));
