@@ -1,11 +1,13 @@
 // The program's own window beside Chromium on `quorvelin --serve`, in one run (a benchmark, not a
-// test). From ui/, after `make build`:   npx vite-node bench/window.ts [--window | --chromium]
+// test). From ui/, after `make build`:   npx vite-node bench/window.ts [--window | --chromium] [--keys]
 // Both run on one virtual display whose pixels the benchmark reads. For each: the time to the
 // first frame and whether it is dark, and to the sign-in page; a guest sends for a 100 MB JSON
 // answer six times (the time to its status, the longest gap between frames while it comes in,
 // the page process's memory after the first and the sixth send and 30 s after the tab closed);
-// then keys typed into the URL field (the time from each key to the frame that shows it, and
-// whether the field keeps up with 50 keys a second). Each figure is printed beside its goal.
+// then keys typed into the URL field (as fast as they come: the time a key takes, split into the
+// page's input handlers and the layout they cause; at 50 keys a second: the time from each key to
+// the frame that shows it, and whether the field keeps up). Each figure is printed beside its goal.
+// --keys runs only the start and the keystrokes (a minute instead of ten).
 import { spawn } from "node:child_process";
 import { closeSync, existsSync, mkdtempSync, openSync, readFileSync, readSync, rmSync } from "node:fs";
 import { createServer, type Server } from "node:http";
@@ -24,6 +26,7 @@ const KEYS_PER_SECOND = 50;
 const LIMITS = { statusMs: 10_000, memoryMb: 1500, keyMs: 1000 / KEYS_PER_SECOND };
 const GAP_GOAL_MS = { window: 2000, chromium: 1000 };
 const DARK = [0x0b, 0x0b, 0x0c];
+const MAGENTA = [0xff, 0x00, 0xff];
 
 type Carrier = "window" | "chromium";
 type Figures = Map<string, { value: string; goal: string; met: boolean | null }>;
@@ -127,7 +130,7 @@ function watchFirstFrame(screen: Screen, points: [number, number][]) {
 // response's status was shown again after it went away (a new response, not the last one).
 const PROBES = `
   if (!window.__bench) {
-    const bench = (window.__bench = { last: performance.now(), longest: 0, clickedAt: 0, statusAt: 0, statusGone: false, keys: [] });
+    const bench = (window.__bench = { last: performance.now(), longest: 0, clickedAt: 0, statusAt: 0, statusGone: false, keys: [], handlers: [], layouts: [], inputAt: 0 });
     const tick = (now) => { bench.longest = Math.max(bench.longest, now - bench.last); bench.last = now; requestAnimationFrame(tick); };
     requestAnimationFrame(tick);
     new MutationObserver(() => {
@@ -139,10 +142,22 @@ const PROBES = `
       if (event.target.closest && event.target.closest('button')?.textContent?.startsWith('Send')) bench.clickedAt = performance.now();
     }, true);
     // A key's cost: from the key's event to the end of the frame that shows what it typed.
+    // Only keys that type: xdotool's Shift for ":" or "?" is a key of its own that shows nothing.
     document.addEventListener('keydown', (event) => {
+      if (event.key.length !== 1) return;
       const at = event.timeStamp;
       requestAnimationFrame(() => setTimeout(() => bench.keys.push(performance.now() - at), 0));
     }, true);
+    // Where a typed key's time goes: the page's handlers of its input event (first on the way down,
+    // last on the way up), then the style and layout of what they changed (forced at once, so it
+    // is not left to the frame).
+    window.addEventListener('input', () => { bench.inputAt = performance.now(); }, true);
+    window.addEventListener('input', () => {
+      const handled = performance.now();
+      bench.handlers.push(handled - bench.inputAt);
+      void document.body.offsetHeight;
+      bench.layouts.push(performance.now() - handled);
+    });
   }
 `;
 const RESET = "const b = window.__bench; b.longest = 0; b.last = performance.now(); b.clickedAt = 0; b.statusAt = 0; b.statusGone = false;";
@@ -194,27 +209,33 @@ async function sends(carrier: Carrier, driven: Driven, port: number, figures: Fi
   note(figures, `memory ${SETTLE_MS / 1000} s after the tab closed (MB)`, afterClose, "given back", givenBack);
 }
 
+const medianOf = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
+
 async function typing(driven: Driven, figures: Figures) {
-  await driven.press(/^New request/);
+  await driven.press("Open new tab");
+  await driven.run(PROBES);
   // What is typed replaces what the new tab's field holds.
-  const selectField = `const field = document.querySelector('${URL_FIELD}'); field.focus(); field.select();`;
-  await driven.run(`${selectField} window.__bench.keys = [];`);
-  // As fast as keys come: each key's cost, and the time for all of them.
+  const selectField = `const field = document.querySelector('${URL_FIELD}'); field.focus(); field.select(); const b = window.__bench; b.keys = []; b.handlers = []; b.layouts = [];`;
+  await driven.run(selectField);
+  // As fast as keys come: the time for all of them, and where a key's time goes.
   let started = performance.now();
   await driven.type(TYPED, 0);
   await until("the typed text", () => driven.run<boolean>(FIELD_HOLDS, TYPED), 60_000);
   const burst = (performance.now() - started) / TYPED.length;
-  const costs = (await driven.run<number[]>("return window.__bench.keys")).sort((a, b) => a - b);
-  const median = costs[Math.floor(costs.length / 2)] ?? NaN;
-  note(figures, "key to its frame, median (ms)", median.toFixed(1));
-  note(figures, "key to its frame, slowest (ms)", (costs.at(-1) ?? NaN).toFixed(1));
+  const { handlers, layouts } = await driven.run<{ handlers: number[]; layouts: number[] }>("return window.__bench");
+  note(figures, "key: input handlers, median (ms)", medianOf(handlers).toFixed(1));
+  note(figures, "key: style and layout, median (ms)", medianOf(layouts).toFixed(1));
   note(figures, "keys as fast as they come (ms/key)", burst.toFixed(1), `≤ ${LIMITS.keyMs}`, burst <= LIMITS.keyMs);
-  // At 50 keys a second: what is still to show once the last key is sent.
+  // At 50 keys a second: each key's time to the frame that shows it (in a burst that is the queue's
+  // wait), and what is still to show once the last key is sent.
   await driven.run(selectField);
   await driven.type(TYPED, 1000 / KEYS_PER_SECOND);
   started = performance.now();
   await until("the typed text", () => driven.run<boolean>(FIELD_HOLDS, TYPED), 60_000);
   const behind = performance.now() - started;
+  const costs = (await driven.run<number[]>("return window.__bench.keys")).sort((a, b) => a - b);
+  note(figures, `key to its frame at ${KEYS_PER_SECOND} keys/s, median (ms)`, medianOf(costs).toFixed(1));
+  note(figures, `key to its frame at ${KEYS_PER_SECOND} keys/s, slowest (ms)`, (costs.at(-1) ?? NaN).toFixed(1));
   note(figures, `behind after ${KEYS_PER_SECOND} keys/s (ms)`, Math.round(behind), `≤ ${Math.round(LIMITS.keyMs * 5)}`, behind <= LIMITS.keyMs * 5);
 }
 
@@ -224,6 +245,15 @@ function noteStart(figures: Figures, first: ReturnType<ReturnType<typeof watchFi
   note(figures, "first frame", first ? (first.dark ? "dark" : "light") : "not seen", "dark", first?.dark ?? false);
   if (first?.light) note(figures, `light: rgb(${first.light.rgb.join(",")}) at (ms)`, Math.round(first.light.at - start));
   note(figures, "sign-in page (ms from start)", Math.round(signedIn - start));
+}
+
+const KEYS_ONLY = process.argv.includes("--keys");
+
+/** What is measured once the sign-in page shows: the sends and then the keys, or the keys alone. */
+function measures(carrier: Carrier, driven: Driven, port: number, figures: Figures): (() => Promise<void>)[] {
+  const keys = () => typing(driven, figures);
+  if (KEYS_ONLY) return [() => driven.press("Continue as Guest"), keys];
+  return [() => sends(carrier, driven, port, figures), keys];
 }
 
 /** Runs the stages in turn; one that fails is noted among the figures and ends the run of this carrier. */
@@ -262,7 +292,7 @@ async function windowFigures(screen: Screen, port: number, standin: CloudStandin
       pageProcesses: async () => window.webProcesses(),
       heapMb: async () => null,
     };
-    await stages(figures, () => sends("window", driven, port, figures), () => typing(driven, figures));
+    await stages(figures, ...measures("window", driven, port, figures));
   } finally {
     watch.stop();
     await window.close();
@@ -271,12 +301,29 @@ async function windowFigures(screen: Screen, port: number, standin: CloudStandin
   return figures;
 }
 
-/** Chromium's renderer processes, as the browser lists them. */
-async function renderers(browser: Browser): Promise<number[]> {
+/** Chromium's renderer processes, as the browser lists them, with the processor time each took so far (s). */
+async function renderers(browser: Browser): Promise<Map<number, number>> {
   const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = (await cdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number }[] };
+  const { processInfo } = (await cdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number; cpuTime: number }[] };
   await cdp.detach();
-  return processInfo.filter((process) => process.type === "renderer").map((process) => process.id);
+  return new Map(processInfo.filter((process) => process.type === "renderer").map((process) => [process.id, process.cpuTime]));
+}
+
+/**
+ * The renderer that runs the page: the one whose processor time grows while the page keeps its
+ * thread busy. The browser keeps others beside it (a spare one for the next site, the blank page's),
+ * which are not the page's memory.
+ */
+async function pageRenderer(browser: Browser, page: Page): Promise<number> {
+  const before = await renderers(browser);
+  await page.evaluate(() => {
+    const end = performance.now() + 400;
+    while (performance.now() < end);
+  });
+  const after = await renderers(browser);
+  const grown = [...after].map(([pid, time]) => ({ pid, grown: time - (before.get(pid) ?? 0) })).sort((a, b) => b.grown - a.grown);
+  if (grown.length === 0) throw new Error("Chromium lists no renderer");
+  return grown[0].pid;
 }
 
 async function heapMb(page: Page): Promise<number> {
@@ -308,11 +355,14 @@ async function chromiumFigures(screen: Screen, port: number, standin: CloudStand
     // A colour the page never shows, so that its first frame, whatever it is, shows as a change.
     await page.setContent("<body style='margin:0;background:#ff00ff'></body>");
     const box = await page.evaluate(() => ({ x: window.screenX + (window.outerWidth - window.innerWidth), y: window.screenY + (window.outerHeight - window.innerHeight), width: window.innerWidth, height: window.innerHeight }));
-    const watch = watchFirstFrame(screen, [
+    const points: [number, number][] = [
       [box.x + 20, box.y + Math.round(box.height / 2)],
       [box.x + box.width - 20, box.y + Math.round(box.height * 0.6)],
       [box.x + Math.round(box.width / 2), box.y + box.height - 8],
-    ]);
+    ];
+    // Watched once the colour is on the screen, so that its own frame is not taken for the page's.
+    await until("the stand-in colour on the screen", () => points.every(([x, y]) => screen.at(x, y).join() === MAGENTA.join()), 10_000);
+    const watch = watchFirstFrame(screen, points);
     const start = performance.now();
     await page.goto(entry, { waitUntil: "commit" });
     await page.getByRole("button", { name: "Continue as Guest" }).waitFor();
@@ -322,10 +372,10 @@ async function chromiumFigures(screen: Screen, port: number, standin: CloudStand
       press: (name) => page.getByRole("button", { name }).first().click(),
       fill: (text) => page.getByLabel("Request URL").fill(text),
       type: (text, delayMs) => page.keyboard.type(text, { delay: delayMs }),
-      pageProcesses: () => renderers(browser!),
+      pageProcesses: async () => [await pageRenderer(browser!, page)],
       heapMb: () => heapMb(page),
     };
-    await stages(figures, () => sends("chromium", driven, port, figures), () => typing(driven, figures));
+    await stages(figures, ...measures("chromium", driven, port, figures));
   } finally {
     await browser?.close();
     backEnd.kill("SIGTERM");
@@ -357,10 +407,10 @@ async function main() {
   const display = await startDisplay(framebuffer);
   process.env.DISPLAY = display.name;
   const screen = new Screen(join(framebuffer, "Xvfb_screen0"));
-  const { server, port } = await startLocalServer(Buffer.from(bigBody(BODY_MB)));
+  const { server, port } = await startLocalServer(Buffer.from(KEYS_ONLY ? "[]" : bigBody(BODY_MB)));
   const standin = await startCloudStandin();
   try {
-    const only = process.argv.slice(2);
+    const only = process.argv.slice(2).filter((arg) => arg !== "--keys");
     const window = only.length === 0 || only.includes("--window") ? await windowFigures(screen, port, standin) : new Map();
     // Kept in case the second half does not end.
     if (only.length === 0) print(window, new Map());

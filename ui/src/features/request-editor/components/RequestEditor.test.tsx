@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { newRequestTemplate, type CookieRecord, type HttpRequest } from "@/features/workspace";
-import { TooltipProvider } from "@/ui";
+import { RowRenderProbe, TooltipProvider } from "@/ui";
 import { RequestEditor } from "./RequestEditor";
 import type { RequestEditorProps } from "./editorProps";
 
@@ -16,7 +16,7 @@ if (!Range.prototype.getClientRects) {
   Range.prototype.getBoundingClientRect = () => new DOMRect();
 }
 
-function setup(start: Partial<HttpRequest> = {}, props: Partial<RequestEditorProps> = {}) {
+function setup(start: Partial<HttpRequest> = {}, props: Partial<RequestEditorProps> = {}, rowRendered?: (id: string) => void) {
   const requests: HttpRequest[] = [];
   const jars: CookieRecord[][] = [];
   const onSend = vi.fn();
@@ -44,7 +44,11 @@ function setup(start: Partial<HttpRequest> = {}, props: Partial<RequestEditorPro
       </TooltipProvider>
     );
   }
-  render(<Host />);
+  render(
+    <RowRenderProbe.Provider value={rowRendered ? (id) => rowRendered(id) : null}>
+      <Host />
+    </RowRenderProbe.Provider>,
+  );
   return { requests, jars, onSend, last: () => requests.at(-1)!, user: userEvent.setup() };
 }
 
@@ -171,6 +175,41 @@ describe("panes", () => {
     expect((screen.getByLabelText("Username") as HTMLInputElement).value).toBe("ann");
     await user.type(screen.getByLabelText("Username"), "e");
     expect(last().auth).toEqual({ type: "basic", basicUsername: "anne", basicPassword: "pw", bearerToken: "tok" });
+  });
+
+  // The panes skip the renders of a keystroke in the URL: their edits must still land on the URL as typed.
+  it.each<[string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>, Partial<HttpRequest>]>([
+    ["a Config check", async (user) => {
+      await user.click(tab("Config"));
+      await user.type(urlField(), "/7");
+      await user.click(screen.getByRole("checkbox", { name: "Automatically follow redirects" }));
+    }, { followRedirects: false }],
+    ["an Auth field", async (user) => {
+      await user.click(tab("Auth"));
+      await user.type(urlField(), "/7");
+      await user.type(screen.getByLabelText("Username"), "e");
+    }, { auth: { type: "basic", basicUsername: "e" } }],
+    ["the method", async (user) => {
+      await user.type(urlField(), "/7");
+      await user.click(screen.getByRole("button", { name: "Method GET" }));
+      await user.click(await screen.findByRole("menuitemcheckbox", { name: "PUT" }));
+    }, { method: "PUT" }],
+  ])("%s edited after typing in the URL keeps what was typed", async (_name, steps, expected) => {
+    const { user, last } = setup({ auth: { type: "basic" } });
+    await steps(user);
+    expect(last()).toMatchObject({ url: "https://api.test/items/7", ...expected });
+  });
+
+  it("a keystroke in the URL's query renders only the param row it changes", async () => {
+    const rendered: string[] = [];
+    const { user } = setup(
+      { url: "https://api.test/items?page=1&q=x", params: [{ id: "page", key: "page", value: "1", enabled: true, type: "text" }, { id: "q", key: "q", value: "x", enabled: true, type: "text" }] },
+      {},
+      (id) => rendered.push(id),
+    );
+    rendered.length = 0;
+    await user.type(urlField(), "y");
+    expect(new Set(rendered)).toEqual(new Set(["q"]));
   });
 
   it("editing a query param rewrites the URL with its placeholder kept", async () => {

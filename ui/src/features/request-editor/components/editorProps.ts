@@ -27,9 +27,15 @@ export interface RequestEditorProps extends VariableProps {
   onCookieJarChange?: (jar: CookieRecord[]) => void;
 }
 
-/** What a pane needs: the request, its change callback and the variable props for its fields. */
+/**
+ * An edit: a step from the request as it is when the edit is made, handed on as the new request.
+ * One identity for the editor's life, so a pane that skipped renders still edits the latest request.
+ */
+export type RequestEdit = (step: (request: HttpRequest) => HttpRequest) => void;
+
+/** What a pane needs: the request it shows, the edit and the variable props for its fields. */
 export interface PaneProps {
   request: HttpRequest;
-  onRequestChange: (request: HttpRequest) => void;
+  edit: RequestEdit;
   variables: VariableProps;
 }

@@ -57,14 +57,16 @@ export function samePairs(url: string, params: readonly KeyValuePair[]): boolean
  * table agreed, the table follows the new query: its URL rows are replaced in order (keeping their
  * ids), disabled and keyless rows stay. When they did not agree (a pasted command or an older
  * request keeps its params apart from the URL), the table is left alone so nothing is lost.
+ * Rows the edit leaves as they were stay the same objects, and so does the list when no row
+ * changed: a keystroke in the URL renders only the rows it changed.
  */
 export function paramsAfterUrlEdit(
   oldUrl: string,
   newUrl: string,
-  params: readonly KeyValuePair[],
+  params: KeyValuePair[],
   makeId: () => string = () => crypto.randomUUID(),
 ): KeyValuePair[] {
-  if (!samePairs(oldUrl, params)) return [...params];
+  if (!samePairs(oldUrl, params)) return params;
   const pairs = queryPairs(newUrl);
   let next = 0;
   const kept: KeyValuePair[] = [];
@@ -72,9 +74,10 @@ export function paramsAfterUrlEdit(
     if (!inUrl(row)) kept.push(row);
     else if (next < pairs.length) {
       const [key, value] = pairs[next++];
-      kept.push({ ...row, key, value });
+      kept.push(row.key === key && row.value === value ? row : { ...row, key, value });
     }
   }
   for (const [key, value] of pairs.slice(next)) kept.push({ id: makeId(), key, value, enabled: true, type: "text" });
-  return kept;
+  const unchanged = kept.length === params.length && kept.every((row, index) => row === params[index]);
+  return unchanged ? params : kept;
 }

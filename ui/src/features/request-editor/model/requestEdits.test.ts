@@ -176,6 +176,19 @@ describe("URL's query read into the params table", () => {
     expect(paramsAfterUrlEdit(apart.url, "https://api.test/items?x=1", apart.params)).toEqual(apart.params);
   });
 
+  it("a keystroke keeps the lists and rows it leaves as they were", () => {
+    const start = withUrl(request({ url: "https://api.test/users/:id" }), "https://api.test/users/:id?page=1&q=x", counter());
+    const typed = withUrl(start, "https://api.test/users/:id?page=1&q=xy", counter());
+    expect(typed.params[0]).toBe(start.params[0]);
+    expect(keysValues(typed.params)).toEqual([["page", "1", true], ["q", "xy", true]]);
+    expect(typed.pathVariables).toBe(start.pathVariables);
+    const plain = request();
+    expect(withUrl(plain, `${plain.url}/7`, counter()).params).toBe(plain.params);
+    const named = withUrl(start, "https://api.test/users/:id/:part?page=1&q=x", counter());
+    expect(keysValues(named.pathVariables)).toEqual([["id", "", true], ["part", "", true]]);
+    expect(named.params).toBe(start.params);
+  });
+
   it("a URL with placeholders survives a round trip through the table", () => {
     const typed = withUrl(request(), "{{base}}/x?token={{token}}&q=a%20b", counter());
     expect(withParams(typed, typed.params).url).toBe("{{base}}/x?token={{token}}&q=a%20b");

@@ -6,13 +6,19 @@ import { paramsAfterUrlEdit, samePairs, urlWithParams } from "./queryParams";
 type MakeId = () => string;
 const newId: MakeId = () => crypto.randomUUID();
 
-/** A new URL: path variables follow its names, and the params follow its query (see queryParams). */
+const sameRows = (a: readonly KeyValuePair[], b: readonly KeyValuePair[]) => a.length === b.length && a.every((row, index) => row === b[index]);
+
+/**
+ * A new URL: path variables follow its names, and the params follow its query (see queryParams).
+ * Lists the URL leaves as they were stay the same lists, so what shows them need not render again.
+ */
 export function withUrl(request: HttpRequest, url: string, makeId: MakeId = newId): HttpRequest {
+  const pathVariables = rebuildPathVariableRows(url, request.pathVariables, makeId);
   return {
     ...request,
     url,
     params: paramsAfterUrlEdit(request.url, url, request.params ?? [], makeId),
-    pathVariables: rebuildPathVariableRows(url, request.pathVariables, makeId),
+    pathVariables: request.pathVariables && sameRows(pathVariables, request.pathVariables) ? request.pathVariables : pathVariables,
   };
 }
 

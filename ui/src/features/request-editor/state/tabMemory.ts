@@ -32,15 +32,14 @@ export function useEditorChoice() {
       if (mountedEditors === 0) noEditorShown = true;
     };
   }, []);
-  const choose = (change: Partial<Choice>) =>
-    setChoice((current) => {
-      remembered = { ...current, ...change };
-      return remembered;
-    });
-  return {
-    tab: choice.tab,
-    scriptKind: choice.scriptKind,
-    setTab: (tab: EditorTab) => choose({ tab }),
-    setScriptKind: (scriptKind: ScriptKind) => choose({ scriptKind }),
-  };
+  // One identity each, so the panes given them skip the renders of a keystroke elsewhere.
+  const [setters] = useState(() => {
+    const choose = (change: Partial<Choice>) =>
+      setChoice((current) => {
+        remembered = { ...current, ...change };
+        return remembered;
+      });
+    return { setTab: (tab: EditorTab) => choose({ tab }), setScriptKind: (scriptKind: ScriptKind) => choose({ scriptKind }) };
+  });
+  return { tab: choice.tab, scriptKind: choice.scriptKind, ...setters };
 }

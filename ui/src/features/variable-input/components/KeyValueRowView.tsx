@@ -1,5 +1,5 @@
 // One editable line of a KeyValueTable. Memoised: typing in one row leaves the others alone.
-import { memo, useRef } from "react";
+import { memo, useCallback, useRef } from "react";
 import { Lock, LockOpen } from "lucide-react";
 import { Button, Checkbox, Eye, EyeOff, IconButton, ProbedRow, Select, Trash2 } from "@/ui";
 import type { VariableScopeMap } from "@/features/variables";
@@ -44,8 +44,18 @@ export const KeyValueRowView = memo(function KeyValueRowView(props: KeyValueRowV
   );
 });
 
+// The parts of a row that a keystroke in its other field leaves alone skip that render.
+const RowCheckbox = memo(Checkbox);
+const RowField = memo(VariableField);
+const RowButton = memo(IconButton);
+const DELETE_ICON = <Trash2 />;
+
 function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variables, onEdit, onDelete, onToggleReveal }: KeyValueRowViewProps) {
-  const edit = (change: RowChange) => onEdit(row.id, change);
+  const { id } = row;
+  const edit = useCallback((change: RowChange) => onEdit(id, change), [onEdit, id]);
+  const toggle = useCallback(() => edit(toggleEnabled), [edit]);
+  const changeKey = useCallback((text: string) => edit(setKey(text)), [edit]);
+  const remove = useCallback(() => onDelete(id), [onDelete, id]);
   const dimmed = row.enabled ? "" : styles.dimmed;
   return (
     <div role="row" className={styles.row}>
@@ -53,19 +63,19 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
         {readOnlyKeys ? (
           <Lock size={12} aria-label="Key is fixed" className={styles.lockIcon} />
         ) : (
-          <Checkbox checked={row.enabled} onCheckedChange={() => edit(toggleEnabled)} aria-label="Enabled" />
+          <RowCheckbox checked={row.enabled} onCheckedChange={toggle} aria-label="Enabled" />
         )}
       </div>
       <div role="cell" className={styles.keyCell}>
         {readOnlyKeys ? (
           <span className={`${styles.fixedKey} ${dimmed}`}>{row.key}</span>
         ) : (
-          <VariableField
+          <RowField
             {...variables}
             className={`${styles.field} ${row.enabled ? "" : `${styles.struck} ${styles.dimmed}`}`}
             placeholder="Key"
             value={row.key}
-            onChange={(text) => edit(setKey(text))}
+            onChange={changeKey}
           />
         )}
         {allowFiles && (
@@ -98,7 +108,7 @@ function RowLine({ row, readOnlyKeys, allowFiles, allowSecrets, revealed, variab
       )}
       {!readOnlyKeys && (
         <div role="cell" className={styles.iconCell}>
-          <IconButton size="sm" variant="destructive" label="Delete row" icon={<Trash2 />} onClick={() => onDelete(row.id)} />
+          <RowButton size="sm" variant="destructive" label="Delete row" icon={DELETE_ICON} onClick={remove} />
         </div>
       )}
     </div>
@@ -114,6 +124,7 @@ interface RowValueProps {
 }
 
 function RowValue({ row, revealed, variables, edit, onToggleReveal }: RowValueProps) {
+  const changeValue = useCallback((text: string) => edit(setValue(text)), [edit]);
   if (isFileRow(row)) return <FilePicker row={row} onPick={(file) => edit(setFile(file))} />;
   if (row.secret && !revealed)
     return (
@@ -126,12 +137,12 @@ function RowValue({ row, revealed, variables, edit, onToggleReveal }: RowValuePr
     );
   return (
     <>
-      <VariableField
+      <RowField
         {...variables}
         className={`${styles.field} ${row.enabled ? "" : styles.dimmed}`}
         placeholder="Value"
         value={row.value}
-        onChange={(text) => edit(setValue(text))}
+        onChange={changeValue}
       />
       {row.secret && (
         <IconButton size="sm" label="Hide value" icon={<EyeOff />} onClick={onToggleReveal} />

@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { useStore } from "zustand";
 import type { StoreApi } from "zustand/vanilla";
 import { RequestEditor } from "@/features/request-editor";
@@ -31,6 +31,8 @@ const tabIn = (state: TabsState, id: string): WorkbenchTab | undefined => state.
 /** The editor renders on every edit of the tab's request: it shows it. */
 function TabEditor({ tabId, tabsStore, scopes, cookieJar, globalVariables, actions }: PaneProps) {
   const tab = useStore(tabsStore, (state) => tabIn(state, tabId));
+  // One identity, so the editor's Save button skips the renders of a keystroke.
+  const save = useCallback(() => void actions.save(), [actions]);
   if (!tab) return null;
   return (
     <RequestEditor
@@ -39,7 +41,7 @@ function TabEditor({ tabId, tabsStore, scopes, cookieJar, globalVariables, actio
       onRequestChange={actions.changeRequest}
       onSend={actions.send}
       onCancel={actions.cancel}
-      onSave={() => void actions.save()}
+      onSave={save}
       loading={tab.loading}
       cookieJar={cookieJar}
       onCookieJarChange={actions.replaceCookieJar}

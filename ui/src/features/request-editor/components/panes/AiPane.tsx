@@ -14,7 +14,7 @@ interface AiPaneProps extends PaneProps {
   onShowPostScript: () => void;
 }
 
-export function AiPane({ request, onRequestChange, variables, response, globalVariables, onShowPostScript }: AiPaneProps) {
+export function AiPane({ request, edit, variables, response, globalVariables, onShowPostScript }: AiPaneProps) {
   const { availableVariables, onVariableCreate, activeCollectionId } = variables;
   const values = useMemo(() => valueMap(availableVariables ?? {}), [availableVariables]);
   const reservedNames = useMemo(() => (globalVariables ?? []).map((row) => row.key).filter(Boolean), [globalVariables]);
@@ -24,7 +24,7 @@ export function AiPane({ request, onRequestChange, variables, response, globalVa
       response={response}
       variables={values}
       reservedNames={reservedNames}
-      onRequestChange={(next) => onRequestChange(withQueryFollowingParams(request, next))}
+      onRequestChange={(next) => edit(() => withQueryFollowingParams(request, next))}
       onCreateVariable={(name, value) => onVariableCreate?.(activeCollectionId ?? "", name, value)}
       onShowPostScript={onShowPostScript}
     />

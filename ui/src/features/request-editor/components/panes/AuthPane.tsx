@@ -20,9 +20,9 @@ const PLACEMENTS = [
 
 type TextField = Exclude<keyof Auth, "type" | "apiKeyIn">;
 
-export function AuthPane({ request, onRequestChange }: PaneProps) {
+export function AuthPane({ request, edit }: PaneProps) {
   const auth = request.auth ?? { type: "none" };
-  const set = (change: Partial<Auth>) => onRequestChange({ ...request, auth: { ...auth, ...change } });
+  const set = (change: Partial<Auth>) => edit((current) => ({ ...current, auth: { ...auth, ...change } }));
   const text = (field: TextField, label: string, options: { placeholder?: string; secret?: boolean } = {}) => (
     <FieldRow label={label}>
       {(id) => (

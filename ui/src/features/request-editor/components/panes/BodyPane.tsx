@@ -17,9 +17,9 @@ const BODY_TYPES: { type: BodyType; label: string }[] = [
   { type: "raw", label: "Raw" },
 ];
 
-export function BodyPane({ request, onRequestChange, variables }: PaneProps) {
-  const setContent = (bodyContent: string) => onRequestChange({ ...request, bodyContent });
-  const setRows = (bodyParams: typeof request.bodyParams) => onRequestChange({ ...request, bodyParams });
+export function BodyPane({ request, edit, variables }: PaneProps) {
+  const setContent = (bodyContent: string) => edit((current) => ({ ...current, bodyContent }));
+  const setRows = (bodyParams: typeof request.bodyParams) => edit((current) => ({ ...current, bodyParams }));
   const { availableVariables, activeCollectionId, onVariableCreate } = variables;
 
   return (
@@ -32,7 +32,7 @@ export function BodyPane({ request, onRequestChange, variables }: PaneProps) {
             role="radio"
             aria-checked={request.bodyType === type}
             className={styles.segment}
-            onClick={() => onRequestChange(withBodyType(request, type))}
+            onClick={() => edit((current) => withBodyType(current, type))}
           >
             {label}
           </button>
@@ -55,7 +55,7 @@ export function BodyPane({ request, onRequestChange, variables }: PaneProps) {
             variablesText={request.graphqlVariables ?? "{}"}
             availableVariables={availableVariables}
             onQueryChange={setContent}
-            onVariablesChange={(graphqlVariables) => onRequestChange({ ...request, graphqlVariables })}
+            onVariablesChange={(graphqlVariables) => edit((current) => ({ ...current, graphqlVariables }))}
           />
         )}
         {request.bodyType === "raw" && (

@@ -4,9 +4,9 @@ import type { PaneProps } from "../editorProps";
 import { FieldRow } from "./FieldRow";
 import styles from "./panes.module.css";
 
-export function CertPane({ request, onRequestChange }: PaneProps) {
+export function CertPane({ request, edit }: PaneProps) {
   const certificate = request.certificate ?? { path: "", password: "" };
-  const set = (change: Partial<typeof certificate>) => onRequestChange({ ...request, certificate: { ...certificate, ...change } });
+  const set = (change: Partial<typeof certificate>) => edit((current) => ({ ...current, certificate: { ...certificate, ...change } }));
   return (
     <div className={styles.pane}>
       <h3 className={styles.heading}>Client Certificate (A1 / mTLS)</h3>

@@ -45,8 +45,8 @@ const FLAG_DEFAULTS: Record<Flag, boolean> = {
   useServerCipherSuite: false,
 };
 
-export function ConfigPane({ request, onRequestChange }: PaneProps) {
-  const set = (change: Partial<HttpRequest>) => onRequestChange({ ...request, ...change });
+export function ConfigPane({ request, edit }: PaneProps) {
+  const set = (change: Partial<HttpRequest>) => edit((current) => ({ ...current, ...change }));
   const check = (flag: Flag, label: string, help: string) => (
     <div className={styles.check}>
       <Checkbox label={label} checked={request[flag] ?? FLAG_DEFAULTS[flag]} onCheckedChange={(on) => set({ [flag]: on })} />

@@ -150,7 +150,7 @@ describe("the Body tab's GraphQL pane", () => {
     expect(request.graphqlVariables).toBeUndefined();
     render(
       <TooltipProvider>
-        <BodyPane request={request} onRequestChange={(next) => changes.push(next)} variables={{ availableVariables: VARIABLES }} />
+        <BodyPane request={request} edit={(step) => changes.push(step(request))} variables={{ availableVariables: VARIABLES }} />
       </TooltipProvider>,
     );
     const [queryView, variablesView] = Array.from(document.querySelectorAll(".cm-editor"), (node) => EditorView.findFromDOM(node as HTMLElement)!);

@@ -4,13 +4,13 @@ import type { KeyValuePair } from "@/features/workspace";
 import type { PaneProps } from "../editorProps";
 import styles from "./panes.module.css";
 
-export function HeadersPane({ request, onRequestChange, variables, autoHeaders }: PaneProps & { autoHeaders: KeyValuePair[] }) {
+export function HeadersPane({ request, edit, variables, autoHeaders }: PaneProps & { autoHeaders: KeyValuePair[] }) {
   return (
     <div className={styles.pane}>
       <KeyValueTable
         title="HTTP Headers"
         items={request.headers ?? []}
-        onChange={(headers) => onRequestChange({ ...request, headers })}
+        onChange={(headers) => edit((current) => ({ ...current, headers }))}
         readOnlyItems={autoHeaders}
         {...variables}
       />

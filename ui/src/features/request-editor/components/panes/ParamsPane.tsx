@@ -4,7 +4,7 @@ import { withParams } from "../../model/requestEdits";
 import type { PaneProps } from "../editorProps";
 import styles from "./panes.module.css";
 
-export function ParamsPane({ request, onRequestChange, variables }: PaneProps) {
+export function ParamsPane({ request, edit, variables }: PaneProps) {
   const pathVariables = request.pathVariables ?? [];
   return (
     <div className={styles.pane}>
@@ -12,12 +12,12 @@ export function ParamsPane({ request, onRequestChange, variables }: PaneProps) {
         <KeyValueTable
           title="Path Variables"
           items={pathVariables}
-          onChange={(rows) => onRequestChange({ ...request, pathVariables: rows })}
+          onChange={(rows) => edit((current) => ({ ...current, pathVariables: rows }))}
           readOnlyKeys
           {...variables}
         />
       )}
-      <KeyValueTable title="Query Parameters" items={request.params ?? []} onChange={(rows) => onRequestChange(withParams(request, rows))} {...variables} />
+      <KeyValueTable title="Query Parameters" items={request.params ?? []} onChange={(rows) => edit((current) => withParams(current, rows))} {...variables} />
     </div>
   );
 }

@@ -61,7 +61,7 @@ interface ScriptsPaneProps extends PaneProps {
   onKindChange: (kind: ScriptKind) => void;
 }
 
-export function ScriptsPane({ request, onRequestChange, kind, onKindChange }: ScriptsPaneProps) {
+export function ScriptsPane({ request, edit, kind, onKindChange }: ScriptsPaneProps) {
   const script = SCRIPTS[kind];
   return (
     <div className={styles.pane}>
@@ -86,7 +86,7 @@ export function ScriptsPane({ request, onRequestChange, kind, onKindChange }: Sc
           <CodeEditor
             key={kind}
             value={request[script.field] ?? ""}
-            onChange={(text) => onRequestChange({ ...request, [script.field]: text })}
+            onChange={(text) => edit((current) => ({ ...current, [script.field]: text }))}
             language={scriptLanguage(kind)}
             placeholder={script.placeholder}
           />
