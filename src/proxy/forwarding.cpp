@@ -2,7 +2,6 @@
 
 #include <boost/beast/http/error.hpp>
 
-#include "proxy/absolute_url.h"
 #include "text/ascii.h"
 
 namespace quorvelin::proxy {
@@ -101,8 +100,8 @@ bool has_no_body(const http::response_header<>& head, http::verb method) {
          (status >= 100 && status < 200);
 }
 
-Expected<UpstreamTarget> upstream_target(Request& request, bool upgrade) {
-  auto url = parse_absolute_url(request.target());
+Expected<UpstreamTarget> upstream_target(Request& request, const std::optional<AbsoluteUrl>& url,
+                                         bool upgrade) {
   if (!url) return fail("the request target is not an absolute URL");
   bool tls = url->scheme == "https" || url->scheme == "wss";
   if (!tls && url->scheme != "http" && url->scheme != "ws")

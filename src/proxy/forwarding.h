@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/expected.h"
+#include "proxy/absolute_url.h"
 #include "proxy/upstream.h"
 
 namespace quorvelin::proxy {
@@ -44,7 +45,9 @@ std::optional<Refusal> refusal_of_framing(const beast::http::request_header<>& h
 bool has_no_body(const beast::http::response_header<>& head, beast::http::verb method);
 
 // Where a captured request goes, or why it cannot go anywhere. Rewrites the request for the
-// upstream hop (origin-form target, Host, hop headers).
-Expected<UpstreamTarget> upstream_target(Request& request, bool upgrade);
+// upstream hop (origin-form target, Host, hop headers). `url` is its target read as an absolute
+// URL, or nothing when it is not one.
+Expected<UpstreamTarget> upstream_target(Request& request, const std::optional<AbsoluteUrl>& url,
+                                         bool upgrade);
 
 }  // namespace quorvelin::proxy

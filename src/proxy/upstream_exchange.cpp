@@ -2,6 +2,7 @@
 
 #include <boost/beast/http/read.hpp>
 #include <limits>
+#include <type_traits>
 
 #include "proxy/body_reading.h"
 #include "proxy/message_writing.h"
@@ -17,8 +18,15 @@ template <class Stream>
 awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
                                            Request& request, std::size_t keep,
                                            BodyPassOn& pass_on) {
-  if (auto write_error = co_await write_message(stream, serialized_head(request), request.body()))
-    co_return fail(write_error.message());
+  Written written = co_await write_message(stream, serialized_head(request), request.body());
+  if (written.error) co_return fail(written.error.message());
+  if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+    // The answer cannot be there before the request was sent, and the loop has not looked for
+    // events since: waiting for it costs none of the reads that find nothing (the read after an
+    // event is tried at once).
+    if (written.at_once && buffer.size() == 0)
+      co_await stream.socket().async_wait(tcp::socket::wait_read, use_nothrow);
+  }
   for (;;) {
     ResponseParser parser;
     parser.header_limit(kResponseHeaderLimit);
