@@ -134,18 +134,6 @@ awaitable<> refuse(ClientStream& client, const Refusal& refusal) {
   socket.expires_never();
 }
 
-// Parses a request head from what the buffer holds, without reading; need_more when it holds
-// only part of one.
-inline beast::error_code parse_buffered_head(RequestParser& parser, beast::flat_buffer& buffer) {
-  beast::error_code error;
-  while (!error && !parser.is_header_done()) {
-    std::size_t used = parser.put(buffer.data(), error);
-    buffer.consume(used);
-    if (!error && used == 0) error = http::error::need_more;
-  }
-  return error;
-}
-
 template <class ClientStream>
 awaitable<> serve_requests(ClientConnection& connection, ClientStream& client,
                            beast::flat_buffer& buffer, ClientWatch<ClientStream>& watch,
