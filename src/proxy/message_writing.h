@@ -25,14 +25,9 @@ std::string serialized_head(const beast::http::response_header<>& head);
 
 inline constexpr std::size_t kBodyJoiningHead = 16 * 1024;
 
-struct Written {
-  beast::error_code error;
-  // Taken by the socket at once, with no suspension: nothing else on the loop ran meanwhile.
-  bool at_once = false;
-};
-
 template <class Stream>
-awaitable<Written> write_message(Stream& stream, std::string head, std::string_view body) {
+awaitable<beast::error_code> write_message(Stream& stream, std::string head,
+                                           std::string_view body) {
   if (body.size() <= kBodyJoiningHead) {
     head.append(body);
     body = {};
@@ -44,14 +39,14 @@ awaitable<Written> write_message(Stream& stream, std::string head, std::string_v
     if (socket.non_blocking()) {
       beast::error_code error;
       written = socket.write_some(buffers, error);
-      if (error && error != asio::error::would_block) co_return Written{error};
-      if (written == head.size() + body.size()) co_return Written{{}, true};
+      if (error && error != asio::error::would_block) co_return error;
+      if (written == head.size() + body.size()) co_return beast::error_code();
     }
   }
   beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(buffers);
   rest.consume(written);
   auto [error, n] = co_await asio::async_write(stream, rest, use_nothrow);
-  co_return Written{error};
+  co_return error;
 }
 
 }  // namespace quorvelin::proxy

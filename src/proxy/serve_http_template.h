@@ -42,8 +42,7 @@ awaitable<bool> write_response_to_client(ClientStream& client, Response& respons
     body = {};
   else
     response.content_length(body.size());
-  Written written = co_await write_message(client, serialized_head(response), body);
-  co_return !written.error;
+  co_return !co_await write_message(client, serialized_head(response), body);
 }
 
 // Delivers a response whose body is too large to hold as it comes: with the server's length

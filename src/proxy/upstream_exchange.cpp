@@ -2,7 +2,6 @@
 
 #include <boost/beast/http/read.hpp>
 #include <limits>
-#include <type_traits>
 
 #include "proxy/body_reading.h"
 #include "proxy/message_writing.h"
@@ -13,36 +12,19 @@ namespace http = beast::http;
 namespace {
 
 constexpr std::uint32_t kResponseHeaderLimit = 256 * 1024;
-// The most read at once after an answer was seen to arrive.
-constexpr std::size_t kAnswerReadBlock = 16 * 1024;
 
 template <class Stream>
 awaitable<Expected<Exchanged>> exchange_on(Stream& stream, beast::flat_buffer& buffer,
                                            Request& request, std::size_t keep,
                                            BodyPassOn& pass_on) {
-  Written written = co_await write_message(stream, serialized_head(request), request.body());
-  if (written.error) co_return fail(written.error.message());
-  if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-    // The answer cannot be there before the request was sent, and the loop has not looked for
-    // events since: waiting for it costs none of the reads that find nothing. What came is then
-    // read at once, so that a whole answer is taken without an asynchronous read.
-    if (written.at_once && buffer.size() == 0) {
-      co_await stream.socket().async_wait(tcp::socket::wait_read, use_nothrow);
-      beast::error_code error;
-      buffer.commit(stream.socket().read_some(buffer.prepare(kAnswerReadBlock), error));
-      if (error && error != asio::error::would_block && error != asio::error::eof)
-        co_return fail(error.message());
-    }
-  }
+  if (auto write_error = co_await write_message(stream, serialized_head(request), request.body()))
+    co_return fail(write_error.message());
   for (;;) {
     ResponseParser parser;
     parser.header_limit(kResponseHeaderLimit);
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     if (request.method() == http::verb::head) parser.skip(true);
-    beast::error_code head_error = parse_buffered_head(parser, buffer);
-    if (head_error == http::error::need_more)
-      std::tie(head_error, std::ignore) =
-          co_await http::async_read_header(stream, buffer, parser, use_nothrow);
+    auto [head_error, head] = co_await http::async_read_header(stream, buffer, parser, use_nothrow);
     if (head_error) co_return fail(head_error.message());
     // Interim answers are the proxy's business only; the client gets the final one.
     unsigned status = parser.get().result_int();
