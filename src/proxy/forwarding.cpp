@@ -26,12 +26,27 @@ bool is_websocket_upgrade(const Request& request) {
          contains_token(request[http::field::upgrade], "websocket");
 }
 
+bool is_hop_field(http::field name, bool keep_upgrade) {
+  switch (name) {
+    case http::field::connection:
+    case http::field::keep_alive:
+    case http::field::proxy_connection:
+    case http::field::proxy_authorization:
+    case http::field::te:
+    case http::field::trailer:
+    case http::field::transfer_encoding:
+    case http::field::expect:
+      return true;
+    case http::field::upgrade:
+      return !keep_upgrade;
+    default:
+      return false;
+  }
+}
+
 void remove_hop_headers(http::fields& fields, bool keep_upgrade) {
-  for (std::string_view name :
-       {"connection", "keep-alive", "proxy-connection", "proxy-authorization", "te", "trailer",
-        "transfer-encoding", "expect"})
-    fields.erase(name);
-  if (!keep_upgrade) fields.erase(http::field::upgrade);
+  for (auto field = fields.begin(); field != fields.end();)
+    field = is_hop_field(field->name(), keep_upgrade) ? fields.erase(field) : std::next(field);
 }
 
 Response bad_gateway(const std::string& reason, unsigned version) {

@@ -24,7 +24,9 @@ bool contains_token(std::string_view list, std::string_view token);
 
 bool is_websocket_upgrade(const Request& request);
 
-// Removes the headers that concern one hop only; the proxy frames each side itself.
+// Whether a field concerns one hop only; the proxy frames each side itself.
+bool is_hop_field(beast::http::field name, bool keep_upgrade);
+// Removes the fields that concern one hop only.
 void remove_hop_headers(beast::http::fields& fields, bool keep_upgrade);
 
 Response bad_gateway(const std::string& reason, unsigned version);

@@ -25,24 +25,20 @@ namespace quorvelin::proxy {
 namespace http = beast::http;
 
 // Sends the head with `body` (the head's own body is not sent): a large body goes out from where
-// it is held, never copied into the message.
+// it is held, never copied into the message. The response itself is left as it came.
 template <class ClientStream>
-awaitable<bool> write_response_to_client(ClientStream& client, Response& response,
+awaitable<bool> write_response_to_client(ClientStream& client, const Response& response,
                                          std::string_view body, http::verb method,
                                          bool keep_alive) {
   bool upgrade = response.result() == http::status::switching_protocols;
-  response.version(11);
-  remove_hop_headers(response.base(), upgrade);
-  if (upgrade) {
-    response.set(http::field::connection, "Upgrade");
-  } else {
-    response.keep_alive(keep_alive);
-  }
+  std::optional<std::uint64_t> length;
   if (has_no_body(response, method))
     body = {};
   else
-    response.content_length(body.size());
-  co_return !co_await write_message(client, serialized_head(response), body);
+    length = body.size();
+  std::string_view connection = upgrade ? "Upgrade" : keep_alive ? "" : "close";
+  co_return !co_await write_message(client, forwarded_head(response, upgrade, length, connection),
+                                    body);
 }
 
 // Delivers a response whose body is too large to hold as it comes: with the server's length
@@ -261,13 +257,12 @@ awaitable<> serve_requests(ClientConnection& connection, ClientStream& client,
     if (upgrade && response.result() == http::status::switching_protocols) {
       // The upgraded connection is relayed, not captured further. Its session ends with it:
       // completed when both sides closed in order, else aborted.
-      Response switched(response.base());
       if (!co_await write_response_to_client(client, response, {}, method, false)) co_return;
       co_await watch.settle();
       bool closed_in_order = upstream->tls
                                  ? co_await relay(client, buffer, *upstream->tls, upstream->buffer)
                                  : co_await relay(client, buffer, upstream->tcp, upstream->buffer);
-      if (closed_in_order) hooks.capture_response(switched);
+      if (closed_in_order) hooks.capture_response(response);
       co_return;
     }
     if (!response.keep_alive()) upstream->reusable = false;

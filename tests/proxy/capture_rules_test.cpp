@@ -8,6 +8,7 @@
 #include "core/uuid.h"
 #include "proxy/absolute_url.h"
 #include "proxy/forwarding.h"
+#include "proxy/message_writing.h"
 #include "text/status_phrase.h"
 
 namespace quorvelin::proxy {
@@ -100,6 +101,45 @@ TEST(AbsoluteUrl, TargetsAreReadAsTheyCame) {
     ASSERT_FALSE(forwarded) << target;
     EXPECT_TRUE(forwarded.error().ends_with("cannot be forwarded")) << forwarded.error();
   }
+}
+
+// What the client is sent of a server's head: HTTP/1.1, no field of the server's hop, this
+// hop's own framing; the message itself stays as it came, for its capture.
+TEST(ForwardedHead, HopFieldsLeftOutAndFramingOfItsOwn) {
+  namespace http = boost::beast::http;
+  Response served(http::status::ok, 10);
+  served.reason("Fine");
+  served.set(http::field::content_type, "text/plain");
+  served.set(http::field::connection, "keep-alive, x-private");
+  served.set("Keep-Alive", "timeout=5");
+  served.set(http::field::transfer_encoding, "chunked");
+  served.set(http::field::content_length, "99");
+  served.set(http::field::upgrade, "h2c");
+  served.set("Proxy-Connection", "close");
+  served.set("X-Other", "v");
+  const std::string kept = "Content-Type: text/plain\r\nX-Other: v\r\n";
+  struct Case {
+    std::string name;
+    bool upgrade;
+    std::optional<std::uint64_t> length;
+    std::string connection;
+    std::string head;
+  } cases[] = {
+      {"a body of this hop's length", false, 5, "",
+       "HTTP/1.1 200 Fine\r\n" + kept + "Content-Length: 5\r\n\r\n"},
+      {"no body of its own, closing", false, std::nullopt, "close",
+       "HTTP/1.1 200 Fine\r\nContent-Type: text/plain\r\nContent-Length: 99\r\nX-Other: "
+       "v\r\nConnection: close\r\n\r\n"},
+      {"an upgrade", true, std::nullopt, "Upgrade",
+       "HTTP/1.1 200 Fine\r\nContent-Type: text/plain\r\nContent-Length: 99\r\nUpgrade: "
+       "h2c\r\nX-Other: v\r\nConnection: Upgrade\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(forwarded_head(served, c.upgrade, c.length, c.connection), c.head);
+  }
+  EXPECT_EQ(served.version(), 10u);
+  EXPECT_EQ(served[http::field::transfer_encoding], "chunked");
 }
 
 TEST(CapturedHeaders, FilterAndJoin) {
