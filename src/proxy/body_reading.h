@@ -32,9 +32,14 @@ inline beast::error_code no_room_for_body() {
   return boost::system::errc::make_error_code(boost::system::errc::not_enough_memory);
 }
 
-template <class Stream>
-void expire_after(Stream& stream, std::optional<std::chrono::milliseconds> timeout) {
-  if (timeout) beast::get_lowest_layer(stream).expires_after(*timeout);
+// A time limit on each read of a client's request body, kept by its connection's deadline.
+struct ReadTimeLimit {
+  ConnectionDeadline& deadline;
+  std::chrono::milliseconds each;
+};
+
+inline void expire_after(const std::optional<ReadTimeLimit>& limit) {
+  if (limit) limit->deadline.expires_after(limit->each);
 }
 
 // The rest of a body of `length` bytes, into `body`: first what the buffer already holds, then
@@ -43,7 +48,7 @@ void expire_after(Stream& stream, std::optional<std::chrono::milliseconds> timeo
 template <class Stream>
 awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffer& buffer,
                                                std::string& body, std::uint64_t length,
-                                               std::optional<std::chrono::milliseconds> timeout) {
+                                               const std::optional<ReadTimeLimit>& time_limit) {
   // A length no memory can hold (too long for a string, or refused) fails this exchange only.
   try {
     body.reserve(static_cast<std::size_t>(length));
@@ -59,7 +64,7 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   beast::error_code result;
   while (filled < length) {
     if (filled == body.size()) body.resize(std::min<std::size_t>(length, filled + kBodyReadBlock));
-    expire_after(stream, timeout);
+    expire_after(time_limit);
     auto [error, n] = co_await stream.async_read_some(
         asio::buffer(body.data() + filled, body.size() - filled), use_nothrow);
     filled += n;
@@ -87,13 +92,13 @@ inline void give_back_spare_room(std::string& body) {
 template <class Stream>
 awaitable<beast::error_code> read_request_body(Stream& stream, beast::flat_buffer& buffer,
                                                RequestParser& parser, std::uint64_t limit,
-                                               std::chrono::milliseconds read_timeout,
+                                               ReadTimeLimit time_limit,
                                                ByteBudget::Reservation& share) {
   beast::error_code result;
   if (parser.is_done()) co_return result;
   if (auto length = parser.content_length(); length && !parser.chunked()) {
     if (!share.hold(*length)) co_return no_room_for_body();
-    result = co_await read_known_length(stream, buffer, parser.get().body(), *length, read_timeout);
+    result = co_await read_known_length(stream, buffer, parser.get().body(), *length, time_limit);
   } else {
     std::string& body = parser.get().body();
     buffer.reserve(kParserReadBlock);
@@ -110,7 +115,7 @@ awaitable<beast::error_code> read_request_body(Stream& stream, beast::flat_buffe
         }
         body.reserve(room);
       }
-      expire_after(stream, read_timeout);
+      expire_after(time_limit);
       auto [error, n] = co_await beast::http::async_read_some(stream, buffer, parser, use_nothrow);
       if (error) {
         result = error;
@@ -124,7 +129,7 @@ awaitable<beast::error_code> read_request_body(Stream& stream, beast::flat_buffe
       share.hold(body.capacity());
     }
   }
-  beast::get_lowest_layer(stream).expires_never();
+  time_limit.deadline.expires_never();
   co_return result;
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/uuid.h"
 #include "proxy/capture_rules.h"
 #include "text/ascii.h"
 #include "text/status_phrase.h"
@@ -19,29 +18,14 @@ namespace {
 template <class Fields>
 HeaderMap captured_headers(const Fields& fields, bool join_set_cookie) {
   HeaderMap headers;
-  for (const auto& field : fields)
-    capture_header(headers, text::ascii_lower(field.name_string()), field.value(), join_set_cookie);
+  std::string name;  // one buffer for every lower-cased name
+  for (const auto& field : fields) {
+    name.assign(field.name_string());
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    capture_header(headers, name, field.value(), join_set_cookie);
+  }
   return headers;
-}
-
-// The first fourteen fields only; what the events carry.
-ProxySession summary_of(const ProxySession& session) {
-  ProxySession summary;
-  summary.id = session.id;
-  summary.sequence = session.sequence;
-  summary.method = session.method;
-  summary.url = session.url;
-  summary.host = session.host;
-  summary.path = session.path;
-  summary.protocol = session.protocol;
-  summary.status = session.status;
-  summary.statusText = session.statusText;
-  summary.contentType = session.contentType;
-  summary.requestSize = session.requestSize;
-  summary.responseSize = session.responseSize;
-  summary.time = session.time;
-  summary.timestamp = session.timestamp;
-  return summary;
 }
 
 }  // namespace
@@ -49,13 +33,11 @@ ProxySession summary_of(const ProxySession& session) {
 CaptureHandler::CaptureHandler(std::shared_ptr<EventOutlet> events,
                                std::shared_ptr<SessionStore> store,
                                std::shared_ptr<SequenceCounter> counter)
-    : events_(std::move(events)), store_(std::move(store)), counter_(std::move(counter)) {}
+    : shared_(std::make_shared<const Shared>(
+          Shared{std::move(events), std::move(store), std::move(counter)})) {}
 
 CaptureHandler::CaptureHandler(const CaptureHandler& other)
-    : events_(other.events_),
-      store_(other.store_),
-      counter_(other.counter_),
-      pending_(other.pending_) {}
+    : shared_(other.shared_), pending_(other.pending_) {}
 
 CaptureHandler::~CaptureHandler() {
   if (!pending_) return;
@@ -70,11 +52,18 @@ CaptureHandler::~CaptureHandler() {
 void CaptureHandler::capture_request(Request& request,
                                      std::chrono::system_clock::time_point received_at,
                                      std::size_t keep) {
+  capture_request(request, received_at, keep, parse_absolute_url(request.target()));
+}
+
+void CaptureHandler::capture_request(Request& request,
+                                     std::chrono::system_clock::time_point received_at,
+                                     std::size_t keep,
+                                     const std::optional<AbsoluteUrl>& target_url) {
   ProxySession session;
   session.method = text::to_valid_utf8(request.method_string());
   session.url = text::to_valid_utf8(request.target());
-  session.sequence = counter_->next();
-  session.id = new_uuid_v4();
+  session.sequence = shared_->counter->next();
+  session.id = new_session_id();
   session.timestamp = rfc3339_utc(received_at);
   session.requestHeaders = captured_headers(request.base(), false);
   const std::string& body = request.body();
@@ -88,7 +77,10 @@ void CaptureHandler::capture_request(Request& request,
         http::field::if_match, http::field::if_unmodified_since, http::field::if_range})
     request.erase(removed);
 
-  TargetParts parts = split_target(session.method, session.url);
+  // The target is shown as text made valid UTF-8; one that had to change is read again as shown.
+  TargetParts parts = session.url == request.target()
+                          ? split_target(session.method, session.url, target_url)
+                          : split_target(session.method, session.url);
   session.host = std::move(parts.host);
   session.path = std::move(parts.path);
   session.protocol = std::move(parts.protocol);
@@ -99,15 +91,16 @@ void CaptureHandler::capture_request(Request& request,
     session.requestSize = 0;
     session.requestBody.reset();
     session.requestBodyCut = false;
-    std::string summary = session_summary_to_json(summary_of(session));
-    store_->push(std::move(session));
-    events_->emit(kSessionStartEvent, summary);
-    events_->emit(kSessionEvent, summary);
+    std::string summary = session_summary_to_json(session);
+    shared_->store->push(std::move(session));
+    shared_->events->emit(kSessionStartEvent, summary);
+    shared_->events->emit(kSessionEvent, summary);
     return;
   }
-  std::string summary = session_summary_to_json(summary_of(session));
+  // The summary form holds the first fourteen fields only, which is what it writes.
+  std::string summary = session_summary_to_json(session);
   pending_ = Pending{std::move(session), std::chrono::steady_clock::now()};
-  events_->emit(kSessionStartEvent, summary);
+  shared_->events->emit(kSessionStartEvent, summary);
 }
 
 SharedBody CaptureHandler::capture_response(Response& response, std::uint64_t whole_size) {
@@ -117,7 +110,7 @@ SharedBody CaptureHandler::capture_response(Response& response, std::uint64_t wh
   HeaderMap headers = captured_headers(response.base(), true);
   std::optional<std::string> content_type;
   for (const auto& field : response.base()) {
-    if (text::ascii_lower(field.name_string()) == "content-type" &&
+    if (text::equals_ignoring_ascii_case(field.name_string(), "content-type") &&
         is_capturable_header_value(field.value()))
       content_type = std::string(field.value());
   }
@@ -146,9 +139,9 @@ SharedBody CaptureHandler::capture_response(Response& response, std::uint64_t wh
 }
 
 void CaptureHandler::finish(ProxySession session, SharedBody response_body) {
-  std::string summary = session_summary_to_json(summary_of(session));
-  store_->push(std::move(session), std::move(response_body));
-  events_->emit(kSessionEvent, summary);
+  std::string summary = session_summary_to_json(session);
+  shared_->store->push(std::move(session), std::move(response_body));
+  shared_->events->emit(kSessionEvent, summary);
 }
 
 }  // namespace quorvelin::proxy

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "proxy/absolute_url.h"
 #include "proxy/event_outlet.h"
 #include "proxy/session_store.h"
 #include "records/result_records.h"
@@ -34,6 +35,10 @@ class CaptureHandler {
   // read.
   void capture_request(Request& request, std::chrono::system_clock::time_point received_at,
                        std::size_t keep = SIZE_MAX);
+  // The same for a request whose target the caller has read already: `target_url` is it as an
+  // absolute URL, or nothing when it is not one.
+  void capture_request(Request& request, std::chrono::system_clock::time_point received_at,
+                       std::size_t keep, const std::optional<AbsoluteUrl>& target_url);
   // Records the response of the pending request. Its body moves into the body returned, which
   // is what the client is sent; the stored session shares it when it shows the body as it is.
   // `whole_size`, when larger, is the size of a body of which only this first part was kept.
@@ -47,11 +52,17 @@ class CaptureHandler {
     std::chrono::steady_clock::time_point started;
   };
 
+  // What every copy shares, behind one count: copies are made for every request, on every
+  // thread at once.
+  struct Shared {
+    std::shared_ptr<EventOutlet> events;
+    std::shared_ptr<SessionStore> store;
+    std::shared_ptr<SequenceCounter> counter;
+  };
+
   void finish(ProxySession session, SharedBody response_body = nullptr);
 
-  std::shared_ptr<EventOutlet> events_;
-  std::shared_ptr<SessionStore> store_;
-  std::shared_ptr<SequenceCounter> counter_;
+  std::shared_ptr<const Shared> shared_;
   std::optional<Pending> pending_;
 };
 

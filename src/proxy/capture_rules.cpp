@@ -4,9 +4,9 @@
 #include <sys/random.h>
 
 #include <array>
-#include <cstdio>
-#include <ctime>
+#include <cstring>
 
+#include "core/uuid.h"
 #include "proxy/absolute_url.h"
 #include "text/base64.h"
 #include "text/utf8.h"
@@ -35,8 +35,12 @@ std::string upper(std::string_view text) {
 
 TargetParts split_target(std::string_view method, std::string_view target) {
   if (method == "CONNECT") return authority_parts(target);
-  auto url = parse_absolute_url(target);
-  if (!url) return authority_parts(target);
+  return split_target(method, target, parse_absolute_url(target));
+}
+
+TargetParts split_target(std::string_view method, std::string_view target,
+                         const std::optional<AbsoluteUrl>& url) {
+  if (method == "CONNECT" || !url) return authority_parts(target);
   return {url->host.empty() ? "unknown" : url->host, url->origin_form(), upper(url->scheme)};
 }
 
@@ -89,29 +93,66 @@ std::optional<std::string> shown_response_body(const std::optional<std::string>&
 }
 
 std::string rfc3339_utc(std::chrono::system_clock::time_point moment) {
-  auto since_epoch = moment.time_since_epoch();
-  auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count();
-  std::time_t whole = static_cast<std::time_t>(seconds.count());
-  std::tm utc{};
-  gmtime_r(&whole, &utc);
-  std::array<char, 64> text{};
-  std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S", &utc);
-  std::string out(text.data(), length);
+  using namespace std::chrono;
+  auto day = floor<days>(moment);
+  year_month_day date{day};
+  hh_mm_ss clock{duration_cast<nanoseconds>(moment - day)};
+  auto nanos = static_cast<unsigned>(clock.subseconds().count());
+  // Laid out by hand: the C library's time conversion takes a process-wide lock.
+  std::array<char, 40> text{};
+  char* at = text.data();
+  auto digits = [&at](unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+    at += count;
+  };
+  auto separator = [&at](char c) { *at++ = c; };
+  int year = static_cast<int>(date.year());
+  if (year < 0) separator('-');
+  unsigned year_digits = static_cast<unsigned>(year < 0 ? -year : year);
+  int width = 4;
+  for (unsigned rest = year_digits / 10000; rest > 0; rest /= 10) ++width;
+  digits(year_digits, width);
+  separator('-');
+  digits(static_cast<unsigned>(date.month()), 2);
+  separator('-');
+  digits(static_cast<unsigned>(date.day()), 2);
+  separator('T');
+  digits(static_cast<unsigned>(clock.hours().count()), 2);
+  separator(':');
+  digits(static_cast<unsigned>(clock.minutes().count()), 2);
+  separator(':');
+  digits(static_cast<unsigned>(clock.seconds().count()), 2);
   if (nanos != 0) {
-    std::array<char, 32> fraction{};
+    separator('.');
     if (nanos % 1000000 == 0) {
-      std::snprintf(fraction.data(), fraction.size(), ".%03lld",
-                    static_cast<long long>(nanos / 1000000));
+      digits(nanos / 1000000, 3);
     } else if (nanos % 1000 == 0) {
-      std::snprintf(fraction.data(), fraction.size(), ".%06lld",
-                    static_cast<long long>(nanos / 1000));
+      digits(nanos / 1000, 6);
     } else {
-      std::snprintf(fraction.data(), fraction.size(), ".%09lld", static_cast<long long>(nanos));
+      digits(nanos, 9);
     }
-    out += fraction.data();
   }
-  return out + "+00:00";
+  for (char c : std::string_view("+00:00")) separator(c);
+  return std::string(text.data(), at);
+}
+
+std::string new_session_id() {
+  // Drawn a few hundred ids at a time: one system call each time, not one per request.
+  constexpr std::size_t kIdBytes = 16;
+  thread_local std::array<std::uint8_t, 256 * kIdBytes> pool;
+  thread_local std::size_t used = pool.size();
+  if (used == pool.size()) {
+    std::size_t filled = 0;
+    while (filled < pool.size()) {
+      ssize_t got = getrandom(pool.data() + filled, pool.size() - filled, 0);
+      if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    used = 0;
+  }
+  std::array<std::uint8_t, kIdBytes> random;
+  std::memcpy(random.data(), pool.data() + used, kIdBytes);
+  used += kIdBytes;
+  return uuid_v4_from(random);
 }
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point started) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "proxy/absolute_url.h"
 #include "records/result_records.h"
 
 namespace quorvelin::proxy {
@@ -19,6 +20,10 @@ struct TargetParts {
 };
 
 TargetParts split_target(std::string_view method, std::string_view target);
+// The same for a target read already: `url` is the target as an absolute URL, or nothing when it
+// is not one.
+TargetParts split_target(std::string_view method, std::string_view target,
+                         const std::optional<AbsoluteUrl>& url);
 
 // Visible ASCII and horizontal tab only; other values are left out of the captured maps.
 bool is_capturable_header_value(std::string_view value);
@@ -38,6 +43,9 @@ bool is_shown_as_is(const std::optional<std::string>& content_type, std::string_
 // What the detail form shows of a response body: text, a "data:" URL for images, or nothing.
 std::optional<std::string> shown_response_body(const std::optional<std::string>& content_type,
                                                std::string_view body);
+
+// A new version-4 UUID from the system's random generator.
+std::string new_session_id();
 
 // RFC 3339 in UTC with "+00:00", fractional seconds only as far as they are not zero.
 std::string rfc3339_utc(std::chrono::system_clock::time_point moment);

@@ -18,6 +18,7 @@
 #include "core/byte_budget.h"
 #include "proxy/capture_handler.h"
 #include "proxy/certificate_authority.h"
+#include "proxy/connection_deadline.h"
 #include "proxy/connection_limits.h"
 #include "proxy/event_loops.h"
 #include "proxy/upstream_sessions.h"
@@ -76,6 +77,8 @@ struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
 
   std::shared_ptr<Engine> engine;
   beast::tcp_stream stream;
+  // Closes the client's connection when it waits too long for a request.
+  ConnectionDeadline deadline{stream.socket()};
   std::unique_ptr<Upstream> upstream;  // the server connection in use, open or opening
   bool idle = true;                    // waiting for the next request
   bool stopping = false;               // finish the current request, then close

@@ -2,7 +2,6 @@
 
 #include <boost/beast/http/error.hpp>
 
-#include "proxy/absolute_url.h"
 #include "text/ascii.h"
 
 namespace quorvelin::proxy {
@@ -27,12 +26,27 @@ bool is_websocket_upgrade(const Request& request) {
          contains_token(request[http::field::upgrade], "websocket");
 }
 
+bool is_hop_field(http::field name, bool keep_upgrade) {
+  switch (name) {
+    case http::field::connection:
+    case http::field::keep_alive:
+    case http::field::proxy_connection:
+    case http::field::proxy_authorization:
+    case http::field::te:
+    case http::field::trailer:
+    case http::field::transfer_encoding:
+    case http::field::expect:
+      return true;
+    case http::field::upgrade:
+      return !keep_upgrade;
+    default:
+      return false;
+  }
+}
+
 void remove_hop_headers(http::fields& fields, bool keep_upgrade) {
-  for (std::string_view name :
-       {"connection", "keep-alive", "proxy-connection", "proxy-authorization", "te", "trailer",
-        "transfer-encoding", "expect"})
-    fields.erase(name);
-  if (!keep_upgrade) fields.erase(http::field::upgrade);
+  for (auto field = fields.begin(); field != fields.end();)
+    field = is_hop_field(field->name(), keep_upgrade) ? fields.erase(field) : std::next(field);
 }
 
 Response bad_gateway(const std::string& reason, unsigned version) {
@@ -101,8 +115,8 @@ bool has_no_body(const http::response_header<>& head, http::verb method) {
          (status >= 100 && status < 200);
 }
 
-Expected<UpstreamTarget> upstream_target(Request& request, bool upgrade) {
-  auto url = parse_absolute_url(request.target());
+Expected<UpstreamTarget> upstream_target(Request& request, const std::optional<AbsoluteUrl>& url,
+                                         bool upgrade) {
   if (!url) return fail("the request target is not an absolute URL");
   bool tls = url->scheme == "https" || url->scheme == "wss";
   if (!tls && url->scheme != "http" && url->scheme != "ws")

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/expected.h"
+#include "proxy/absolute_url.h"
 #include "proxy/upstream.h"
 
 namespace quorvelin::proxy {
@@ -23,7 +24,9 @@ bool contains_token(std::string_view list, std::string_view token);
 
 bool is_websocket_upgrade(const Request& request);
 
-// Removes the headers that concern one hop only; the proxy frames each side itself.
+// Whether a field concerns one hop only; the proxy frames each side itself.
+bool is_hop_field(beast::http::field name, bool keep_upgrade);
+// Removes the fields that concern one hop only.
 void remove_hop_headers(beast::http::fields& fields, bool keep_upgrade);
 
 Response bad_gateway(const std::string& reason, unsigned version);
@@ -44,7 +47,9 @@ std::optional<Refusal> refusal_of_framing(const beast::http::request_header<>& h
 bool has_no_body(const beast::http::response_header<>& head, beast::http::verb method);
 
 // Where a captured request goes, or why it cannot go anywhere. Rewrites the request for the
-// upstream hop (origin-form target, Host, hop headers).
-Expected<UpstreamTarget> upstream_target(Request& request, bool upgrade);
+// upstream hop (origin-form target, Host, hop headers). `url` is its target read as an absolute
+// URL, or nothing when it is not one.
+Expected<UpstreamTarget> upstream_target(Request& request, const std::optional<AbsoluteUrl>& url,
+                                         bool upgrade);
 
 }  // namespace quorvelin::proxy

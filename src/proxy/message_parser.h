@@ -3,6 +3,7 @@
 // for its fields to hold (64 KiB) fails the read as a head too large instead of throwing out of
 // it, which would leave the connection without an answer.
 
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -29,5 +30,18 @@ class MessageParser final
 
 using RequestParser = MessageParser<true>;
 using ResponseParser = MessageParser<false>;
+
+// Parses a head from what `buffer` holds, without reading (an asynchronous read that finds its
+// bytes buffered completes through the event loop); need_more when it holds only part of one.
+template <class Parser>
+boost::beast::error_code parse_buffered_head(Parser& parser, boost::beast::flat_buffer& buffer) {
+  boost::beast::error_code error;
+  while (!error && !parser.is_header_done()) {
+    std::size_t used = parser.put(buffer.data(), error);
+    buffer.consume(used);
+    if (!error && used == 0) error = boost::beast::http::error::need_more;
+  }
+  return error;
+}
 
 }  // namespace quorvelin::proxy

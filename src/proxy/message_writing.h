@@ -11,6 +11,8 @@
 #include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,7 +23,13 @@ namespace quorvelin::proxy {
 
 // The head as it goes on the wire, the blank line after the fields included.
 std::string serialized_head(const beast::http::request_header<>& head);
-std::string serialized_head(const beast::http::response_header<>& head);
+// A response's head as the proxy passes it on, in HTTP/1.1, leaving the message as it came: the
+// fields that concern one hop left out (Upgrade kept when `upgrade`), the server's Content-Length
+// too when `content_length` gives this hop's own, and Connection set to `connection` (none when
+// empty).
+std::string forwarded_head(const beast::http::response_header<>& head, bool upgrade,
+                           std::optional<std::uint64_t> content_length,
+                           std::string_view connection);
 
 inline constexpr std::size_t kBodyJoiningHead = 16 * 1024;
 

@@ -4,7 +4,6 @@
 // one file per client stream type, each making one instance, so the two compile side by side.
 
 #include <array>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/read.hpp>
@@ -14,6 +13,7 @@
 #include <limits>
 
 #include "proxy/body_reading.h"
+#include "proxy/client_watch.h"
 #include "proxy/forwarding.h"
 #include "proxy/message_writing.h"
 #include "proxy/relay.h"
@@ -25,24 +25,20 @@ namespace quorvelin::proxy {
 namespace http = beast::http;
 
 // Sends the head with `body` (the head's own body is not sent): a large body goes out from where
-// it is held, never copied into the message.
+// it is held, never copied into the message. The response itself is left as it came.
 template <class ClientStream>
-awaitable<bool> write_response_to_client(ClientStream& client, Response& response,
+awaitable<bool> write_response_to_client(ClientStream& client, const Response& response,
                                          std::string_view body, http::verb method,
                                          bool keep_alive) {
   bool upgrade = response.result() == http::status::switching_protocols;
-  response.version(11);
-  remove_hop_headers(response.base(), upgrade);
-  if (upgrade) {
-    response.set(http::field::connection, "Upgrade");
-  } else {
-    response.keep_alive(keep_alive);
-  }
+  std::optional<std::uint64_t> length;
   if (has_no_body(response, method))
     body = {};
   else
-    response.content_length(body.size());
-  co_return !co_await write_message(client, serialized_head(response), body);
+    length = body.size();
+  std::string_view connection = upgrade ? "Upgrade" : keep_alive ? "" : "close";
+  co_return !co_await write_message(client, forwarded_head(response, upgrade, length, connection),
+                                    body);
 }
 
 // Delivers a response whose body is too large to hold as it comes: with the server's length
@@ -109,50 +105,6 @@ class PassOnToClient final : public BodyPassOn {
   bool keep_open_ = false;
 };
 
-// Reads from the client while its request is with the server: a client that goes away (or
-// fails) closes `upstream` at once, so the exchange ends rather than waiting for an answer that
-// may never come. What the client sends meanwhile (its next request) stays in `buffer`. Ends when
-// `exchange_done` is set and the client socket is cancelled.
-template <class ClientStream>
-awaitable<> watch_client(ClientStream& client, beast::flat_buffer& buffer, Upstream& upstream,
-                         const bool& exchange_done, bool& client_gone) {
-  while (!exchange_done && buffer.size() < kRequestHeaderLimit) {
-    auto [error, n] = co_await client.async_read_some(buffer.prepare(4096), use_nothrow);
-    buffer.commit(n);
-    if (exchange_done) co_return;
-    if (error) {
-      client_gone = true;
-      close_lowest(upstream.tcp);
-      co_return;
-    }
-  }
-}
-
-template <class ClientStream>
-awaitable<Expected<Exchanged>> exchange_and_stop_watching(ClientStream& client, Upstream& upstream,
-                                                          Request& request, std::size_t keep,
-                                                          BodyPassOn& pass_on,
-                                                          bool& exchange_done) {
-  auto answer = co_await exchange(upstream, request, keep, pass_on);
-  exchange_done = true;
-  beast::error_code ignored;
-  beast::get_lowest_layer(client).socket().cancel(ignored);
-  co_return answer;
-}
-
-// The exchange, with the client watched all the while.
-template <class ClientStream>
-awaitable<Expected<Exchanged>> exchange_watching(ClientStream& client, beast::flat_buffer& buffer,
-                                                 Upstream& upstream, Request& request,
-                                                 std::size_t keep, BodyPassOn& pass_on,
-                                                 bool& client_gone) {
-  using namespace asio::experimental::awaitable_operators;
-  bool exchange_done = false;
-  co_return co_await (
-      exchange_and_stop_watching(client, upstream, request, keep, pass_on, exchange_done) &&
-      watch_client(client, buffer, upstream, exchange_done, client_gone));
-}
-
 // How long a refused client's unread request is let go before its connection closes.
 inline constexpr auto kLingerTime = std::chrono::seconds(2);
 
@@ -178,28 +130,33 @@ awaitable<> refuse(ClientStream& client, const Refusal& refusal) {
 }
 
 template <class ClientStream>
-awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
-                       beast::flat_buffer& buffer, std::optional<std::string> tunnel_origin) {
+awaitable<> serve_requests(ClientConnection& connection, ClientStream& client,
+                           beast::flat_buffer& buffer, ClientWatch<ClientStream>& watch,
+                           const std::optional<std::string>& tunnel_origin) {
   Engine& engine = *connection.engine;
   const ConnectionLimits& limits = engine.limits;
-  auto& socket = beast::get_lowest_layer(client);
+  auto& deadline = connection.deadline;
   for (bool first = true;; first = false) {
     connection.idle = true;
     if (connection.stopping) co_return;
     // A connection that holds no request yet may wait for one as long as a head may take when
     // new, and as long as it may idle when kept alive.
     if (buffer.size() == 0) {
-      socket.expires_after(first ? limits.header_timeout : limits.keep_alive_timeout);
-      auto [error, n] = co_await client.async_read_some(buffer.prepare(4096), use_nothrow);
-      buffer.commit(n);
-      if (error) co_return;
+      deadline.expires_after(first ? limits.header_timeout : limits.keep_alive_timeout);
+      if (co_await watch.next_bytes()) co_return;
+    } else {
+      // The client sent on during the exchange: its reads of the head below are the only ones.
+      co_await watch.settle();
     }
-    socket.expires_after(limits.header_timeout);
     RequestParser parser;
     parser.header_limit(kRequestHeaderLimit);
     parser.body_limit(limits.max_body_bytes);
-    auto [header_error, header_bytes] =
-        co_await http::async_read_header(client, buffer, parser, use_nothrow);
+    beast::error_code header_error = parse_buffered_head(parser, buffer);
+    if (header_error == http::error::need_more) {
+      deadline.expires_after(limits.header_timeout);
+      std::tie(header_error, std::ignore) =
+          co_await http::async_read_header(client, buffer, parser, use_nothrow);
+    }
     if (header_error) {
       if (auto refusal = refusal_of_unreadable_request(header_error))
         co_await refuse(client, *refusal);
@@ -209,24 +166,28 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
       co_await refuse(client, *refusal);
       co_return;
     }
-    socket.expires_never();
+    deadline.expires_never();
     connection.idle = false;
     auto received_at = std::chrono::system_clock::now();
 
     // Bodies are held whole, within what all exchanges may hold at once: an announced length
     // that does not fit is refused before the client sends it.
-    ByteBudget::Reservation body_share = engine.body_budget->reserve();
+    ByteBudget::Reservation body_share;
     beast::error_code body_error;
-    if (!body_share.hold(parser.content_length().value_or(0))) {
-      body_error = no_room_for_body();
-    } else {
-      if (contains_token(parser.get()[http::field::expect], "100-continue")) {
-        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        auto [error, n] = co_await asio::async_write(client, asio::buffer(kContinue), use_nothrow);
-        if (error) co_return;
+    if (!parser.is_done()) {
+      body_share = engine.body_budget->reserve();
+      if (!body_share.hold(parser.content_length().value_or(0))) {
+        body_error = no_room_for_body();
+      } else {
+        if (contains_token(parser.get()[http::field::expect], "100-continue")) {
+          static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+          auto [error, n] =
+              co_await asio::async_write(client, asio::buffer(kContinue), use_nothrow);
+          if (error) co_return;
+        }
+        body_error = co_await read_request_body(client, buffer, parser, limits.max_body_bytes,
+                                                {deadline, limits.body_timeout}, body_share);
       }
-      body_error = co_await read_request_body(client, buffer, parser, limits.max_body_bytes,
-                                              limits.body_timeout, body_share);
     }
     unsigned version = parser.get().version();
     Request request = parser.release();
@@ -243,7 +204,10 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
         co_await refuse(client, *refusal);
       co_return;
     }
-    hooks.capture_request(request, received_at, limits.kept_body_bytes);
+    // The target is read once, for the capture and for forwarding.
+    std::optional<AbsoluteUrl> target_url;
+    if (request.method() != http::verb::connect) target_url = parse_absolute_url(request.target());
+    hooks.capture_request(request, received_at, limits.kept_body_bytes, target_url);
     http::verb method = request.method();
     bool keep_alive = request.keep_alive();
 
@@ -253,31 +217,32 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     }
 
     bool upgrade = is_websocket_upgrade(request);
-    auto target = upstream_target(request, upgrade);
+    auto target = upstream_target(request, target_url, upgrade);
     PassOnToClient<ClientStream> pass_on(client, version, keep_alive && !connection.stopping);
-    bool client_gone = false;
     auto& upstream = connection.upstream;
     auto exchange_once = [&]() {
-      return exchange_watching(client, buffer, *upstream, request, limits.kept_body_bytes, pass_on,
-                               client_gone);
+      return exchange(*upstream, request, limits.kept_body_bytes, pass_on);
     };
     Expected<Exchanged> answer = fail(target ? "" : target.error());
     if (target) {
+      watch.exchange_begins();
       bool reused = upstream && upstream->reusable && upstream->target == *target;
       Expected<void> opened;
       if (!reused) opened = co_await open_upstream(connection, *target);
       if (opened) {
         answer = co_await exchange_once();
-        if (!answer && reused && !client_gone && !pass_on.begun() && !connection.aborted) {
+        if (!answer && reused && !watch.gone() && !pass_on.begun() && !connection.aborted) {
           // A kept-alive server connection may have closed meanwhile: one fresh try.
           opened = co_await open_upstream(connection, *target);
           if (opened) answer = co_await exchange_once();
         }
       }
+      watch.exchange_ended();
       if (!opened) answer = opened.failure();
       if (!answer && connection.aborted) answer = fail(std::string(kStoppingReason));
       if (!answer) upstream.reset();
     }
+    bool client_gone = watch.gone();
 
     // With the client gone, or part of the answer already sent, nothing more can be said to it.
     if (client_gone || (!answer && pass_on.begun())) co_return;
@@ -292,12 +257,12 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
     if (upgrade && response.result() == http::status::switching_protocols) {
       // The upgraded connection is relayed, not captured further. Its session ends with it:
       // completed when both sides closed in order, else aborted.
-      Response switched(response.base());
       if (!co_await write_response_to_client(client, response, {}, method, false)) co_return;
+      co_await watch.settle();
       bool closed_in_order = upstream->tls
                                  ? co_await relay(client, buffer, *upstream->tls, upstream->buffer)
                                  : co_await relay(client, buffer, upstream->tcp, upstream->buffer);
-      if (closed_in_order) hooks.capture_response(switched);
+      if (closed_in_order) hooks.capture_response(response);
       co_return;
     }
     if (!response.keep_alive()) upstream->reusable = false;
@@ -311,6 +276,23 @@ awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
         !keep_open)
       co_return;
   }
+}
+
+template <class ClientStream>
+awaitable<> serve_http(ClientConnection& connection, ClientStream& client,
+                       beast::flat_buffer& buffer, std::optional<std::string> tunnel_origin) {
+  ClientWatch<ClientStream> watch(connection, client, buffer);
+  // The watch's read refers to the stream and the buffer: it is over before they may go, even
+  // when serving failed.
+  std::exception_ptr failure;
+  try {
+    co_await serve_requests(connection, client, buffer, watch, tunnel_origin);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await watch.settle();
+  connection.deadline.expires_never();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quorvelin::proxy

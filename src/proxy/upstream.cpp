@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/address.hpp>
 #include <chrono>
@@ -56,6 +57,18 @@ awaitable<Expected<void>> connect_tcp(ClientConnection& connection, beast::tcp_s
   auto [connect_error, endpoint] = co_await stream.async_connect(*endpoints, use_nothrow);
   if (connect_error) co_return fail(connect_error.message());
   stream.expires_never();
+  // The connect waited for the socket to be writable, which leaves the loop watching for that:
+  // every acknowledgement of a request would wake it for nothing. Taken up anew, the socket is
+  // watched for reading only (and for writing again only when a write has to wait).
+  auto& socket = stream.socket();
+  beast::error_code error;
+  tcp::socket::native_handle_type descriptor = socket.release(error);
+  if (error) co_return fail(error.message());
+  socket.assign(endpoint.protocol(), descriptor, error);
+  if (error) {
+    ::close(descriptor);
+    co_return fail(error.message());
+  }
   beast::error_code ignored;
   stream.socket().set_option(tcp::no_delay(true), ignored);
   stream.socket().non_blocking(true, ignored);  // lets write_message write at once

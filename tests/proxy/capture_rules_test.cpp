@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "core/uuid.h"
 #include "proxy/absolute_url.h"
 #include "proxy/forwarding.h"
+#include "proxy/message_writing.h"
 #include "text/status_phrase.h"
 
 namespace quorvelin::proxy {
@@ -95,10 +97,49 @@ TEST(AbsoluteUrl, TargetsAreReadAsTheyCame) {
 
   for (std::string target : {"ftp://h.test/x", "mailto:a@b", "foo://h/"}) {
     Request request(boost::beast::http::verb::get, target, 11);
-    auto forwarded = upstream_target(request, false);
+    auto forwarded = upstream_target(request, parse_absolute_url(request.target()), false);
     ASSERT_FALSE(forwarded) << target;
     EXPECT_TRUE(forwarded.error().ends_with("cannot be forwarded")) << forwarded.error();
   }
+}
+
+// What the client is sent of a server's head: HTTP/1.1, no field of the server's hop, this
+// hop's own framing; the message itself stays as it came, for its capture.
+TEST(ForwardedHead, HopFieldsLeftOutAndFramingOfItsOwn) {
+  namespace http = boost::beast::http;
+  Response served(http::status::ok, 10);
+  served.reason("Fine");
+  served.set(http::field::content_type, "text/plain");
+  served.set(http::field::connection, "keep-alive, x-private");
+  served.set("Keep-Alive", "timeout=5");
+  served.set(http::field::transfer_encoding, "chunked");
+  served.set(http::field::content_length, "99");
+  served.set(http::field::upgrade, "h2c");
+  served.set("Proxy-Connection", "close");
+  served.set("X-Other", "v");
+  const std::string kept = "Content-Type: text/plain\r\nX-Other: v\r\n";
+  struct Case {
+    std::string name;
+    bool upgrade;
+    std::optional<std::uint64_t> length;
+    std::string connection;
+    std::string head;
+  } cases[] = {
+      {"a body of this hop's length", false, 5, "",
+       "HTTP/1.1 200 Fine\r\n" + kept + "Content-Length: 5\r\n\r\n"},
+      {"no body of its own, closing", false, std::nullopt, "close",
+       "HTTP/1.1 200 Fine\r\nContent-Type: text/plain\r\nContent-Length: 99\r\nX-Other: "
+       "v\r\nConnection: close\r\n\r\n"},
+      {"an upgrade", true, std::nullopt, "Upgrade",
+       "HTTP/1.1 200 Fine\r\nContent-Type: text/plain\r\nContent-Length: 99\r\nUpgrade: "
+       "h2c\r\nX-Other: v\r\nConnection: Upgrade\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(forwarded_head(served, c.upgrade, c.length, c.connection), c.head);
+  }
+  EXPECT_EQ(served.version(), 10u);
+  EXPECT_EQ(served[http::field::transfer_encoding], "chunked");
 }
 
 TEST(CapturedHeaders, FilterAndJoin) {
@@ -180,23 +221,35 @@ TEST(Timestamps, OffsetAndFractionDigits) {
   using namespace std::chrono;
   sys_time<nanoseconds> base = sys_days{year{2026} / 12 / 16} + hours{8} + minutes{5} + seconds{9};
   struct Case {
-    nanoseconds fraction;
+    sys_time<nanoseconds> moment;
     std::string text;
   } cases[] = {
-      {nanoseconds{0}, "2026-12-16T08:05:09+00:00"},
-      {milliseconds{120}, "2026-12-16T08:05:09.120+00:00"},
-      {microseconds{1}, "2026-12-16T08:05:09.000001+00:00"},
-      {nanoseconds{5}, "2026-12-16T08:05:09.000000005+00:00"},
+      {base, "2026-12-16T08:05:09+00:00"},
+      {base + milliseconds{120}, "2026-12-16T08:05:09.120+00:00"},
+      {base + microseconds{1}, "2026-12-16T08:05:09.000001+00:00"},
+      {base + nanoseconds{5}, "2026-12-16T08:05:09.000000005+00:00"},
+      {sys_days{year{2024} / 2 / 29} + hours{23} + minutes{59} + seconds{59} + milliseconds{999},
+       "2024-02-29T23:59:59.999+00:00"},
+      {sys_days{year{1969} / 12 / 31} + hours{23} + minutes{59} + seconds{59},
+       "1969-12-31T23:59:59+00:00"},
+      {sys_days{year{1970} / 1 / 1}, "1970-01-01T00:00:00+00:00"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(rfc3339_utc(time_point_cast<system_clock::duration>(base + c.fraction)), c.text);
+    EXPECT_EQ(rfc3339_utc(time_point_cast<system_clock::duration>(c.moment)), c.text);
 }
 
-TEST(SessionIds, VersionFourForm) {
+TEST(SessionIds, VersionFourFormAndUnique) {
   std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   std::string first = new_uuid_v4();
   EXPECT_TRUE(std::regex_match(first, form)) << first;
   EXPECT_NE(first, new_uuid_v4());
+  // Session ids are drawn from a pool of random bytes: past its refill they stay new.
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    std::string id = new_session_id();
+    ASSERT_TRUE(std::regex_match(id, form)) << id;
+    EXPECT_TRUE(seen.insert(id).second) << id;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +29,8 @@
 namespace quorvelin::testing {
 namespace {
 namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
@@ -346,6 +350,47 @@ TEST_F(EngineLimits, SoundFramingIsServed) {
     EXPECT_NE(received->substr(0, second).find("\r\n\r\nhello"), std::string::npos) << *received;
     EXPECT_TRUE(received->ends_with("\r\n\r\nhello")) << *received;
   }
+}
+
+// One response from `socket`, read with what `buffer` holds from before.
+std::optional<std::string> read_response(tcp::socket& socket, beast::flat_buffer& buffer) {
+  http::response<http::string_body> response;
+  boost::system::error_code error;
+  http::read(socket, buffer, response, error);
+  if (error) return std::nullopt;
+  return std::to_string(response.result_int()) + " " + response.body();
+}
+
+// A kept-alive connection's time limits run only while it waits for a request: an exchange
+// longer than them goes on, a request sent while one is with the server is served after it, and
+// a connection in use past its idle limit stays open; once idle it is closed.
+TEST_F(EngineLimits, TimeLimitsRunOnlyWhileWaitingForARequest) {
+  UpstreamServer upstream;
+  std::string origin = "127.0.0.1:" + std::to_string(upstream.port());
+  auto get = [&](const std::string& path) {
+    return "GET http://" + origin + path + " HTTP/1.1\r\nHost: " + origin + "\r\n\r\n";
+  };
+  tcp::socket socket = connect();
+  beast::flat_buffer buffer;
+  asio::write(socket, asio::buffer(get("/slow")));  // answers after more than the limits
+  std::this_thread::sleep_for(kShort / 3);
+  asio::write(socket, asio::buffer(get("/echo/sent-meanwhile")));
+  EXPECT_EQ(read_response(socket, buffer), "200 slow done");
+  EXPECT_EQ(read_response(socket, buffer), "200 ");
+
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - started < 2 * kShort; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) std::this_thread::sleep_for(kShort / 3);
+    asio::write(socket, asio::buffer(get("/hello")));
+    ASSERT_EQ(read_response(socket, buffer), "200 hello");
+  }
+
+  auto idle_from = std::chrono::steady_clock::now();
+  auto rest = read_until_closed(socket);
+  ASSERT_TRUE(rest) << "still open";
+  EXPECT_EQ(*rest, "");
+  EXPECT_GE(std::chrono::steady_clock::now() - idle_from, kShort - 50ms);
 }
 
 // A body larger than what the proxy holds reaches the client whole, as it comes; the session
