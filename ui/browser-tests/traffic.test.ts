@@ -592,6 +592,37 @@ describe.skipIf(env === null)("the Traffic view in Chromium", () => {
     if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-earlier-run.png` });
   });
 
+  it("at 1024×768 with the inspector open, and narrowed further, the session list fits its pane: header and rows line up, nothing scrolls sideways", async () => {
+    await startProxy();
+    await curl(`http://127.0.0.1:${plainPort}/api/users?narrow=a-query-long-enough-to-be-cut`);
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await row("narrow=").click();
+    await shown(inspector());
+    const list = view.getByRole("listbox", { name: "Sessions" });
+    const fit = () =>
+      list.evaluate((scroller) => {
+        const pane = scroller.parentElement!.parentElement!;
+        const [header, first] = [pane.querySelector('[role="row"]')!, scroller.querySelector("[data-session-id]")!];
+        const shownCells = (row: Element) => [...row.children].filter((cell) => (cell as HTMLElement).offsetWidth > 0);
+        return {
+          sideways: scroller.scrollWidth - scroller.clientWidth + (pane.scrollWidth - pane.clientWidth),
+          header: shownCells(header).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+          row: shownCells(first).map((cell) => Math.round(cell.getBoundingClientRect().left)),
+          past: shownCells(header).filter((cell) => cell.getBoundingClientRect().right > pane.getBoundingClientRect().right + 0.5).length,
+        };
+      });
+    for (const width of [1024, 700]) {
+      await page.setViewportSize({ width, height: 768 });
+      await eventually(async () => (await fit()).sideways).toBe(0);
+      const { header, row: cells, past } = await fit();
+      expect(past).toBe(0);
+      expect(cells).toEqual(header);
+      expect(header.length).toBeGreaterThanOrEqual(6);
+      if (process.env.QUORVELIN_SCREENSHOTS) await page.screenshot({ path: `${process.env.QUORVELIN_SCREENSHOTS}/traffic-list-${width}.png` });
+    }
+    await page.setViewportSize({ width: 1500, height: 1000 });
+  });
+
   it("installs and removes the authority and switches the system proxy off before stopping", async () => {
     await startProxy();
     await view.getByRole("button", { name: "Install CA" }).click();
