@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,22 +43,28 @@ std::string_view ascii_escape(char c, char (&unicode)[6]) {
 }
 
 // Where the run of ASCII bytes from `i` that need no escape ends, eight bytes at a time: an
-// answer of many megabytes is almost all such runs.
+// answer of many megabytes is almost all such runs, and a JSON text in a string has a quotation
+// mark every few bytes, so the run's end is found within its word, not byte by byte.
 std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  auto has_byte_below = [](std::uint64_t word, std::uint8_t n) {
+  // The high bit of each byte below n; past the first such byte a borrow may mark more, so
+  // only the lowest mark is exact.
+  auto bytes_below = [](std::uint64_t word, std::uint8_t n) {
     return (word - kOnes * n) & ~word & kHighs;
   };
-  auto has_byte = [&](std::uint64_t word, std::uint8_t b) {
-    return has_byte_below(word ^ (kOnes * b), 1);
+  auto bytes_equal = [&](std::uint64_t word, std::uint8_t b) {
+    return bytes_below(word ^ (kOnes * b), 1);
   };
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    if ((word & kHighs) || has_byte_below(word, 0x20) || has_byte(word, '"') ||
-        has_byte(word, '\\'))
-      break;
+    const std::uint64_t marks = (word & kHighs) | bytes_below(word, 0x20) | bytes_equal(word, '"') |
+                                bytes_equal(word, '\\');
+    if (!marks) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    break;
   }
   return i;
 }
