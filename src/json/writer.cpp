@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +46,7 @@ std::string_view ascii_escape(char c, char (&unicode)[6]) {
 // Where the run of ASCII bytes from `i` that need no escape ends, eight bytes at a time: an
 // answer of many megabytes is almost all such runs, and a JSON text in a string has a quotation
 // mark every few bytes, so the run's end is found within its word, not byte by byte.
-std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
+[[gnu::always_inline]] inline std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   // The high bit of each byte below n; past the first such byte a borrow may mark more, so
@@ -167,6 +168,11 @@ void escape_contents(Out& out, std::string_view text) {
       flush_run();
       out.append(text::kReplacementCharacter.data(), text::kReplacementCharacter.size());
       i += text::invalid_sequence_length(rest);
+    } else if (byte == '"' || byte == '\\') {
+      flush_run();
+      const char escape[2] = {'\\', static_cast<char>(byte)};
+      out.append(escape, 2);
+      ++i;
     } else {
       flush_run();
       char unicode[6];
@@ -179,9 +185,35 @@ void escape_contents(Out& out, std::string_view text) {
   flush_run();
 }
 
-struct Appender {
-  std::string& out;
-  void append(const char* bytes, std::size_t size) { out.append(bytes, size); }
+// Writes straight into room made in the string once, for the text as it is (and a little for
+// escapes), within what the caller reserved when it reserved enough; grows when escapes need
+// more. A text with an escape every few bytes (JSON inside a string) then costs no call per
+// piece into the string.
+class Appender {
+ public:
+  Appender(std::string& out, std::size_t text_size) : out_(out), at_(out.size()) {
+    make_room(text_size);
+  }
+  ~Appender() { out_.resize(at_); }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  [[gnu::always_inline]] void append(const char* bytes, std::size_t size) {
+    if (out_.size() - at_ < size) make_room(size);
+    std::memcpy(out_.data() + at_, bytes, size);
+    at_ += size;
+  }
+
+ private:
+  static constexpr std::size_t kSlack = 16;
+
+  [[gnu::noinline]] void make_room(std::size_t size) {
+    const std::size_t needed = at_ + size;
+    out_.resize(needed <= out_.capacity() ? std::min(out_.capacity(), needed + kSlack) : needed);
+  }
+
+  std::string& out_;
+  std::size_t at_;
 };
 
 struct Counter {
@@ -196,7 +228,7 @@ constexpr std::size_t kMeasuredLength = 64 * 1024;
 }  // namespace
 
 void append_string_contents(std::string& out, std::string_view text) {
-  Appender appender{out};
+  Appender appender(out, text.size());
   escape_contents(appender, text);
 }
 
