@@ -199,6 +199,7 @@ class Appender {
   Appender& operator=(const Appender&) = delete;
 
   [[gnu::always_inline]] void append(const char* bytes, std::size_t size) {
+    if (size == 0) return;  // an empty text may have no bytes to point at
     if (out_.size() - at_ < size) make_room(size);
     std::memcpy(out_.data() + at_, bytes, size);
     at_ += size;
