@@ -52,8 +52,9 @@ asio::awaitable<void> start_server_task(MockServerConfig config, AppHandle& app,
     if (same_port) co_await wait_for_listener_close(closed);
   }
 
-  mock::LogSink sink{[&app] { return app.listens(kLogEvent); },
-                     [&app](std::string entry_json) { app.emit(kLogEvent, entry_json); }};
+  mock::LogSink sink{
+      [&app] { return app.listens(kLogEvent); },
+      [&app](std::string entry_json) { app.emit(kLogEvent, std::move(entry_json)); }};
   auto started = co_await mock::start_server(std::move(config), std::move(sink), app.runtime());
   if (!started) {
     reply.reject(started.error());

@@ -1,5 +1,7 @@
 #include "json/writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -46,9 +48,10 @@ std::string_view ascii_escape(char c, char (&unicode)[6]) {
 }
 
 // Where the run of ASCII bytes from `i` that need no escape ends, sixteen bytes at a time (eight
-// where the processor has no vector registers): an answer of many megabytes is almost all such
-// runs, and is walked twice, measured and then written.
-std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
+// where the processor has no vector registers, then for the rest): an answer of many megabytes is
+// almost all such runs, and a JSON text in a string has a quotation mark every few bytes, so the
+// run's end is found within its word, not byte by byte.
+[[gnu::always_inline]] inline std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
 #ifdef __SSE2__
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
@@ -65,18 +68,23 @@ std::size_t plain_ascii_end(std::string_view text, std::size_t i) {
 #endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  auto has_byte_below = [](std::uint64_t word, std::uint8_t n) {
+  // The high bit of each byte below n; past the first such byte a borrow may mark more, so
+  // only the lowest mark is exact.
+  auto bytes_below = [](std::uint64_t word, std::uint8_t n) {
     return (word - kOnes * n) & ~word & kHighs;
   };
-  auto has_byte = [&](std::uint64_t word, std::uint8_t b) {
-    return has_byte_below(word ^ (kOnes * b), 1);
+  auto bytes_equal = [&](std::uint64_t word, std::uint8_t b) {
+    return bytes_below(word ^ (kOnes * b), 1);
   };
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    if ((word & kHighs) || has_byte_below(word, 0x20) || has_byte(word, '"') ||
-        has_byte(word, '\\'))
-      break;
+    const std::uint64_t marks = (word & kHighs) | bytes_below(word, 0x20) | bytes_equal(word, '"') |
+                                bytes_equal(word, '\\');
+    if (!marks) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    break;
   }
   return i;
 }
@@ -179,6 +187,11 @@ void escape_contents(Out& out, std::string_view text) {
       flush_run();
       out.replacement();
       i += text::invalid_sequence_length(rest);
+    } else if (byte == '"' || byte == '\\') {
+      flush_run();
+      const char escape[2] = {'\\', static_cast<char>(byte)};
+      out.append(escape, 2);
+      ++i;
     } else {
       flush_run();
       char unicode[6];
@@ -191,10 +204,39 @@ void escape_contents(Out& out, std::string_view text) {
   flush_run();
 }
 
-struct Appender {
-  std::string& out;
-  void append(const char* bytes, std::size_t size) { out.append(bytes, size); }
-  void replacement() { out.append(text::kReplacementCharacter); }
+// Writes straight into room made in the string once, for the text as it is (and a little for
+// escapes), within what the caller reserved when it reserved enough; grows when escapes need
+// more. A text with an escape every few bytes (JSON inside a string) then costs no call per
+// piece into the string.
+class Appender {
+ public:
+  Appender(std::string& out, std::size_t text_size) : out_(out), at_(out.size()) {
+    make_room(text_size);
+  }
+  ~Appender() { out_.resize(at_); }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  [[gnu::always_inline]] void append(const char* bytes, std::size_t size) {
+    if (size == 0) return;  // an empty text may have no bytes to point at
+    if (out_.size() - at_ < size) make_room(size);
+    std::memcpy(out_.data() + at_, bytes, size);
+    at_ += size;
+  }
+  void replacement() {
+    append(text::kReplacementCharacter.data(), text::kReplacementCharacter.size());
+  }
+
+ private:
+  static constexpr std::size_t kSlack = 16;
+
+  [[gnu::noinline]] void make_room(std::size_t size) {
+    const std::size_t needed = at_ + size;
+    out_.resize(needed <= out_.capacity() ? std::min(out_.capacity(), needed + kSlack) : needed);
+  }
+
+  std::string& out_;
+  std::size_t at_;
 };
 
 struct Counter {
@@ -238,7 +280,7 @@ constexpr std::size_t kMeasuredLength = 64 * 1024;
 }  // namespace
 
 void append_string_contents(std::string& out, std::string_view text) {
-  Appender appender{out};
+  Appender appender(out, text.size());
   escape_contents(appender, text);
 }
 

@@ -9,6 +9,10 @@ void AppHandle::emit(std::string_view event, const std::string& payload_json) {
   if (auto sink = sink_.load()) sink->deliver(event, payload_json);
 }
 
+void AppHandle::emit(std::string_view event, std::string&& payload_json) {
+  if (auto sink = sink_.load()) sink->deliver_owned(event, std::move(payload_json));
+}
+
 bool AppHandle::emit_paced(std::string_view event, const std::string& payload_json,
                            const ResumeProducer& resume) {
   auto sink = sink_.load();

@@ -24,6 +24,10 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void deliver(std::string_view event, const std::string& payload_json) = 0;
+  // The same, for a payload the caller gives up: a sink that keeps it need not copy it.
+  virtual void deliver_owned(std::string_view event, std::string payload_json) {
+    deliver(event, payload_json);
+  }
   // An event of the user's own connections: never dropped. False: the pages are behind, and
   // `resume` runs once when they have caught up (see core/emit_event.h).
   virtual bool deliver_paced(std::string_view event, const std::string& payload_json,
@@ -55,6 +59,7 @@ class AppHandle {
 
   // Sends an event to every page. Safe from any thread; a failed delivery is dropped.
   void emit(std::string_view event, const std::string& payload_json);
+  void emit(std::string_view event, std::string&& payload_json);
   // An event of the user's own connections, paced instead of dropped (core/emit_event.h).
   bool emit_paced(std::string_view event, const std::string& payload_json,
                   const ResumeProducer& resume);

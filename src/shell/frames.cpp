@@ -97,13 +97,12 @@ PageFrame answer(const Json& id, bool ok, std::string value_json) {
   return PageFrame(std::move(head), std::move(value_json), "}");
 }
 
-std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json) {
-  std::string out = "{\"event\":";
-  json::append_string(out, name);
-  out += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
-  out += payload_json.empty() ? std::string_view("null") : payload_json;
-  out += '}';
-  return out;
+PageFrame event(std::string_view name, std::uint64_t listener, std::string payload_json) {
+  std::string head = "{\"event\":";
+  json::append_string(head, name);
+  head += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
+  if (payload_json.empty()) payload_json = "null";
+  return PageFrame(std::move(head), std::move(payload_json), "}");
 }
 
 std::string channel_message(std::int64_t channel, std::uint64_t index,

@@ -59,7 +59,8 @@ std::optional<Json> readable_id(std::string_view text);
 
 // `value_json` is the JSON text of the result or of the rejection; it becomes the frame's body.
 PageFrame answer(const Json& id, bool ok, std::string value_json);
-std::string event(std::string_view name, std::uint64_t listener, std::string_view payload_json);
+// The payload stays where it lies, as the frame's body.
+PageFrame event(std::string_view name, std::uint64_t listener, std::string payload_json);
 std::string channel_message(std::int64_t channel, std::uint64_t index,
                             std::string_view message_json);
 std::string channel_end(std::int64_t channel, std::uint64_t index);

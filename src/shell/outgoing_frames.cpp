@@ -11,7 +11,7 @@ OutgoingFrames::Pushed OutgoingFrames::wake_or_queue() {
   return Pushed::wake_writer;
 }
 
-OutgoingFrames::Pushed OutgoingFrames::push_event(std::vector<std::string> frames) {
+OutgoingFrames::Pushed OutgoingFrames::push_event(std::vector<PageFrame> frames) {
   std::lock_guard lock(mutex_);
   if (closed_) return Pushed::closed;
   if (dropping_ || observation_bytes_ >= limits_.observation_bytes) {
@@ -19,7 +19,7 @@ OutgoingFrames::Pushed OutgoingFrames::push_event(std::vector<std::string> frame
     ++dropped_;
     return Pushed::dropped;
   }
-  for (std::string& frame : frames) {
+  for (PageFrame& frame : frames) {
     observation_bytes_ += frame.size();
     observations_.push_back(std::move(frame));
   }
@@ -48,14 +48,14 @@ OutgoingFrames::Pushed OutgoingFrames::push(PageFrame frame, Kind kind) {
   return pushed;
 }
 
-OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<std::string> frames,
+OutgoingFrames::PacedPush OutgoingFrames::push_paced(std::vector<PageFrame> frames,
                                                      const Resume& resume) {
   std::lock_guard lock(mutex_);
   if (closed_) return {Pushed::closed};
-  for (std::string& frame : frames) {
+  for (PageFrame& frame : frames) {
     ordered_bytes_ += frame.size();
     paced_bytes_ += frame.size();
-    ordered_.push_back({PageFrame(std::move(frame)), Ordered::paced});
+    ordered_.push_back({std::move(frame), Ordered::paced});
   }
   PacedPush result{wake_or_queue()};
   if (paced_pending() >= limits_.paced_bytes) {

@@ -63,7 +63,7 @@ class OutgoingFrames {
   };
 
   // The frames of one observed event, one per listener: queued or dropped together.
-  Pushed push_event(std::vector<std::string> frames);
+  Pushed push_event(std::vector<PageFrame> frames);
   // An answer or a channel message.
   Pushed push(PageFrame frame, Kind kind);
 
@@ -74,7 +74,7 @@ class OutgoingFrames {
     bool hold = false;
   };
   // The frames of one event of the user's own connections; never dropped.
-  PacedPush push_paced(std::vector<std::string> frames, const Resume& resume);
+  PacedPush push_paced(std::vector<PageFrame> frames, const Resume& resume);
 
   // Whether the page's next call may be read now. False: `resume` has been kept, as above.
   bool may_read(const Resume& resume);
@@ -135,7 +135,7 @@ class OutgoingFrames {
   const Now now_;
   mutable std::mutex mutex_;
   std::deque<Frame> ordered_;  // answers, messages and paced events, in order
-  std::deque<std::string> observations_;
+  std::deque<PageFrame> observations_;
   std::size_t ordered_bytes_ = 0;
   std::size_t paced_bytes_ = 0;
   std::uint64_t paced_taken_ = 0;

@@ -116,7 +116,7 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
       id = next_listener_++;
       auto changed = std::make_shared<Listeners>(*listeners_.load());
       changed->emplace_back(id, *name);
-      listeners_.store(std::move(changed));
+      replace_listeners(std::move(changed));
     }
     return reply.resolve(std::to_string(id));
   }
@@ -130,7 +130,7 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
       std::erase_if(*changed, [listener = id->get<std::uint64_t>()](const auto& entry) {
         return entry.first == listener;
       });
-      listeners_.store(std::move(changed));
+      replace_listeners(std::move(changed));
     }
     return reply.resolve_null();
   }
@@ -148,17 +148,38 @@ void PageBridge::handle_event_feature(const std::string& command, const Json& ar
   reject_unanswered(reply, "plugin:event|" + command);
 }
 
-std::vector<std::string> PageBridge::event_frames(std::string_view name,
-                                                  std::string_view payload_json) const {
+std::uint64_t PageBridge::bit(std::string_view name) {
+  return std::uint64_t{1} << (std::hash<std::string_view>{}(name) % 64);
+}
+
+void PageBridge::replace_listeners(std::shared_ptr<const Listeners> changed) {
+  std::uint64_t heard = 0;
+  for (const auto& entry : *changed) heard |= bit(entry.second);
+  listeners_.store(std::move(changed));
+  heard_.store(heard, std::memory_order_relaxed);
+  if (auto live = live_.lock()) live->heard_changed(*this);
+}
+
+std::vector<PageFrame> PageBridge::event_frames(std::string_view name,
+                                                std::string&& payload_json) const {
   std::shared_ptr<const Listeners> listeners = listeners_.load();
-  std::vector<std::string> built;
-  for (const auto& [id, listened] : *listeners)
-    if (listened == name) built.push_back(frames::event(name, id, payload_json));
+  const auto heard = std::ranges::count(*listeners, name, &Listeners::value_type::second);
+  std::vector<PageFrame> built;
+  built.reserve(heard);
+  for (const auto& [id, listened] : *listeners) {
+    if (listened != name) continue;
+    const bool last = std::ssize(built) + 1 == heard;
+    built.push_back(frames::event(name, id, last ? std::move(payload_json) : payload_json));
+  }
   return built;
 }
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
-  auto built = event_frames(name, payload_json);
+  if (listens(name)) deliver_event(name, std::string(payload_json));
+}
+
+void PageBridge::deliver_event(std::string_view name, std::string&& payload_json) {
+  auto built = event_frames(name, std::move(payload_json));
   if (built.empty()) return;
   auto pushed = frames_.push_event(std::move(built));
   if (pushed != OutgoingFrames::Pushed::wake_writer) return after_push(pushed);
@@ -174,7 +195,8 @@ void PageBridge::deliver_event(std::string_view name, std::string_view payload_j
 
 bool PageBridge::deliver_paced_event(std::string_view name, std::string_view payload_json,
                                      const ResumeProducer& resume) {
-  auto built = event_frames(name, payload_json);
+  if (!listens(name)) return true;
+  auto built = event_frames(name, std::string(payload_json));
   if (built.empty()) return true;
   auto pushed = frames_.push_paced(std::move(built), resume);
   after_push(pushed.pushed);
@@ -183,12 +205,6 @@ bool PageBridge::deliver_paced_event(std::string_view name, std::string_view pay
 
 void PageBridge::deliver_frame(std::string frame) {
   after_push(frames_.push(std::move(frame), OutgoingFrames::Kind::message));
-}
-
-bool PageBridge::listens(std::string_view name) const {
-  std::shared_ptr<const Listeners> listeners = listeners_.load();
-  return std::ranges::any_of(*listeners,
-                             [name](const auto& entry) { return entry.second == name; });
 }
 
 std::vector<PageFrame> PageBridge::take_frames(OutgoingFrames::Take take) {
@@ -202,20 +218,43 @@ std::vector<PageFrame> PageBridge::take_frames(OutgoingFrames::Take take) {
 void PageBridge::detach() {
   frames_.close();
   std::lock_guard lock(listeners_mutex_);
-  listeners_.store(std::make_shared<const Listeners>());
+  replace_listeners(std::make_shared<const Listeners>());
 }
 
 void LivePage::set(std::shared_ptr<PageBridge> page) {
-  if (auto previous = page_.exchange(std::move(page))) previous->detach();
+  // The page tells of its changes from now on; those that come before it is the live one are
+  // in the bits taken below.
+  if (page) {
+    std::lock_guard page_lock(page->listeners_mutex_);
+    page->live_ = weak_from_this();
+  }
+  std::shared_ptr<PageBridge> previous;
+  {
+    std::lock_guard lock(heard_mutex_);
+    heard_.store(page ? page->heard() : 0, std::memory_order_relaxed);
+    previous = page_.exchange(std::move(page));
+  }
+  if (previous) previous->detach();
 }
 
 void LivePage::clear(const PageBridge* page) {
+  std::lock_guard lock(heard_mutex_);
   std::shared_ptr<PageBridge> current = page_.load();
-  if (current.get() == page) page_.compare_exchange_strong(current, nullptr);
+  if (current.get() == page && page_.compare_exchange_strong(current, nullptr))
+    heard_.store(0, std::memory_order_relaxed);
+}
+
+void LivePage::heard_changed(const PageBridge& page) {
+  std::lock_guard lock(heard_mutex_);
+  if (page_.load().get() == &page) heard_.store(page.heard(), std::memory_order_relaxed);
 }
 
 void LivePage::deliver(std::string_view event, const std::string& payload_json) {
-  if (auto page = get()) page->deliver_event(event, payload_json);
+  if (auto page = get()) page->deliver_event(event, std::string_view(payload_json));
+}
+
+void LivePage::deliver_owned(std::string_view event, std::string payload_json) {
+  if (auto page = get()) page->deliver_event(event, std::move(payload_json));
 }
 
 bool LivePage::deliver_paced(std::string_view event, const std::string& payload_json,
@@ -229,8 +268,7 @@ void LivePage::deliver_frame(std::string frame) {
 }
 
 bool LivePage::listens(std::string_view event) const {
-  auto page = get();
-  return page && page->listens(event);
+  return heard_.load(std::memory_order_relaxed) & PageBridge::bit(event);
 }
 
 }  // namespace quorvelin

@@ -24,6 +24,8 @@
 
 namespace quorvelin {
 
+class LivePage;
+
 class PageBridge : public std::enable_shared_from_this<PageBridge> {
  public:
   // The carrier's window: "minimize", "toggle_maximize", "close", "start_dragging" and the like.
@@ -56,13 +58,20 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
 
   // An observed event for this page's listeners of `name`.
   void deliver_event(std::string_view name, std::string_view payload_json);
+  void deliver_event(std::string_view name, std::string&& payload_json);
   // An event of the user's own connections; false: hold until `resume` (outgoing_frames.h).
   bool deliver_paced_event(std::string_view name, std::string_view payload_json,
                            const ResumeProducer& resume);
   // A channel message, or any other frame that is never dropped.
   void deliver_frame(std::string frame);
-  // Whether the page has a listener of `name` now. Takes no lock.
-  bool listens(std::string_view name) const;
+  // Whether the page may have a listener of `name` now: never false when it has one, seldom
+  // true when it has none (names are summed up as bits). One load, no lock.
+  bool listens(std::string_view name) const {
+    return heard_.load(std::memory_order_relaxed) & bit(name);
+  }
+  // The bits of the names listened to, as listens() reads them.
+  std::uint64_t heard() const { return heard_.load(std::memory_order_relaxed); }
+  static std::uint64_t bit(std::string_view name);
 
   // The carrier's writer: the next frames for the page, in order; none ends the writer.
   std::vector<PageFrame> take_frames(OutgoingFrames::Take take = OutgoingFrames::Take::all);
@@ -82,9 +91,14 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   // Listener id → event name; replaced whole on every change, read without a lock.
   using Listeners = std::vector<std::pair<std::uint64_t, std::string>>;
 
+  friend class LivePage;
+
   void handle_event_feature(const std::string& command, const Json& args, Reply reply);
+  // Under listeners_mutex_: installs `changed` and tells the live page what it now hears.
+  void replace_listeners(std::shared_ptr<const Listeners> changed);
   Reply reply_for(const std::optional<Json>& id);
-  std::vector<std::string> event_frames(std::string_view name, std::string_view payload_json) const;
+  // The event's frames for the listeners of `name`; the last one keeps `payload_json` itself.
+  std::vector<PageFrame> event_frames(std::string_view name, std::string&& payload_json) const;
   void after_push(OutgoingFrames::Pushed pushed);
   // From the first wake-up on, checks now and then whether the page has stalled, so that what
   // waits for a page that went quiet is freed even when nothing more comes for it.
@@ -100,10 +114,15 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   std::mutex listeners_mutex_;  // for changes; readers load listeners_
   std::uint64_t next_listener_ = 1;
   std::atomic<std::shared_ptr<const Listeners>> listeners_{std::make_shared<const Listeners>()};
+  std::atomic<std::uint64_t> heard_ = 0;
+  std::weak_ptr<LivePage> live_;  // told of every change once this page was made live there
 };
 
-// Routes the back end's events and channel frames to whichever page is live.
-class LivePage : public EventSink {
+// Routes the back end's events and channel frames to whichever page is live. Whether the live
+// page listens to an event is answered from a copy of its bits, so the services that ask it for
+// every request they serve read one word, which changes only when the page's listeners do.
+// Made with make_shared, so that its pages can tell it of their changes.
+class LivePage : public EventSink, public std::enable_shared_from_this<LivePage> {
  public:
   void set(std::shared_ptr<PageBridge> page);
   // Clears only when `page` is still the live one.
@@ -111,13 +130,21 @@ class LivePage : public EventSink {
   std::shared_ptr<PageBridge> get() const { return page_.load(); }
 
   void deliver(std::string_view event, const std::string& payload_json) override;
+  void deliver_owned(std::string_view event, std::string payload_json) override;
   bool deliver_paced(std::string_view event, const std::string& payload_json,
                      const ResumeProducer& resume) override;
   void deliver_frame(std::string frame) override;
   bool listens(std::string_view event) const override;
 
  private:
+  friend class PageBridge;
+
+  // Takes the bits of `page` when it is the live one.
+  void heard_changed(const PageBridge& page);
+
   std::atomic<std::shared_ptr<PageBridge>> page_;
+  std::mutex heard_mutex_;  // orders changes of the live page with changes of its listeners
+  std::atomic<std::uint64_t> heard_ = 0;
 };
 
 }  // namespace quorvelin

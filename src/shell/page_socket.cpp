@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "shell/gathering_stream.h"
 
 namespace quorvelin {
 
@@ -30,7 +31,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using asio::awaitable;
 using asio::use_awaitable;
-using WsStream = websocket::stream<beast::tcp_stream>;
+using WsStream = websocket::stream<GatheringStream>;
 
 namespace {
 
@@ -40,6 +41,9 @@ constexpr std::size_t kMaxTokenFrameBytes = 4096;
 constexpr std::size_t kMaxFrameBytes = 256 * 1024 * 1024;
 constexpr std::size_t kWritePieceBytes = PageFrame::kPieceBytes;
 constexpr int kUnsentSocketBytes = 128 * 1024;
+// Frames up to this size are copied into the socket's queue; longer ones are written from where
+// they lie.
+constexpr std::size_t kGatheredFrameBytes = GatheringStream::kQueuedBytes / 4;
 
 // How much of what was written the kernel may hold before it has sent it to the page.
 void set_unsent_bound(WsStream& ws, int bytes) {
@@ -64,7 +68,8 @@ websocket::close_reason close_reason(std::uint16_t code, std::string_view reason
 }  // namespace
 
 // The page's side of one socket: its writer takes the bridge's frames a batch at a time and
-// writes them as successive messages on the socket's strand.
+// writes them as successive messages on the socket's strand, the short ones gathered into few
+// socket writes (gathering_stream.h).
 // After each batch that took `ping_step` more paced bytes, a ping asks the page to say when it
 // has read them: its pong follows everything written before it, whoever reads for the page.
 class SocketPage : public std::enable_shared_from_this<SocketPage> {
@@ -118,14 +123,12 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     for (;;) {
       std::vector<PageFrame> frames = bridge->take_frames();
       if (frames.empty()) co_return;
-      // A batch leaves in full segments, not one packet per frame; the last one at once.
-      Cork cork(*self->ws_, frames.size() > 1);
       beast::error_code error;
       for (const PageFrame& frame : frames) {
-        if (!self->closing_) error = co_await write_frame(*self->ws_, frame, *bridge);
+        if (!self->closing_) error = co_await self->write_frame(frame, *bridge);
         if (error || self->closing_) break;
-        bridge->note_progress();
       }
+      bridge->note_progress();
       if (!error && !self->closing_) error = co_await self->ping_if_due(*bridge);
       if (error || self->closing_) {
         // Nothing more reaches this socket: what waits and what comes is dropped.
@@ -147,23 +150,22 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
     co_return error;
   }
 
-  // Holds the socket's partial segments while set, and sends them when it goes.
-  class Cork {
-   public:
-    Cork(WsStream& ws, bool on) : ws_(on ? &ws : nullptr) { set(1); }
-    ~Cork() { set(0); }
-    Cork(const Cork&) = delete;
-    Cork& operator=(const Cork&) = delete;
-
-   private:
-    void set(int on) {
-      if (!ws_) return;
-      auto& socket = beast::get_lowest_layer(*ws_).socket();
-      if (socket.is_open())
-        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+  // A short frame joins the socket's queue whole, with the frames around it, so that a burst
+  // leaves in a few writes; it waits only while the queue is full, which is progress again once
+  // it has room.
+  awaitable<beast::error_code> write_frame(const PageFrame& frame, PageBridge& bridge) {
+    if (frame.size() > kGatheredFrameBytes)
+      co_return co_await write_long_frame(*ws_, frame, bridge);
+    GatheringStream& queue = ws_->next_layer();
+    beast::error_code error;
+    while (ws_->is_open() && !queue.append_message({frame.head, frame.body, frame.tail})) {
+      co_await queue.async_wait_for_room(asio::redirect_error(use_awaitable, error));
+      if (error) co_return error;
+      bridge.note_progress();
     }
-    WsStream* ws_;
-  };
+    if (!ws_->is_open()) error = websocket::error::closed;
+    co_return error;
+  }
 
   // While a long frame is written the kernel may hold all of it that fits unsent: nothing
   // written after it can overtake it anyway, and handing it over in shares of the small bound
@@ -187,8 +189,8 @@ class SocketPage : public std::enable_shared_from_this<SocketPage> {
 
   // A long frame goes out in pieces, each one progress: a page that reads a large answer
   // slowly is still reading.
-  static awaitable<beast::error_code> write_frame(WsStream& ws, const PageFrame& frame,
-                                                  PageBridge& bridge) {
+  static awaitable<beast::error_code> write_long_frame(WsStream& ws, const PageFrame& frame,
+                                                       PageBridge& bridge) {
     RoomForLongFrame room(ws, frame.size());
     const std::array<asio::const_buffer, 3> parts{
         asio::buffer(frame.head), asio::buffer(frame.body), asio::buffer(frame.tail)};

@@ -28,6 +28,22 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlCharacters) {
   for (const auto& c : cases) EXPECT_EQ(as_json_string(c.input), c.written) << c.input;
 }
 
+// Plain text is passed over eight bytes at a time: a byte that needs care is met wherever it
+// lies in its eight, also with another one right behind it.
+TEST(JsonWriter, EscapesAreFoundAtEveryPlaceInAWord) {
+  const std::pair<std::string, std::string> specials[] = {
+      {"\"", R"(\")"},           {"\\", R"(\\)"}, {"\n", R"(\n)"},          {"\x01", R"(\u0001)"},
+      {"\x1f\"", R"(\u001f\")"}, {"é", "é"},      {"\xff", "\xEF\xBF\xBD"}, {"\x7f", "\x7f"}};
+  for (const auto& [special, escaped] : specials) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      const std::string input = std::string(at, 'a') + special + "b\"" + std::string(at % 9, 'c');
+      const std::string written =
+          "\"" + std::string(at, 'a') + escaped + "b\\\"" + std::string(at % 9, 'c') + "\"";
+      EXPECT_EQ(as_json_string(input), written) << "at " << at;
+    }
+  }
+}
+
 TEST(JsonWriter, InvalidUtf8IsWrittenWithReplacementCharacters) {
   struct Case {
     std::string input;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/json.h"
@@ -91,6 +92,41 @@ TEST(PageMockLog, APageThatReadsGetsEveryEntryInOrder) {
       ASSERT_NE(found, std::string::npos) << key << " missing or out of order";
       at = found;
     }
+  }
+  EXPECT_FALSE(page.receive(std::chrono::milliseconds(200))) << "more entries than requests";
+}
+
+// Entries of requests answered at the same time leave in shared socket writes: each still
+// reaches the page as one whole frame, none is lost, and each client's entries keep its order.
+TEST(PageMockLog, APageThatReadsGetsEveryEntryOfABurstWhole) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell());
+  TestSocket page;
+  auto ids = open_listening_page(page, server, {"mock://log", "events-dropped"});
+  ASSERT_EQ(ids.size(), 2u);
+  std::string base = start_mock(backend, std::string(2000, 'x'));
+  constexpr int kClients = 8, kRequests = 40;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client)
+    clients.emplace_back([&, client] {
+      for (int n = 0; n < kRequests; ++n) {
+        const std::string query = "c=" + std::to_string(client) + "&n=" + std::to_string(n);
+        testing::execute(backend, testing::request_json(base + "/e?" + query, "GET", query));
+      }
+    });
+  for (std::thread& client : clients) client.join();
+
+  std::vector<int> next(kClients, 0);
+  for (int entries = 0; entries < kClients * kRequests; ++entries) {
+    auto frame = page.receive(std::chrono::seconds(5));
+    ASSERT_TRUE(frame) << "only " << entries << " entries came";
+    Json parsed = Json::parse(*frame, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << "not one whole frame: " << frame->substr(0, 100);
+    ASSERT_EQ(parsed["event"], "mock://log") << "entries were dropped";
+    const std::string query = parsed["payload"]["query"];
+    int client = std::stoi(query.substr(2)), n = std::stoi(query.substr(query.find("n=") + 2));
+    EXPECT_EQ(n, next[client]++) << "client " << client << "'s entries out of order";
+    EXPECT_EQ(parsed["payload"]["responseBody"], std::string(2000, 'x'));
   }
   EXPECT_FALSE(page.receive(std::chrono::milliseconds(200))) << "more entries than requests";
 }
