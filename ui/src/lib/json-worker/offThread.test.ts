@@ -14,10 +14,15 @@ class FakeWorker implements JsonWorker {
   terminate() {
     this.terminated = true;
   }
+  /** The pieces of texts received, in order. */
+  get pieceJobs() {
+    return this.jobs.filter((job) => job.kind !== "fetch");
+  }
+
   /** Answers the job of the nth whole text received, a re-indented text in two pieces. */
   answer(index: number) {
-    const { id, kind } = this.jobs.filter((job) => job.last)[index];
-    const text = this.jobs.filter((job) => job.id === id).map((job) => job.piece).join("");
+    const { id, kind } = this.pieceJobs.filter((job) => job.last)[index];
+    const text = this.pieceJobs.filter((job) => job.id === id).map((job) => job.piece).join("");
     let value: unknown;
     try {
       value = JSON.parse(text);
@@ -27,7 +32,7 @@ class FakeWorker implements JsonWorker {
     if (kind === "parse") return this.onmessage?.({ data: { id, value } });
     const pretty = JSON.stringify(value, null, 2);
     this.onmessage?.({ data: { id, piece: pretty.slice(0, 3), last: false } });
-    this.onmessage?.({ data: { id, piece: pretty.slice(3), last: true } });
+    this.onmessage?.({ data: { id, piece: pretty.slice(3), last: true, length: pretty.length } });
   }
   fail() {
     this.onerror?.({ preventDefault() {} });
@@ -81,10 +86,22 @@ describe("JSON work off the page's thread", () => {
     const text = JSON.stringify("z".repeat(2 * PIECE_CHARS));
     const parsed = json.parse(text);
     expect(worker.jobs).toHaveLength(1);
-    await vi.waitFor(() => expect(worker.jobs.map((job) => job.last)).toEqual([false, false, true]));
-    expect(worker.jobs.map((job) => job.piece).join("")).toBe(text);
+    await vi.waitFor(() => expect(worker.pieceJobs.map((job) => job.last)).toEqual([false, false, true]));
+    expect(worker.pieceJobs.map((job) => job.piece).join("")).toBe(text);
     worker.answer(0);
     await expect(parsed).resolves.toHaveLength(2 * PIECE_CHARS);
+  });
+
+  it("hands a text to fetch to the worker by its address alone", async () => {
+    const worker = new FakeWorker();
+    const json = jsonOffThread(() => worker);
+    const parsed = json.parseAt("quorvelin://app/__frames/abc");
+    expect(worker.jobs).toEqual([{ id: 1, kind: "fetch", address: "quorvelin://app/__frames/abc" }]);
+    worker.onmessage?.({ data: { id: 1, value: { ok: 1 } } });
+    await expect(parsed).resolves.toEqual({ ok: 1 });
+    const failed = json.parseAt("quorvelin://app/__frames/gone");
+    worker.onmessage?.({ data: { id: 2, failed: true } });
+    await expect(failed).rejects.toBe(NOT_JSON);
   });
 
   it("works on this thread when no worker can be made", async () => {
@@ -92,5 +109,9 @@ describe("JSON work off the page's thread", () => {
       throw new Error("no workers here");
     });
     await expect(json.pretty('{"x":null}')).resolves.toBe('{\n  "x": null\n}');
+    await expect(json.prettyHead('{"x":null}', 4)).resolves.toEqual({ head: '{\n  ', length: 15 });
+    await expect(json.parseAt(`data:application/json,${encodeURIComponent('{"y":[1]}')}`)).resolves.toEqual({ y: [1] });
+    await expect(json.parseAt("data:application/json,{nope")).rejects.toBe(NOT_JSON);
+    await expect(json.parseAt("http://127.0.0.1:1/unreachable")).rejects.toBe(NOT_JSON);
   });
 });

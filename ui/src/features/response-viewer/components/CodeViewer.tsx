@@ -1,20 +1,40 @@
 // Read-only code view with line numbers, light colouring and size limits for big bodies.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Check, Copy, IconButton, WrapText } from "@/ui";
-import { displayPlan, textSizeLabel } from "../model/codeLimits";
+import { displayPlan, textSizeLabel, type ShownText } from "../model/codeLimits";
 import type { CodeLanguage } from "../model/content";
 import { colourPieces, tokenRanges } from "../model/highlight";
 import { CodeText } from "./CodeText";
 import styles from "./CodeViewer.module.css";
 
 export interface CodeViewerProps {
-  code: string;
+  /** The text, or only its start when the rest is written on demand (copied whole all the same). */
+  code: ShownText;
   language?: CodeLanguage;
   /** Whether lines wrap at first; the header's switch changes it. */
   wrap?: boolean;
 }
 
 const COPIED_MS = 2000;
+
+/**
+ * Copies the whole text. One the page holds only the start of is written first: handed to the
+ * clipboard as its promise where the web view takes one (the click's permission lasts only so
+ * long), else once written.
+ */
+async function copyText(code: ShownText): Promise<void> {
+  if (typeof code === "string") return navigator.clipboard.writeText(code);
+  const whole = code.whole();
+  if (typeof ClipboardItem !== "undefined" && navigator.clipboard.write) {
+    try {
+      const blob = whole.then((text) => new Blob([text], { type: "text/plain" }));
+      return await navigator.clipboard.write([new ClipboardItem({ "text/plain": blob })]);
+    } catch {
+      // Refused (no promised items here): written first, then copied.
+    }
+  }
+  return navigator.clipboard.writeText(await whole);
+}
 
 function useCopiedFlag(): [boolean, () => void] {
   const [copied, setCopied] = useState(false);
@@ -35,7 +55,7 @@ export function CodeViewer({ code, language = "text", wrap = false }: CodeViewer
   const tokens = useMemo(() => (plan.coloured ? tokenRanges(colourPieces(plan.shown, language)) : null), [plan, language]);
 
   const copy = () => {
-    navigator.clipboard.writeText(code).then(flagCopied, (error) => console.error("Copying the response failed:", error));
+    copyText(code).then(flagCopied, (error) => console.error("Copying the response failed:", error));
   };
 
   return (

@@ -1,8 +1,10 @@
 // The Pretty view of the shown response. A large JSON body is re-indented in the JSON worker, so
-// the page stays responsive meanwhile; until it is done there is no view (null).
+// the page stays responsive meanwhile; until it is done there is no view (null). Of a text longer
+// than the view shows, only the part shown comes back: the whole is written again when copied.
 import { useEffect, useMemo, useState } from "react";
 import { isLargeBody, type ResponseRecord } from "@/features/sending";
 import { pageJsonWorker, type JsonOffThread } from "@/lib/json-worker";
+import { DISPLAY_LIMIT, type ShownText } from "../model/codeLimits";
 import { bodyText, prettyJsonView, prettyView, type PrettyView } from "../model/content";
 
 export function usePrettyView(response: ResponseRecord, worker: () => JsonOffThread = pageJsonWorker): PrettyView | null {
@@ -13,8 +15,12 @@ export function usePrettyView(response: ResponseRecord, worker: () => JsonOffThr
   useEffect(() => {
     if (!offThread) return;
     let shown = true;
+    const body = bodyText(response);
     worker()
-      .pretty(bodyText(response))
+      .prettyHead(body, DISPLAY_LIMIT)
+      .then(
+        ({ head, length }): ShownText => (head.length < length ? { head, length, whole: () => worker().pretty(body) } : head),
+      )
       .then(
         (text) => prettyJsonView(response, text),
         () => prettyJsonView(response, null),
