@@ -82,8 +82,9 @@ void run_on_main(std::function<void()> task) {
 WebKitMemoryPressureSettings* page_memory_pressure() {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(settings, 1024);
-  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+  // The strict share first: the conservative one must stay below it.
   webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
   webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
   webkit_memory_pressure_settings_set_poll_interval(settings, 5);
   return settings;

@@ -1,5 +1,7 @@
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { describe, expect, it, vi } from "vitest";
-import { jsonOffThread, NOT_JSON, type JsonWorker } from "./offThread";
+import { ABANDONED, jsonOffThread, NOT_JSON, type JsonWorker } from "./offThread";
 import { PIECE_CHARS, type JsonJob, type JsonReply } from "./protocol";
 
 /** A worker stand-in that answers when the test says so, or fails. */
@@ -92,6 +94,33 @@ describe("JSON work off the page's thread", () => {
     await expect(parsed).resolves.toHaveLength(2 * PIECE_CHARS);
   });
 
+  it("drops an abandoned job, ending a worker left with nothing else, and answers the others", async () => {
+    const workers: FakeWorker[] = [];
+    const json = jsonOffThread(() => {
+      workers.push(new FakeWorker());
+      return workers.at(-1)!;
+    });
+    const first = new AbortController();
+    const abandoned = json.prettyHead('{"a":1}', 10, first.signal);
+    const kept = json.parse("[2]");
+    first.abort();
+    await expect(abandoned).rejects.toBe(ABANDONED);
+    expect(workers[0].terminated).toBe(false);
+    workers[0].answer(1);
+    await expect(kept).resolves.toEqual([2]);
+    expect(workers[0].terminated).toBe(true);
+
+    const second = new AbortController();
+    const alone = json.prettyHead('{"b":2}', 10, second.signal);
+    second.abort();
+    await expect(alone).rejects.toBe(ABANDONED);
+    expect(workers[1].terminated).toBe(true);
+    // An answer that still comes is for no one; one asked for already abandoned never starts.
+    workers[1].answer(0);
+    await expect(json.prettyHead("[]", 10, second.signal)).rejects.toBe(ABANDONED);
+    expect(workers).toHaveLength(2);
+  });
+
   it("hands a text to fetch to the worker by its address alone", async () => {
     const worker = new FakeWorker();
     const json = jsonOffThread(() => worker);
@@ -110,8 +139,20 @@ describe("JSON work off the page's thread", () => {
     });
     await expect(json.pretty('{"x":null}')).resolves.toBe('{\n  "x": null\n}');
     await expect(json.prettyHead('{"x":null}', 4)).resolves.toEqual({ head: '{\n  ', length: 15 });
-    await expect(json.parseAt(`data:application/json,${encodeURIComponent('{"y":[1]}')}`)).resolves.toEqual({ y: [1] });
-    await expect(json.parseAt("data:application/json,{nope")).rejects.toBe(NOT_JSON);
-    await expect(json.parseAt("http://127.0.0.1:1/unreachable")).rejects.toBe(NOT_JSON);
+    // One address with a frame, one whose text does not parse, and one that is not there.
+    const server = createServer((request, response) => {
+      if (request.url === "/frame") return response.end(JSON.stringify({ y: "ünï✓😀".repeat(10) }));
+      if (request.url === "/broken") return response.end("{nope");
+      response.writeHead(404).end();
+    });
+    await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+    const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    try {
+      await expect(json.parseAt(`${base}/frame`)).resolves.toEqual({ y: "ünï✓😀".repeat(10) });
+      await expect(json.parseAt(`${base}/broken`)).rejects.toBe(NOT_JSON);
+      await expect(json.parseAt(`${base}/gone`)).rejects.toBe(NOT_JSON);
+    } finally {
+      server.close();
+    }
   });
 });

@@ -9,8 +9,11 @@ export interface JsonOffThread {
   parse(text: string): Promise<unknown>;
   /** The value written again with two-space indentation. */
   pretty(text: string): Promise<string>;
-  /** The first `upTo` characters of that, and the whole one's length. */
-  prettyHead(text: string, upTo: number): Promise<PrettyHead>;
+  /**
+   * The first `upTo` characters of that, and the whole one's length. Once `signal` aborts, the
+   * job is dropped (rejecting with `ABANDONED`), and a worker left with nothing to do is ended.
+   */
+  prettyHead(text: string, upTo: number, signal?: AbortSignal): Promise<PrettyHead>;
   /** The value the text at `address` (of the page's own origin) writes; rejects also when it cannot be fetched. */
   parseAt(address: string): Promise<unknown>;
 }
@@ -21,6 +24,7 @@ export interface PrettyHead {
 }
 
 export const NOT_JSON = "not JSON";
+export const ABANDONED = "abandoned";
 
 /** The part of a dedicated worker used here. */
 export interface JsonWorker {
@@ -121,12 +125,19 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
     }
   };
 
-  const run = (kind: JsonJob["kind"], text: string, upTo = Infinity) =>
+  const run = (kind: JsonJob["kind"], text: string, { upTo = Infinity, signal }: { upTo?: number; signal?: AbortSignal } = {}) =>
     new Promise<unknown>((resolve, reject) => {
+      if (signal?.aborted) return reject(ABANDONED);
       const job: Job = { resolve, reject, text, kind, upTo, answer: [] };
       if (!start()) return settleOnThisThread(job);
       const id = nextId++;
       jobs.set(id, job);
+      signal?.addEventListener("abort", () => {
+        if (jobs.get(id) !== job) return;
+        jobs.delete(id);
+        if (jobs.size === 0) stop();
+        reject(ABANDONED);
+      });
       send(id, job).catch(() => {
         jobs.delete(id);
         settleOnThisThread(job);
@@ -136,7 +147,7 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
   return {
     parse: (text) => run("parse", text),
     pretty: (text) => (run("pretty", text) as Promise<PrettyHead>).then(({ head }) => head),
-    prettyHead: (text, upTo) => run("pretty", text, upTo) as Promise<PrettyHead>,
+    prettyHead: (text, upTo, signal) => run("pretty", text, { upTo, signal }) as Promise<PrettyHead>,
     parseAt: (address) => run("fetch", address),
   };
 }

@@ -16,8 +16,10 @@ export function usePrettyView(response: ResponseRecord, worker: () => JsonOffThr
     if (!offThread) return;
     let shown = true;
     const body = bodyText(response);
+    // A response no longer shown is not written for: the worker's work and memory go at once.
+    const abandon = new AbortController();
     worker()
-      .prettyHead(body, DISPLAY_LIMIT)
+      .prettyHead(body, DISPLAY_LIMIT, abandon.signal)
       .then(
         ({ head, length }): ShownText => (head.length < length ? { head, length, whole: () => worker().pretty(body) } : head),
       )
@@ -30,6 +32,7 @@ export function usePrettyView(response: ResponseRecord, worker: () => JsonOffThr
       });
     return () => {
       shown = false;
+      abandon.abort();
       // The last view is let go at once, not kept until the next one is done.
       setFormatted(null);
     };
