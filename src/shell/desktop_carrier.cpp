@@ -6,8 +6,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/stop_signals.h"
@@ -26,6 +28,9 @@ constexpr std::string_view kOrigin = "quorvelin://app";
 constexpr const char* kStartUri = "quorvelin://app/";
 constexpr const char* kMessageHandler = "quorvelin";
 constexpr std::string_view kPageFileUri = "blob:quorvelin://app/";
+// Where the page fetches a frame too long for a script (desktop_scripts.h), followed by a fresh
+// secret: served once, and only to the page that was told the address.
+constexpr std::string_view kLongFramePath = "/__frames/";
 constexpr std::string_view kNoticeEvent = "window://notice";
 constexpr std::string_view kCloseRequestedEvent = "window://close-requested";
 // The page's own background, shown until its first paint.
@@ -71,6 +76,36 @@ void run_on_main(std::function<void()> task) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// The page's process looks at its memory every few seconds and, once past a share of the limit,
+// collects and hands freed memory back: a large answer the page has let go of is given back then,
+// not held until the system runs short. The limit never ends the process.
+WebKitMemoryPressureSettings* page_memory_pressure() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 1024);
+  // The strict share first: the conservative one must stay below it.
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 5);
+  return settings;
+}
+
+// A stream over the frame's parts that owns them: nothing is copied.
+GInputStream* frame_stream(PageFrame frame) {
+  GInputStream* stream = g_memory_input_stream_new();
+  for (std::string* part : {&frame.head, &frame.body, &frame.tail}) {
+    if (part->empty()) continue;
+    auto owned = std::make_unique<std::string>(std::move(*part));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+        owned.get());
+    owned.release();
+    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+    g_bytes_unref(bytes);
+  }
+  return stream;
+}
+
 class DesktopWindow {
  public:
   DesktopWindow(Shell& shell, const AppContext& context, DesktopOptions options,
@@ -89,7 +124,11 @@ class DesktopWindow {
 
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitMemoryPressureSettings* pressure = page_memory_pressure();
+    web_context_ =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                        "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &DesktopWindow::serve, this,
                                            nullptr);
@@ -241,29 +280,70 @@ class DesktopWindow {
   }
 
   void write_scripts(std::shared_ptr<DesktopScripts> scripts, std::weak_ptr<PageBridge> weak) {
-    std::optional<std::string> script = scripts->next();
-    if (!script) return write_batch(std::move(weak));
-    struct Next {
-      DesktopWindow* window;
-      std::shared_ptr<DesktopScripts> scripts;
-      std::weak_ptr<PageBridge> bridge;
-    };
+    std::optional<DesktopScripts::Step> step = scripts->next();
+    if (!step) return write_batch(std::move(weak));
+    auto go_on = [this, scripts, weak] { write_scripts(scripts, weak); };
+    if (auto* script = std::get_if<std::string>(&*step))
+      return evaluate_then(*script, [go_on, weak](bool) {
+        if (auto bridge = weak.lock()) bridge->note_progress();
+        go_on();
+      });
+    // A long frame waits to be fetched; the batch goes on once it has been, or at once when the
+    // page did not take its address.
+    std::string secret = fresh_page_secret();
+    long_frame_ = LongFrame{std::string(kLongFramePath) + secret,
+                            std::get<PageFrame>(std::move(*step)), weak, go_on};
+    std::string address = std::string(kOrigin) + long_frame_->path;
+    evaluate_then(fetch_frame_script(address), [this, path = long_frame_->path](bool taken) {
+      if (taken || !long_frame_ || long_frame_->path != path) return;
+      auto go_on = std::move(long_frame_->go_on);
+      long_frame_.reset();
+      go_on();
+    });
+  }
+
+  // Evaluates `script`, then calls `done` with whether its value was true. Not once the window is
+  // gone; any other failure counts as false.
+  void evaluate_then(const std::string& script, std::function<void(bool)> done) {
     evaluate(
-        *script,
+        script,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Next> next(static_cast<Next*>(data));
+          std::unique_ptr<std::function<void(bool)>> done(
+              static_cast<std::function<void(bool)>*>(data));
           GError* error = nullptr;
-          if (JSCValue* value =
-                  webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-            g_object_unref(value);
-          // Cancelled: the window is gone. Any other failure leaves the page to the next script.
+          bool value = false;
+          if (JSCValue* returned = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
+                                                                              result, &error)) {
+            value = jsc_value_is_boolean(returned) && jsc_value_to_boolean(returned);
+            g_object_unref(returned);
+          }
           bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
           if (error) g_error_free(error);
-          if (cancelled) return;
-          if (auto bridge = next->bridge.lock()) bridge->note_progress();
-          next->window->write_scripts(std::move(next->scripts), std::move(next->bridge));
+          if (!cancelled) (*done)(value);
         },
-        new Next{this, std::move(scripts), std::move(weak)});
+        new std::function<void(bool)>(std::move(done)));
+  }
+
+  // The long frame's text, when `path` is its address; it is let go once handed over.
+  void serve_long_frame(WebKitURISchemeRequest* request, std::string_view path) {
+    if (!long_frame_ || long_frame_->path != path) return refuse(request, "no such frame");
+    LongFrame taken = std::move(*long_frame_);
+    long_frame_.reset();
+    const auto size = static_cast<gint64>(taken.frame.size());
+    GInputStream* stream = frame_stream(std::move(taken.frame));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    webkit_uri_scheme_response_set_content_type(response, "application/json; charset=utf-8");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    if (auto bridge = taken.bridge.lock()) bridge->note_progress();
+    later([go_on = std::move(taken.go_on)](DesktopWindow&) { go_on(); });
+  }
+
+  static void refuse(WebKitURISchemeRequest* request, const char* why) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
   }
 
   // A fresh page: its listeners start empty and answers meant for the old one are dropped.
@@ -290,6 +370,7 @@ class DesktopWindow {
               std::fprintf(stderr, "Unreadable frame from the page: %s\n", reason.c_str());
             },
     };
+    long_frame_.reset();
     live_->set(std::make_shared<PageBridge>(shell_, std::move(connection)));
   }
 
@@ -298,21 +379,15 @@ class DesktopWindow {
     run_window_command(GTK_WINDOW(window_), pressed_, command, std::move(reply));
   }
 
-  static void serve(WebKitURISchemeRequest* request, gpointer) {
+  static void serve(WebKitURISchemeRequest* request, gpointer self_pointer) {
     std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    if (!uri.starts_with(kOrigin) || (uri.size() > kOrigin.size() && uri[kOrigin.size()] != '/')) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-      return;
-    }
-    auto asset = serve_asset(webkit_uri_scheme_request_get_path(request));
-    if (!asset) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str());
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-      return;
-    }
+    if (!uri.starts_with(kOrigin) || (uri.size() > kOrigin.size() && uri[kOrigin.size()] != '/'))
+      return refuse(request, "unknown host");
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (path.starts_with(kLongFramePath))
+      return static_cast<DesktopWindow*>(self_pointer)->serve_long_frame(request, path);
+    auto asset = serve_asset(path);
+    if (!asset) return refuse(request, asset.error().c_str());
     if (asset->fallback_note) std::fprintf(stderr, "%s\n", asset->fallback_note->c_str());
     GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -489,6 +564,15 @@ class DesktopWindow {
   const std::weak_ptr<DesktopWindow*> alive_watch_ = alive_;
 
   std::optional<MousePress> pressed_;
+
+  // The frame the page was told to fetch, and how the batch it belongs to goes on.
+  struct LongFrame {
+    std::string path;
+    PageFrame frame;
+    std::weak_ptr<PageBridge> bridge;
+    std::function<void()> go_on;
+  };
+  std::optional<LongFrame> long_frame_;
 };
 
 }  // namespace

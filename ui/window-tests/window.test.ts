@@ -17,12 +17,19 @@ if (skipped) console.warn(`Skipping the window tests: ${skipped}`);
 // A body past the 3 MB the viewer shows: a download must hold all of it, not the part shown.
 const BIG_BODY = JSON.stringify({ rows: Array.from({ length: 60_000 }, (_, n) => ({ n, text: `row ${n} ✓ ünïcödé` })) });
 const BIG_NAME = "rows.json";
+// As large, said to be JSON, and cut short: it does not parse.
+const BROKEN_BODY = BIG_BODY.slice(0, -2);
 
 /** The local server every request goes to; it keeps what it received. */
 function startLocalServer(): Promise<{ server: Server; port: number; received: string[] }> {
   const received: string[] = [];
   const server = createServer((request: IncomingMessage, response) => {
     received.push(request.url ?? "");
+    if (new URL(request.url ?? "/", "http://local").pathname === "/broken") {
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(BROKEN_BODY);
+      return;
+    }
     if (new URL(request.url ?? "/", "http://local").pathname === "/big") {
       response.writeHead(200, { "Content-Type": "application/json", "Content-Disposition": `attachment; filename="${BIG_NAME}"` });
       response.end(BIG_BODY);
@@ -100,6 +107,20 @@ describe.skipIf(skipped !== null)("the window", () => {
       await until(`${name} whole`, () => readFileSync(join(folders.downloads, name), "utf8").length === BIG_BODY.length);
       expect(readFileSync(join(folders.downloads, name), "utf8")).toBe(BIG_BODY);
     }
+  });
+
+  it("shows a large body that claims JSON but does not parse as its text, and Pretty a large one re-indented", async () => {
+    const shown = () => window.session.execute<string>("return [...document.querySelectorAll('[data-code-block] .cm-line')].slice(0, 3).map((line) => line.textContent).join('\\n')");
+    await newTab();
+    await setUrl(`http://127.0.0.1:${local.port}/broken`);
+    await window.press("button", /^Send/);
+    await until("the broken body as text", async () => (await shown()).startsWith('{"rows":[{"n":0,'));
+    expect(await window.pageText()).toContain("TEXT");
+    await newTab();
+    await setUrl(`http://127.0.0.1:${local.port}/big`);
+    await window.press("button", /^Send/);
+    await until("the re-indented body", async () => (await shown()) === '{\n  "rows": [\n    {');
+    expect(await window.pageText()).toContain("JSON");
   });
 
   it("starts a mock server from the sample, answers a call to it and exports it as JSON", async () => {

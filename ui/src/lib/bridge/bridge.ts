@@ -8,7 +8,7 @@ export { subscription } from "./subscription";
 
 function pickCarrier(): Carrier | null {
   if (typeof window === "undefined") return null;
-  const desktop = desktopCarrier(window as never);
+  const desktop = desktopCarrier(window as never, (address) => pageJsonWorker().parseAt(address));
   if (desktop) return desktop;
   const token = window.sessionStorage.getItem(IPC_TOKEN_KEY);
   if (token === null) return null;

@@ -10,10 +10,11 @@ export interface CarrierClosing {
   refused: boolean;
 }
 
-/** A frame a carrier has already parsed (a large one, parsed away from the page's thread). */
-export interface ParsedFrame {
-  parsed: unknown;
-}
+/**
+ * A large frame a carrier had parsed away from the page's thread: already parsed, or still being
+ * parsed (a frame that cannot be had rejects, and is dropped like one that does not parse).
+ */
+export type ParsedFrame = { parsed: unknown } | { parsing: Promise<unknown> };
 
 export interface Carrier {
   /** True in the desktop window, false in a plain browser tab (the browser carrier). */
@@ -38,31 +39,29 @@ export const REFUSED_CLOSE_CODE = 1008;
 interface WebkitHost {
   /** Put into the window's top frame by the shell: posts a frame with the window's secret. */
   __quorvelinPost?: (text: string) => void;
-  /** Called by the shell's scripts: a whole frame, or with `more` one piece of a long one. */
-  __quorvelinReceive?: (text: string, more?: boolean) => void;
+  /** Called by the shell's scripts with each whole frame. */
+  __quorvelinReceive?: (text: string) => void;
+  /** Called by the shell's script for a frame too long for a script: where to fetch it, once. */
+  __quorvelinFetchFrame?: (address: string) => void;
 }
+
+/** Fetches a JSON text from an address of the page's own origin and parses it, off the page's thread. */
+export type FetchElsewhere = (address: string) => Promise<unknown>;
 
 /**
  * The desktop window: the shell's posting function one way, script evaluation the other. A long
- * frame comes in pieces, each in a script of its own so none holds the page for long; the call
- * without `more` ends it.
+ * frame comes by address instead, fetched and parsed by `fetchElsewhere`, so its text never
+ * passes through the page's thread.
  */
-export function desktopCarrier(host: WebkitHost): Carrier | null {
+export function desktopCarrier(host: WebkitHost, fetchElsewhere: FetchElsewhere): Carrier | null {
   const post = host.__quorvelinPost;
   if (!post) return null;
   return {
     insideShell: true,
     send: (text) => post(text),
     onFrame: (receive) => {
-      let pieces: string[] = [];
-      host.__quorvelinReceive = (text, more) => {
-        if (more) return void pieces.push(text);
-        if (pieces.length === 0) return receive(text);
-        pieces.push(text);
-        const whole = pieces.join("");
-        pieces = [];
-        receive(whole);
-      };
+      host.__quorvelinReceive = (text) => receive(text);
+      host.__quorvelinFetchFrame = (address) => receive({ parsing: fetchElsewhere(address) });
     },
     // The window's handler is there from the start and never goes away.
     onReady: (ready) => ready(),

@@ -262,7 +262,7 @@ describe("connection state", () => {
   });
 
   it.each([
-    ["the desktop window", new BridgeClient(desktopCarrier({ __quorvelinPost: () => {} })), "open"],
+    ["the desktop window", new BridgeClient(desktopCarrier({ __quorvelinPost: () => {} }, () => new Promise(() => {}))), "open"],
     ["a browser page without its secret", new BridgeClient(null), "no-token"],
     ["the bare development server", new BridgeClient(null, "no-back-end"), "no-back-end"],
   ])("%s starts as %s", (_name, client, expected) => {
@@ -271,17 +271,25 @@ describe("connection state", () => {
 });
 
 describe("the desktop carrier", () => {
-  it("joins a long frame's pieces and keeps it in order with the whole frames around it", async () => {
+  it("takes a long frame by its address and keeps it in order with the whole frames around it", async () => {
     const host: Parameters<typeof desktopCarrier>[0] = { __quorvelinPost: () => {} };
-    const client = new BridgeClient(desktopCarrier(host));
+    const fetched: Array<{ address: string; finish: (text: string | null) => void }> = [];
+    const fetchElsewhere = (address: string) =>
+      new Promise<unknown>((resolve, reject) => fetched.push({ address, finish: (text) => (text === null ? reject(new Error("gone")) : resolve(JSON.parse(text))) }));
+    const client = new BridgeClient(desktopCarrier(host, fetchElsewhere));
     const answers = [client.invoke("a"), client.invoke("b"), client.invoke("c")];
-    const long = JSON.stringify({ id: 2, ok: { body: "ünï✓😀".repeat(1000) } });
-    const receive = host.__quorvelinReceive!;
-    receive('{"id":1,"ok":"first"}');
-    // Cut anywhere in the text.
-    const cuts = [0, 17, 2000, 2001, long.length];
-    for (let n = 0; n + 1 < cuts.length; n++) receive(long.slice(cuts[n], cuts[n + 1]), n + 2 < cuts.length);
-    receive('{"id":3,"ok":"last"}');
-    expect(await Promise.all(answers)).toEqual(["first", { body: "ünï✓😀".repeat(1000) }, "last"]);
+    const afterLost = client.invoke("d");
+    const long = { body: "ünï✓😀".repeat(1000) };
+    host.__quorvelinReceive!('{"id":1,"ok":"first"}');
+    host.__quorvelinFetchFrame!("quorvelin://app/__frames/one");
+    host.__quorvelinReceive!('{"id":3,"ok":"last"}');
+    host.__quorvelinFetchFrame!("quorvelin://app/__frames/two");
+    host.__quorvelinReceive!('{"id":4,"ok":"after the lost one"}');
+    expect(fetched.map(({ address }) => address)).toEqual(["quorvelin://app/__frames/one", "quorvelin://app/__frames/two"]);
+    // One that cannot be had is dropped; those behind it go on.
+    fetched[1].finish(null);
+    fetched[0].finish(JSON.stringify({ id: 2, ok: long }));
+    expect(await Promise.all(answers)).toEqual(["first", long, "last"]);
+    await expect(afterLost).resolves.toBe("after the lost one");
   });
 });

@@ -29,24 +29,27 @@ export function frameDecoder(deliver: (frame: IncomingFrame) => void, parseElsew
     }
   };
 
-  const decodeNow = (frame: string | ParsedFrame) => (typeof frame === "string" ? parseIncoming(frame) : classifyFrame(frame.parsed));
+  // The frame now, or the promise of its parsed value.
+  const decode = (frame: string | ParsedFrame): IncomingFrame | null | Promise<unknown> => {
+    if (typeof frame !== "string") return "parsing" in frame ? frame.parsing : classifyFrame(frame.parsed);
+    if (parseElsewhere !== null && frame.length > LARGE_FRAME_CHARS) return parseElsewhere(frame);
+    return parseIncoming(frame);
+  };
 
   return (text) => {
-    const large = parseElsewhere !== null && typeof text === "string" && text.length > LARGE_FRAME_CHARS;
-    if (!large && waiting.length === 0) {
-      const frame = decodeNow(text);
-      if (frame) deliver(frame);
+    const decoded = decode(text);
+    const later = decoded instanceof Promise;
+    if (!later && waiting.length === 0) {
+      if (decoded) deliver(decoded);
       return;
     }
-    const slot: Slot = { done: !large, frame: large ? null : decodeNow(text) };
+    const slot: Slot = { done: !later, frame: later ? null : decoded };
     waiting.push(slot);
-    if (!large) return;
-    parseElsewhere(text as string)
-      .then(classifyFrame, () => null)
-      .then((frame) => {
-        slot.frame = frame;
-        slot.done = true;
-        drain();
-      });
+    if (!later) return;
+    decoded.then(classifyFrame, () => null).then((frame) => {
+      slot.frame = frame;
+      slot.done = true;
+      drain();
+    });
   };
 }

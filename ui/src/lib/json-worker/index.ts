@@ -1,1 +1,1 @@
-export { jsonOffThread, pageJsonWorker, NOT_JSON, type JsonOffThread, type JsonWorker } from "./offThread";
+export { jsonOffThread, pageJsonWorker, NOT_JSON, ABANDONED, type JsonOffThread, type JsonWorker, type PrettyHead } from "./offThread";

@@ -1,23 +1,35 @@
-// Parses, or parses and re-indents, a JSON text away from the page's thread. A text that does not
-// parse answers `failed`.
-import { pieces, type JsonJob, type JsonReply } from "./protocol";
+// Parses, or parses and re-indents, a JSON text away from the page's thread; or fetches one and
+// parses it. A text that does not parse, or cannot be fetched, answers `failed`.
+import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<JsonJob>) => void) | null; postMessage(reply: JsonReply): void };
 const arriving = new Map<number, string[]>();
 
-scope.onmessage = ({ data: job }) => {
-  const received = arriving.get(job.id) ?? [];
-  received.push(job.piece);
-  if (!job.last) return void arriving.set(job.id, received);
-  arriving.delete(job.id);
+function answer(job: JsonJob, text: string): void {
   let value: unknown;
   try {
-    value = JSON.parse(received.join(""));
+    value = JSON.parse(text);
   } catch {
     scope.postMessage({ id: job.id, failed: true });
     return;
   }
-  if (job.kind === "parse") return scope.postMessage({ id: job.id, value });
-  const cut = pieces(JSON.stringify(value, null, 2));
-  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1 }));
+  if (job.kind !== "pretty") return scope.postMessage({ id: job.id, value });
+  const pretty = JSON.stringify(value, null, 2);
+  const cut = pieces(pretty.length > job.upTo ? pretty.slice(0, job.upTo) : pretty);
+  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length: pretty.length }));
+}
+
+scope.onmessage = ({ data: job }) => {
+  if (job.kind === "fetch") {
+    fetchedText(job.address).then(
+      (text) => answer(job, text),
+      () => scope.postMessage({ id: job.id, failed: true }),
+    );
+    return;
+  }
+  const received = arriving.get(job.id) ?? [];
+  received.push(job.piece);
+  if (!job.last) return void arriving.set(job.id, received);
+  arriving.delete(job.id);
+  answer(job, received.join(""));
 };

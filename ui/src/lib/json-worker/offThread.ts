@@ -1,6 +1,7 @@
 // JSON work of megabytes done in a worker, so the page keeps drawing and answering input while it
-// runs: the page's thread only copies the text across and the result back.
-import { pieces, type JsonJob, type JsonReply } from "./protocol";
+// runs: the page's thread only copies the text across (or not even that, for a text the worker
+// fetches) and the result back.
+import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
 
 /** Rejects with `NOT_JSON` when the text does not parse. */
 export interface JsonOffThread {
@@ -8,9 +9,22 @@ export interface JsonOffThread {
   parse(text: string): Promise<unknown>;
   /** The value written again with two-space indentation. */
   pretty(text: string): Promise<string>;
+  /**
+   * The first `upTo` characters of that, and the whole one's length. Once `signal` aborts, the
+   * job is dropped (rejecting with `ABANDONED`), and a worker left with nothing to do is ended.
+   */
+  prettyHead(text: string, upTo: number, signal?: AbortSignal): Promise<PrettyHead>;
+  /** The value the text at `address` (of the page's own origin) writes; rejects also when it cannot be fetched. */
+  parseAt(address: string): Promise<unknown>;
+}
+
+export interface PrettyHead {
+  head: string;
+  length: number;
 }
 
 export const NOT_JSON = "not JSON";
+export const ABANDONED = "abandoned";
 
 /** The part of a dedicated worker used here. */
 export interface JsonWorker {
@@ -23,22 +37,27 @@ export interface JsonWorker {
 interface Job {
   resolve(value: unknown): void;
   reject(reason: unknown): void;
-  /** Kept until the answer, so a worker that fails leaves the job to the page's thread. */
+  /** The text, or the address of a fetch: kept until the answer, so a worker that fails leaves the job to the page's thread. */
   text: string;
   kind: JsonJob["kind"];
+  /** Of a re-indented text, the characters wanted. */
+  upTo: number;
   /** The pieces of the answer's text received so far. */
   answer: string[];
 }
 
 /** Does a job on the page's thread: the way when no worker can be had. */
-function onThisThread(kind: JsonJob["kind"], text: string): unknown {
+async function onThisThread({ kind, text: input, upTo }: Job): Promise<unknown> {
+  const text = kind === "fetch" ? await fetchedText(input).catch(() => Promise.reject(NOT_JSON)) : input;
   let value: unknown;
   try {
     value = JSON.parse(text);
   } catch {
     throw NOT_JSON;
   }
-  return kind === "parse" ? value : JSON.stringify(value, null, 2);
+  if (kind !== "pretty") return value;
+  const pretty = JSON.stringify(value, null, 2);
+  return { head: pretty.slice(0, upTo), length: pretty.length } satisfies PrettyHead;
 }
 
 /**
@@ -52,13 +71,7 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
   let nextId = 1;
   const jobs = new Map<number, Job>();
 
-  const settleOnThisThread = (job: Job) => {
-    try {
-      job.resolve(onThisThread(job.kind, job.text));
-    } catch (error) {
-      job.reject(error);
-    }
-  };
+  const settleOnThisThread = (job: Job) => void onThisThread(job).then(job.resolve, job.reject);
 
   const stop = () => {
     worker?.terminate();
@@ -86,7 +99,8 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
       jobs.delete(reply.id);
       if (jobs.size === 0) stop();
       if ("failed" in reply) job.reject(NOT_JSON);
-      else job.resolve("piece" in reply ? job.answer.join("") : reply.value);
+      else if ("piece" in reply) job.resolve({ head: job.answer.join(""), length: reply.length ?? 0 } satisfies PrettyHead);
+      else job.resolve(reply.value);
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -101,20 +115,29 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
 
   // Each piece goes in a task of its own.
   const send = async (id: number, job: Job) => {
+    if (job.kind === "fetch") return worker!.postMessage({ id, kind: "fetch", address: job.text });
     const cut = pieces(job.text);
     for (const [index, piece] of cut.entries()) {
       if (index > 0) await new Promise((next) => setTimeout(next, 0));
       if (jobs.get(id) !== job || !worker) return;
-      worker.postMessage({ id, kind: job.kind, piece, last: index === cut.length - 1 });
+      const last = index === cut.length - 1;
+      worker.postMessage(job.kind === "pretty" ? { id, kind: "pretty", piece, last, upTo: job.upTo } : { id, kind: "parse", piece, last });
     }
   };
 
-  const run = (kind: JsonJob["kind"], text: string) =>
+  const run = (kind: JsonJob["kind"], text: string, { upTo = Infinity, signal }: { upTo?: number; signal?: AbortSignal } = {}) =>
     new Promise<unknown>((resolve, reject) => {
-      const job: Job = { resolve, reject, text, kind, answer: [] };
+      if (signal?.aborted) return reject(ABANDONED);
+      const job: Job = { resolve, reject, text, kind, upTo, answer: [] };
       if (!start()) return settleOnThisThread(job);
       const id = nextId++;
       jobs.set(id, job);
+      signal?.addEventListener("abort", () => {
+        if (jobs.get(id) !== job) return;
+        jobs.delete(id);
+        if (jobs.size === 0) stop();
+        reject(ABANDONED);
+      });
       send(id, job).catch(() => {
         jobs.delete(id);
         settleOnThisThread(job);
@@ -123,7 +146,9 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
 
   return {
     parse: (text) => run("parse", text),
-    pretty: (text) => run("pretty", text) as Promise<string>,
+    pretty: (text) => (run("pretty", text) as Promise<PrettyHead>).then(({ head }) => head),
+    prettyHead: (text, upTo, signal) => run("pretty", text, { upTo, signal }) as Promise<PrettyHead>,
+    parseAt: (address) => run("fetch", address),
   };
 }
 

@@ -1,15 +1,28 @@
 // The messages between the page and its JSON worker. Texts cross in pieces, each message its own
-// task on the receiving thread, so no single copy of a text of megabytes holds the page.
+// task on the receiving thread, so no single copy of a text of megabytes holds the page. A text
+// the worker can fetch itself crosses not at all: only its address does.
 
 /** Characters in one piece of a text. */
 export const PIECE_CHARS = 4 << 20;
 
-export type JsonJob = { id: number; kind: "parse" | "pretty"; piece: string; last: boolean };
-export type JsonReply = { id: number; value: unknown } | { id: number; piece: string; last: boolean } | { id: number; failed: true };
+/** `upTo`: of a re-indented text, only the first this many characters come back. */
+export type JsonJob =
+  | { id: number; kind: "parse"; piece: string; last: boolean }
+  | { id: number; kind: "pretty"; piece: string; last: boolean; upTo: number }
+  | { id: number; kind: "fetch"; address: string };
+/** The last piece of a text carries the whole text's `length`. */
+export type JsonReply = { id: number; value: unknown } | { id: number; piece: string; last: boolean; length?: number } | { id: number; failed: true };
 
 /** The pieces of a text, at least one. */
 export function pieces(text: string): string[] {
   const cut: string[] = [];
   for (let start = 0; start < text.length || cut.length === 0; start += PIECE_CHARS) cut.push(text.slice(start, start + PIECE_CHARS));
   return cut;
+}
+
+/** The JSON text at an address of the page's own origin; rejects when it cannot be had. */
+export async function fetchedText(address: string): Promise<string> {
+  const response = await fetch(address);
+  if (!response.ok) throw new Error(`${address}: ${response.status}`);
+  return response.text();
 }

@@ -89,6 +89,25 @@ describe("the code view", () => {
     expect(copy.querySelector("[data-copied]")).toBeNull();
   });
 
+  it("shows a text held only in part by its start and whole length, and copies it whole once written", async () => {
+    const whole = '[\n  "' + "x".repeat(5_000_000) + '"\n]';
+    let written = 0;
+    const head = { head: whole.slice(0, 3_000_000), length: whole.length, whole: async () => (written++, whole) };
+    show({ code: head, language: "json" });
+    expect(shownCode().length).toBe(3_000_000);
+    expect(screen.getByRole("note").textContent).toBe(
+      "Large response (4.8 MB). Syntax highlighting is off. Showing the first 3 MB — use Copy or Download for the full body.",
+    );
+    expect(screen.getByText(`${(whole.length / 1024).toFixed(2)} KB`)).toBeTruthy();
+    expect(written).toBe(0);
+    const copy = screen.getByRole("button", { name: "Copy to Clipboard" });
+    await act(async () => fireEvent.click(copy));
+    await vi.waitFor(() => expect(copy.querySelector("[data-copied]")).not.toBeNull());
+    expect(written).toBe(1);
+    expect(copied).toHaveLength(1);
+    expect(copied[0] === whole).toBe(true);
+  });
+
   it("shows the tick only once the clipboard took the text", async () => {
     Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: () => Promise.reject(new Error("denied")) } });
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});

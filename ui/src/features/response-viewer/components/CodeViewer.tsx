@@ -1,20 +1,38 @@
 // Read-only code view with line numbers, light colouring and size limits for big bodies.
 import { useEffect, useMemo, useRef, useState } from "react";
+import { isInsideShell } from "@/lib/bridge/bridge";
 import { Check, Copy, IconButton, WrapText } from "@/ui";
-import { displayPlan, textSizeLabel } from "../model/codeLimits";
+import { displayPlan, textSizeLabel, type ShownText } from "../model/codeLimits";
 import type { CodeLanguage } from "../model/content";
 import { colourPieces, tokenRanges } from "../model/highlight";
 import { CodeText } from "./CodeText";
 import styles from "./CodeViewer.module.css";
 
 export interface CodeViewerProps {
-  code: string;
+  /** The text, or only its start when the rest is written on demand (copied whole all the same). */
+  code: ShownText;
   language?: CodeLanguage;
   /** Whether lines wrap at first; the header's switch changes it. */
   wrap?: boolean;
 }
 
 const COPIED_MS = 2000;
+
+/**
+ * Copies the whole text. One the page holds only the start of is written first. The window's
+ * web view lets a click copy only while the click lasts, so there it is handed over as the
+ * clipboard item's promise; a browser copies it once written (it takes a promised item of tens
+ * of megabytes only very slowly).
+ */
+async function copyText(code: ShownText, insideShell: boolean): Promise<void> {
+  if (typeof code === "string") return navigator.clipboard.writeText(code);
+  const whole = code.whole();
+  if (insideShell && typeof ClipboardItem !== "undefined") {
+    const blob = whole.then((text) => new Blob([text], { type: "text/plain" }));
+    return navigator.clipboard.write([new ClipboardItem({ "text/plain": blob })]);
+  }
+  return navigator.clipboard.writeText(await whole);
+}
 
 function useCopiedFlag(): [boolean, () => void] {
   const [copied, setCopied] = useState(false);
@@ -35,7 +53,7 @@ export function CodeViewer({ code, language = "text", wrap = false }: CodeViewer
   const tokens = useMemo(() => (plan.coloured ? tokenRanges(colourPieces(plan.shown, language)) : null), [plan, language]);
 
   const copy = () => {
-    navigator.clipboard.writeText(code).then(flagCopied, (error) => console.error("Copying the response failed:", error));
+    copyText(code, isInsideShell()).then(flagCopied, (error) => console.error("Copying the response failed:", error));
   };
 
   return (

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import type { ReactElement } from "react";
 import userEvent from "@testing-library/user-event";
 import { LARGE_BODY_CHARS, type ResponseRecord, type StreamEvent, type TestResult } from "@/features/sending";
@@ -264,6 +264,21 @@ describe("a large JSON body", () => {
     expect(screen.getByRole("status", { name: "Formatting the body" })).toBeTruthy();
     await vi.waitFor(() => expect(shownCode()).toBe(`{\n  "items": "${large.items}",\n  "id": 7\n}`.slice(0, DISPLAY_LIMIT)));
     expect(screen.getByRole("note").textContent).toMatch(/^Large response \(1\.0 MB\)\. Syntax highlighting is off\.$/);
+  });
+
+  it("past what the view shows keeps only the part shown, and copies the whole re-indented text", async () => {
+    const copied: string[] = [];
+    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: async (text: string) => void copied.push(text) } });
+    const past = { items: "z".repeat(DISPLAY_LIMIT), id: 8 };
+    const pretty = `{\n  "items": "${past.items}",\n  "id": 8\n}`;
+    show({ response: jsonRecord(past) });
+    await vi.waitFor(() => expect(shownCode()).toBe(pretty.slice(0, DISPLAY_LIMIT)));
+    expect(screen.getByRole("note").textContent).toMatch(/Showing the first 3 MB/);
+    expect(screen.getByText(`${(pretty.length / 1024).toFixed(2)} KB`)).toBeTruthy();
+    // Not through userEvent, which puts a clipboard of its own in place.
+    fireEvent.click(screen.getByRole("button", { name: "Copy to Clipboard" }));
+    await vi.waitFor(() => expect(copied).toHaveLength(1));
+    expect(copied[0] === pretty).toBe(true);
   });
 
   it("that does not parse shows as text", async () => {

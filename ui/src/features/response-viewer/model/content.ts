@@ -1,5 +1,6 @@
 // What a response body is and how it is shown, copied and downloaded.
 import type { ResponseRecord } from "@/features/sending";
+import type { ShownText } from "./codeLimits";
 
 export type ContentKind = "json" | "html" | "image" | "xml" | "text";
 export type CodeLanguage = "json" | "html" | "xml" | "text";
@@ -40,7 +41,7 @@ function writtenJson(value: unknown): string | null {
 }
 
 export interface PrettyView {
-  text: string;
+  text: ShownText;
   language: CodeLanguage;
 }
 
@@ -51,7 +52,7 @@ export function prettyLanguage(response: ResponseRecord): CodeLanguage {
 }
 
 /** The Pretty view of a JSON body from its re-indented text, or null when it did not parse. */
-export function prettyJsonView(response: ResponseRecord, indented: string | null): PrettyView {
+export function prettyJsonView(response: ResponseRecord, indented: ShownText | null): PrettyView {
   return indented === null ? { text: bodyText(response), language: "text" } : { text: indented, language: prettyLanguage(response) };
 }
 
