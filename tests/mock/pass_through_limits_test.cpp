@@ -11,6 +11,7 @@
 
 #include "mock/pass_through.h"
 #include "mock_test_support.h"
+#include "support/eventually.h"
 
 namespace quorvelin::testing {
 namespace {
@@ -28,16 +29,6 @@ Json passing_on(const std::string& id, const std::string& target) {
 std::string error_of(const HttpResult& result) {
   Json body = Json::parse(result.body, nullptr, false);
   return body.is_object() ? body.value("error", "") : "";
-}
-
-// Waits up to `time` for `done`.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds time = 5s) {
-  const auto deadline = std::chrono::steady_clock::now() + time;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // `count` clients that have each sent a request to `port` and wait for its answer.

@@ -20,6 +20,7 @@
 #include "json/json.h"
 #include "proxy/server.h"
 #include "proxy_client.h"
+#include "support/eventually.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
 #include "text/base64.h"
@@ -125,16 +126,6 @@ std::optional<std::string> read_until_closed(tcp::socket& socket,
 std::optional<std::string> send_and_read(tcp::socket socket, const std::string& request) {
   asio::write(socket, asio::buffer(request));
   return read_until_closed(socket);
-}
-
-// Whether `condition` holds within `patience`, asked every 10 ms.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 TEST_F(EngineLimits, StalledConnectionsAreClosed) {

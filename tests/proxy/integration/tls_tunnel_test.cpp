@@ -17,6 +17,7 @@
 
 #include "proxy/server.h"
 #include "proxy_client.h"
+#include "support/eventually.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
 #include "support/test_pki.h"
@@ -31,16 +32,6 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 using ClientTls = asio::ssl::stream<tcp::socket>;
-
-// Whether `condition` holds within five seconds, asked every 10 ms.
-bool holds_soon(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 std::shared_ptr<asio::ssl::context> tls_presenting(Pki::Leaf leaf) {
   return std::make_shared<asio::ssl::context>(
@@ -105,7 +96,7 @@ TEST_F(TlsTunnels, ServerConnectionOpensWhileTheClientShakesHands) {
   auto tls = shake_hands("127.0.0.1:" + std::to_string(upstream.port()));
   ASSERT_TRUE(tls);
   // No request yet, and the server connection is there.
-  EXPECT_TRUE(holds_soon([&] { return upstream.connections_accepted() == 1; }));
+  EXPECT_TRUE(eventually([&] { return upstream.connections_accepted() == 1; }));
   EXPECT_EQ(get(*tls, "/hello"), std::make_pair(200, std::string("hello")));
   EXPECT_EQ(get(*tls, "/hello"), std::make_pair(200, std::string("hello")));
   EXPECT_EQ(upstream.connections_accepted(), 1);
@@ -135,7 +126,7 @@ TEST_F(TlsTunnels, TunnelsSideBySideEachResumeAndOnlyForTheirHost) {
     // Every server handshake is made before any response (and so any ticket) is read.
     std::vector<std::unique_ptr<ClientTls>> tunnels;
     for (int i = 0; i < kSideBySide; ++i) tunnels.push_back(shake_hands("127.0.0.1:" + port));
-    ASSERT_TRUE(holds_soon([&] { return upstream.connections_accepted() == connections_after; }));
+    ASSERT_TRUE(eventually([&] { return upstream.connections_accepted() == connections_after; }));
     for (auto& tls : tunnels) {
       ASSERT_TRUE(tls);
       EXPECT_EQ(get(*tls, "/hello").first, 200);
@@ -209,7 +200,7 @@ TEST_F(TlsTunnels, ServerConnectionDroppedBeforeTheRequestIsOpenedAgain) {
   });
   auto client = shake_hands(upstream.authority());
   ASSERT_TRUE(client);
-  ASSERT_TRUE(holds_soon([&] { return first_dropped.load(); }));
+  ASSERT_TRUE(eventually([&] { return first_dropped.load(); }));
   EXPECT_EQ(get(*client, "/"), std::make_pair(200, std::string("again")));
   EXPECT_EQ(upstream.connections_accepted(), 2);
 }
