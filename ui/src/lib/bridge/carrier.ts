@@ -1,4 +1,5 @@
 import { encodeToken, parseIncoming } from "./frames";
+import { longTextReceiver } from "@/lib/json-worker/longTexts";
 import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
 // The two ways frames travel between page and back end. Everything above this module is identical
@@ -148,8 +149,11 @@ export function workerSocketCarrier(url: string, token: string, worker: CarrierW
     listeners.closed(closing);
   };
 
+  const longTexts = longTextReceiver();
   worker.onmessage = ({ data: message }) => {
-    if ("frames" in message) for (const frame of message.frames) listeners.receive(frame);
+    if ("longText" in message) longTexts.piece(message.longText, message.last);
+    else if ("frames" in message)
+      for (const frame of message.frames) listeners.receive(typeof frame === "object" && "parsed" in frame ? { parsed: longTexts.putBack(frame.parsed) } : frame);
     else if ("ready" in message) listeners.accepted();
     else close(message.closed);
   };

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { takeOutLongTexts } from "@/lib/json-worker/longTexts";
+import { PIECE_CHARS } from "@/lib/json-worker/protocol";
 import { type Carrier, type CarrierClosing, type CarrierWorker, CONNECTION_CLOSED, NO_BACK_END, desktopCarrier, socketCarrier, workerSocketCarrier } from "./carrier";
 import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 import { BridgeClient } from "./client";
@@ -193,6 +195,20 @@ describe("workerSocketCarrier", () => {
     tell({ frames: [{ parsed: { id: 1, ok: { body: "large" } } }, '{"id":2,"ok":"small"}'] });
     await expect(first).resolves.toEqual({ body: "large" });
     await expect(second).resolves.toBe("small");
+  });
+
+  it("a parsed frame's long texts come ahead of it in pieces and are put back in it, the frames around it in order", async () => {
+    const { worker, tell } = fakeWorker();
+    const client = new BridgeClient(workerSocketCarrier("ws://127.0.0.1:1/ipc", "secret", worker));
+    tell({ ready: true });
+    const calls = [client.invoke("before"), client.invoke("large"), client.invoke("after")];
+    const body = "ünï✓".repeat(PIECE_CHARS);
+    tell({ frames: ['{"id":1,"ok":"before"}'] });
+    const marked = takeOutLongTexts({ id: 2, ok: { status: 200, body } }, (longText, last) => tell({ longText, last }));
+    tell({ frames: [{ parsed: marked }, '{"id":3,"ok":"after"}'] });
+    const [before, large, after] = await Promise.all(calls);
+    expect([before, after]).toEqual(["before", "after"]);
+    expect(large).toEqual({ status: 200, body });
   });
 
   it("a worker that fails, or a socket it reports closed, closes the carrier", async () => {

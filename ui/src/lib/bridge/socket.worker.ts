@@ -4,6 +4,7 @@
 import { socketCarrier, type ParsedFrame } from "./carrier";
 import { frameGatherer } from "./frameGatherer";
 import { LARGE_FRAME_CHARS } from "./frameDecoder";
+import { takeOutLongTexts } from "@/lib/json-worker/longTexts";
 import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<ToSocketWorker>) => void) | null; postMessage(message: FromSocketWorker): void };
@@ -17,11 +18,15 @@ scope.onmessage = ({ data: message }) => {
     carrier.onFrame((text) => {
       if (typeof text !== "string") return frames.push(text);
       if (text.length <= LARGE_FRAME_CHARS) return frames.push(text);
+      let parsed: unknown;
       try {
-        frames.push({ parsed: JSON.parse(text) });
+        parsed = JSON.parse(text);
       } catch {
-        // Not JSON: no frame, as on the page's thread.
+        return; // Not JSON: no frame, as on the page's thread.
       }
+      // The frames before it go first, then its long texts, then the frame.
+      frames.flush();
+      frames.push({ parsed: takeOutLongTexts(parsed, (longText, last) => scope.postMessage({ longText, last })) });
     });
     carrier.onReady(() => {
       frames.flush();

@@ -1,5 +1,6 @@
 // Parses, or parses and re-indents, a JSON text away from the page's thread; or fetches one and
 // parses it. A text that does not parse, or cannot be fetched, answers `failed`.
+import { takeOutLongTexts } from "./longTexts";
 import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<JsonJob>) => void) | null; postMessage(reply: JsonReply): void };
@@ -13,7 +14,10 @@ function answer(job: JsonJob, text: string): void {
     scope.postMessage({ id: job.id, failed: true });
     return;
   }
-  if (job.kind !== "pretty") return scope.postMessage({ id: job.id, value });
+  if (job.kind !== "pretty") {
+    const marked = takeOutLongTexts(value, (longText, last) => scope.postMessage({ id: job.id, longText, last }));
+    return scope.postMessage({ id: job.id, value: marked });
+  }
   const pretty = JSON.stringify(value, null, 2);
   const cut = pieces(pretty.length > job.upTo ? pretty.slice(0, job.upTo) : pretty);
   cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length: pretty.length }));

@@ -1,6 +1,7 @@
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { describe, expect, it, vi } from "vitest";
+import { takeOutLongTexts } from "./longTexts";
 import { ABANDONED, jsonOffThread, NOT_JSON, type JsonWorker } from "./offThread";
 import { PIECE_CHARS, type JsonJob, type JsonReply } from "./protocol";
 
@@ -128,8 +129,14 @@ describe("JSON work off the page's thread", () => {
     expect(worker.jobs).toEqual([{ id: 1, kind: "fetch", address: "quorvelin://app/__frames/abc" }]);
     worker.onmessage?.({ data: { id: 1, value: { ok: 1 } } });
     await expect(parsed).resolves.toEqual({ ok: 1 });
+    // A value's long texts come ahead of it in pieces, and only with it are they the answer's.
+    const large = json.parseAt("quorvelin://app/__frames/large");
+    const body = "ü".repeat(PIECE_CHARS + 1);
+    const marked = takeOutLongTexts({ id: 9, ok: { body } }, (longText, last) => worker.onmessage?.({ data: { id: 2, longText, last } }));
+    worker.onmessage?.({ data: { id: 2, value: marked } });
+    await expect(large).resolves.toEqual({ id: 9, ok: { body } });
     const failed = json.parseAt("quorvelin://app/__frames/gone");
-    worker.onmessage?.({ data: { id: 2, failed: true } });
+    worker.onmessage?.({ data: { id: 3, failed: true } });
     await expect(failed).rejects.toBe(NOT_JSON);
   });
 

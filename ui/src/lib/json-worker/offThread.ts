@@ -1,6 +1,7 @@
 // JSON work of megabytes done in a worker, so the page keeps drawing and answering input while it
 // runs: the page's thread only copies the text across (or not even that, for a text the worker
 // fetches) and the result back.
+import { longTextReceiver } from "./longTexts";
 import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
 
 /** Rejects with `NOT_JSON` when the text does not parse. */
@@ -44,6 +45,8 @@ interface Job {
   upTo: number;
   /** The pieces of the answer's text received so far. */
   answer: string[];
+  /** The long texts of a parsed value, received ahead of it. */
+  longTexts: ReturnType<typeof longTextReceiver>;
 }
 
 /** Does a job on the page's thread: the way when no worker can be had. */
@@ -92,6 +95,7 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
     worker.onmessage = ({ data: reply }) => {
       const job = jobs.get(reply.id);
       if (!job) return;
+      if ("longText" in reply) return job.longTexts.piece(reply.longText, reply.last);
       if ("piece" in reply) {
         job.answer.push(reply.piece);
         if (!reply.last) return;
@@ -100,7 +104,7 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
       if (jobs.size === 0) stop();
       if ("failed" in reply) job.reject(NOT_JSON);
       else if ("piece" in reply) job.resolve({ head: job.answer.join(""), length: reply.length ?? 0 } satisfies PrettyHead);
-      else job.resolve(reply.value);
+      else job.resolve(job.longTexts.putBack(reply.value));
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -128,7 +132,7 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
   const run = (kind: JsonJob["kind"], text: string, { upTo = Infinity, signal }: { upTo?: number; signal?: AbortSignal } = {}) =>
     new Promise<unknown>((resolve, reject) => {
       if (signal?.aborted) return reject(ABANDONED);
-      const job: Job = { resolve, reject, text, kind, upTo, answer: [] };
+      const job: Job = { resolve, reject, text, kind, upTo, answer: [], longTexts: longTextReceiver() };
       if (!start()) return settleOnThisThread(job);
       const id = nextId++;
       jobs.set(id, job);

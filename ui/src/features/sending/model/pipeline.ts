@@ -42,9 +42,21 @@ export function responseRecord(response: HttpResponse, url: string): ResponseRec
   const body = response.body ?? "";
   const record = { ...response, body, url, rawBody: body } as ResponseRecord;
   if (!isLargeBody(record)) record.data = bodyData(response);
-  else Object.defineProperty(record, "data", { get: () => bodyData(response), enumerable: false });
+  else Object.defineProperty(record, "data", parsedWhenRead);
   return record;
 }
+
+/**
+ * One getter for every large record, reading the record it is asked on: the engine keeps an
+ * accessor in the shape records share, so a getter closing over its answer would keep that
+ * answer's body alive after its record has gone.
+ */
+const parsedWhenRead: PropertyDescriptor = {
+  get(this: ResponseRecord) {
+    return bodyData(this);
+  },
+  enumerable: false,
+};
 
 export function systemErrorRecord(url: string, rejection: unknown): ResponseRecord {
   const error =
