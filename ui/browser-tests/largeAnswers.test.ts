@@ -70,6 +70,25 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
     return usedSize / MB;
   };
 
+  /** The sizes, in MB, of the strings of at least `mb` MB the page's script heap holds once collected. */
+  const largeStrings = async (mb: number) => {
+    const cdp = await context.newCDPSession(page);
+    const chunks: string[] = [];
+    cdp.on("HeapProfiler.addHeapSnapshotChunk", ({ chunk }) => chunks.push(chunk));
+    await cdp.send("HeapProfiler.collectGarbage");
+    await cdp.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
+    await cdp.detach();
+    const { snapshot, nodes } = JSON.parse(chunks.join("")) as { snapshot: { meta: { node_fields: string[]; node_types: [string[]] } }; nodes: number[] };
+    const { node_fields: fields, node_types: [types] } = snapshot.meta;
+    const [type, size] = [fields.indexOf("type"), fields.indexOf("self_size")];
+    const strings = new Set(["string", "concatenated string", "sliced string"].map((name) => types.indexOf(name)));
+    const sizes: number[] = [];
+    for (let node = 0; node < nodes.length; node += fields.length) {
+      if (strings.has(nodes[node + type]) && nodes[node + size] >= mb * MB) sizes.push(Math.round(nodes[node + size] / MB));
+    }
+    return sizes;
+  };
+
   const sendLarge = async () => {
     await page.evaluate(WATCH_FRAMES);
     await page.getByRole("button", { name: "Send" }).click();
@@ -105,6 +124,8 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
     const second = await heap();
     await sendLarge();
     expect((await heap()) - second).toBeLessThan(LARGE_MB / 2);
+    // Of the three answers' bodies, the page holds the latest alone, once.
+    expect(await largeStrings(LARGE_MB / 2)).toEqual([LARGE_MB]);
 
     await page.getByRole("tablist", { name: "Open tabs" }).getByRole("tab").first().hover();
     await page.getByRole("button", { name: "Close New Request" }).click();
