@@ -15,6 +15,7 @@
 #include "platform/stop_signals.h"
 #include "shell/assets.h"
 #include "shell/desktop_downloads.h"
+#include "shell/desktop_frame_stream.h"
 #include "shell/desktop_scripts.h"
 #include "shell/page_bridge.h"
 #include "shell/page_secret.h"
@@ -90,22 +91,6 @@ WebKitMemoryPressureSettings* page_memory_pressure() {
   return settings;
 }
 
-// A stream over the frame's parts that owns them: nothing is copied.
-GInputStream* frame_stream(PageFrame frame) {
-  GInputStream* stream = g_memory_input_stream_new();
-  for (std::string* part : {&frame.head, &frame.body, &frame.tail}) {
-    if (part->empty()) continue;
-    auto owned = std::make_unique<std::string>(std::move(*part));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
-        owned.get());
-    owned.release();
-    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
-    g_bytes_unref(bytes);
-  }
-  return stream;
-}
-
 class DesktopWindow {
  public:
   DesktopWindow(Shell& shell, const AppContext& context, DesktopOptions options,
@@ -130,6 +115,9 @@ class DesktopWindow {
                                         "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);
     g_object_unref(manager);
+    // One page that is never navigated away from: no pages kept for going back, and no memory
+    // cache of resources no longer in use (each long frame is fetched once, from its own address).
+    webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &DesktopWindow::serve, this,
                                            nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
@@ -330,9 +318,13 @@ class DesktopWindow {
     LongFrame taken = std::move(*long_frame_);
     long_frame_.reset();
     const auto size = static_cast<gint64>(taken.frame.size());
-    GInputStream* stream = frame_stream(std::move(taken.frame));
+    GInputStream* stream = frame_input_stream(std::move(taken.frame));
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_content_type(response, "application/json; charset=utf-8");
+    // Read once: no cache of the page's process keeps a copy of it.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);

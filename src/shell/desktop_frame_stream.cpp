@@ -1,0 +1,131 @@
+#include "shell/desktop_frame_stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace quorvelin {
+namespace {
+
+// What the stream owns: the frame's parts, and how far they have been read.
+struct FrameParts {
+  std::array<std::string, 3> parts;
+  std::size_t part = 0;    // the part the next read starts in
+  std::size_t offset = 0;  // within it
+
+  // Copies up to `count` bytes into `buffer`; a part read to its end is let go at once.
+  std::size_t read(char* buffer, std::size_t count) {
+    std::size_t copied = 0;
+    while (copied < count && part < parts.size()) {
+      std::string& current = parts[part];
+      std::size_t n = std::min(count - copied, current.size() - offset);
+      std::memcpy(buffer + copied, current.data() + offset, n);
+      copied += n;
+      offset += n;
+      if (offset == current.size()) let_go_of_part();
+    }
+    return copied;
+  }
+
+  void let_go_of_part() {
+    std::string().swap(parts[part]);
+    ++part;
+    offset = 0;
+  }
+
+  void let_go() {
+    while (part < parts.size()) let_go_of_part();
+  }
+
+  std::size_t held() const {
+    std::size_t bytes = 0;
+    for (std::size_t i = part; i < parts.size(); ++i) bytes += parts[i].size();
+    return bytes;
+  }
+};
+
+}  // namespace
+}  // namespace quorvelin
+
+extern "C" {
+
+struct QuorvelinFrameStream {
+  GInputStream parent;
+  quorvelin::FrameParts frame;  // constructed in place by the instance initialiser
+};
+
+struct QuorvelinFrameStreamClass {
+  GInputStreamClass parent_class;
+};
+
+static void quorvelin_frame_stream_pollable_init(GPollableInputStreamInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(QuorvelinFrameStream, quorvelin_frame_stream, G_TYPE_INPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM,
+                                              quorvelin_frame_stream_pollable_init))
+
+static QuorvelinFrameStream* as_frame_stream(gpointer stream) {
+  return G_TYPE_CHECK_INSTANCE_CAST(stream, quorvelin_frame_stream_get_type(),
+                                    QuorvelinFrameStream);
+}
+
+static gssize frame_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
+                                GError**) {
+  return static_cast<gssize>(
+      as_frame_stream(stream)->frame.read(static_cast<char*>(buffer), count));
+}
+
+static gboolean frame_stream_close(GInputStream* stream, GCancellable*, GError**) {
+  as_frame_stream(stream)->frame.let_go();
+  return TRUE;
+}
+
+static void frame_stream_finalize(GObject* object) {
+  as_frame_stream(object)->frame.~FrameParts();
+  G_OBJECT_CLASS(quorvelin_frame_stream_parent_class)->finalize(object);
+}
+
+static void quorvelin_frame_stream_init(QuorvelinFrameStream* self) {
+  new (&self->frame) quorvelin::FrameParts();
+}
+
+static void quorvelin_frame_stream_class_init(QuorvelinFrameStreamClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = frame_stream_finalize;
+  klass->parent_class.read_fn = frame_stream_read;
+  klass->parent_class.close_fn = frame_stream_close;
+}
+
+// Pollable, and always readable: the web view's asynchronous reads are then done on its own
+// thread, in place, as for a stream over memory, instead of each going to a worker thread.
+static void quorvelin_frame_stream_pollable_init(GPollableInputStreamInterface* iface) {
+  iface->is_readable = [](GPollableInputStream*) -> gboolean { return TRUE; };
+  iface->create_source = [](GPollableInputStream* stream, GCancellable* cancellable) {
+    GSource* ready = g_idle_source_new();
+    GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
+    g_source_unref(ready);
+    return source;
+  };
+  iface->read_nonblocking = [](GPollableInputStream* stream, void* buffer, gsize count,
+                               GError**) -> gssize {
+    return static_cast<gssize>(
+        as_frame_stream(stream)->frame.read(static_cast<char*>(buffer), count));
+  };
+}
+
+}  // extern "C"
+
+namespace quorvelin {
+
+GInputStream* frame_input_stream(PageFrame frame) {
+  auto* stream = as_frame_stream(g_object_new(quorvelin_frame_stream_get_type(), nullptr));
+  stream->frame.parts = {std::move(frame.head), std::move(frame.body), std::move(frame.tail)};
+  return G_INPUT_STREAM(stream);
+}
+
+std::size_t frame_stream_held_bytes(GInputStream* stream) {
+  return as_frame_stream(stream)->frame.held();
+}
+
+}  // namespace quorvelin

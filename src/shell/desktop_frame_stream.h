@@ -1,0 +1,22 @@
+#pragma once
+// The stream a long frame is served from to the window's page (desktop_scripts.h): it owns the
+// frame and hands out its parts in order, copying them into no single text, and lets each part
+// go as soon as it has been read to its end, or when the stream is closed. So a served frame
+// holds no memory once the page has it, whoever still holds a reference to the stream.
+// Reads never block: the web view reads on the main thread.
+
+#include <gio/gio.h>
+
+#include <cstddef>
+
+#include "shell/frames.h"
+
+namespace quorvelin {
+
+// A new stream (one reference, the caller's).
+GInputStream* frame_input_stream(PageFrame frame);
+
+// The bytes of the frame the stream still holds (parts not yet read to their end).
+std::size_t frame_stream_held_bytes(GInputStream* stream);
+
+}  // namespace quorvelin
