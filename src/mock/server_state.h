@@ -23,7 +23,8 @@ namespace quorvelin::mock {
 bool reads_body_file(const MockResponse& response);
 
 // One configuration as requests use it: the records, plus the routes and rule expressions
-// compiled once, when the configuration arrives. Never changed after it is made.
+// compiled once, when the configuration arrives. Never changed after it is made, but for the
+// body previews that the log makes once each, when it first needs them.
 struct ServerSnapshot {
   MockServerConfig config;
   RouteTable routes;  // refers into `config`
