@@ -294,7 +294,30 @@ void reserve_text(std::string& out, std::size_t size) {
   platform::reserve_large(out, size);
 }
 
+namespace {
+
+// Whether every byte of `text` is ASCII that needs no escape.
+bool plain_ascii(std::string_view text) {
+  for (std::size_t i = plain_ascii_end(text, 0); i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+  }
+  return true;
+}
+
+// Below this length a text is first checked for needing no escape at all, as names, ids and
+// times do: it is then copied whole, without making room for escapes first.
+constexpr std::size_t kShortText = 64;
+
+}  // namespace
+
 void append_string(std::string& out, std::string_view text) {
+  if (text.size() < kShortText && plain_ascii(text)) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return;
+  }
   if (out.capacity() - out.size() < text.size() + 2) {
     const std::size_t contents = text.size() < kMeasuredLength ? text.size() : escaped_size(text);
     reserve_text(out, out.size() + contents + 2);

@@ -87,6 +87,11 @@ std::size_t expected_size(const MockRequestContext& context, const MockReply& re
 
 }  // namespace
 
+std::string_view FixedBodyPreview::json() const {
+  std::call_once(made_, [this] { append_preview(json_, body_); });
+  return json_;
+}
+
 std::optional<std::string> body_preview(std::string_view body) {
   auto parts = preview_parts(body);
   if (!parts) return std::nullopt;
@@ -150,6 +155,8 @@ std::string log_entry_json(std::string_view server_id, const MockRequestContext&
   out += ",\"responseBody\":";
   if (reply.fault)
     out += "null";
+  else if (reply.fixedBodyPreview)
+    out += reply.fixedBodyPreview->json();
   else
     append_preview(out, reply.body);
   out += ",\"durationMs\":";

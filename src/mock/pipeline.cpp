@@ -124,9 +124,8 @@ struct ResponseRender {
         if (!entry.enabled || name.empty()) continue;
         set_header(rendered.headers, name, render(entry.value));
       }
-    std::string_view trimmed_path = text::trim_white_space(response->filePath);
-    if (response->bodyType == "file" && !trimmed_path.empty())
-      rendered.file_path = render(trimmed_path);
+    if (reads_body_file(*response))
+      rendered.file_path = render(text::trim_white_space(response->filePath));
     else
       rendered.body = render(response->body);
     if (heavy) platform::release_free_memory();
@@ -178,6 +177,7 @@ boost::asio::awaitable<MockReply> matched_reply(
     reply.body = std::move(*content);
   } else {
     reply.body = std::move(rendered.body);
+    reply.fixedBodyPreview = snapshot->fixed_preview(response);
   }
 
   if (!reply.body.empty() && !has_header(reply.headers, "content-type"))

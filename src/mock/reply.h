@@ -15,6 +15,8 @@
 
 namespace quorvelin::mock {
 
+class FixedBodyPreview;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct MockReply {
@@ -28,6 +30,9 @@ struct MockReply {
   std::uint16_t status = 0;  // as configured; may lie outside 100-999
   // What the body holds of a budget (a passed-on answer's), given back when the body goes.
   std::shared_ptr<BodyBudget::Reservation> bodyShare;
+  // The log entry's text of `body` when it is the same for every request (log_entry.h); lives in
+  // the server snapshot the request holds.
+  const FixedBodyPreview* fixedBodyPreview = nullptr;
 };
 
 bool has_header(const HeaderList& headers, std::string_view name);

@@ -1,12 +1,22 @@
 #include "mock/server_state.h"
 
+#include "text/white_space.h"
+
 namespace quorvelin::mock {
+
+bool reads_body_file(const MockResponse& response) {
+  return response.bodyType == "file" && !text::trim_white_space(response.filePath).empty();
+}
 
 std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config) {
   auto snapshot = std::make_shared<ServerSnapshot>();
   snapshot->config = std::move(config);
   snapshot->routes = RouteTable(snapshot->config.routes);
   snapshot->regexes = compile_rule_regexes(snapshot->config.routes);
+  for (const MockRoute& route : snapshot->config.routes)
+    for (const MockResponse& response : route.responses)
+      if (!response.templating && !reads_body_file(response))
+        snapshot->fixedPreviews.try_emplace(&response, response.body);
   return snapshot;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "core/poisonable_mutex.h"
 #include "mock/body_budget.h"
 #include "mock/crud/crud.h"
+#include "mock/log_entry.h"
 #include "mock/matcher.h"
 #include "mock/pass_through.h"
 #include "mock/response_choice.h"
@@ -17,12 +19,24 @@
 
 namespace quorvelin::mock {
 
+// Whether the response's body is read from its file (a file body with a path) instead of `body`.
+bool reads_body_file(const MockResponse& response);
+
 // One configuration as requests use it: the records, plus the routes and rule expressions
-// compiled once, when the configuration arrives. Never changed after it is made.
+// compiled once, when the configuration arrives. Never changed after it is made, but for the
+// body previews that the log makes once each, when it first needs them.
 struct ServerSnapshot {
   MockServerConfig config;
   RouteTable routes;  // refers into `config`
   RegexCache regexes;
+  // The log previews of the responses whose body is sent as configured (no template, no file).
+  std::unordered_map<const MockResponse*, FixedBodyPreview> fixedPreviews;
+
+  // Null when `response` (of `config`) has no fixed body.
+  const FixedBodyPreview* fixed_preview(const MockResponse& response) const {
+    auto found = fixedPreviews.find(&response);
+    return found == fixedPreviews.end() ? nullptr : &found->second;
+  }
 };
 
 std::shared_ptr<const ServerSnapshot> make_snapshot(MockServerConfig config);

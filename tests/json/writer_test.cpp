@@ -44,6 +44,18 @@ TEST(JsonWriter, EscapesAreFoundAtEveryPlaceInAWord) {
   }
 }
 
+// A short text is first looked over whole for needing no escape: a byte that needs care is
+// still met as the last one, after the words, at every length on both sides of that bound.
+TEST(JsonWriter, ALastByteThatNeedsCareIsEscapedAtEveryLength) {
+  const std::pair<std::string, std::string> specials[] = {
+      {"\"", R"(\")"}, {"\\", R"(\\)"}, {"\x1f", R"(\u001f)"}, {"\xff", "\xEF\xBF\xBD"}};
+  for (const auto& [special, escaped] : specials)
+    for (std::size_t length = 0; length < 80; ++length)
+      EXPECT_EQ(as_json_string(std::string(length, 'a') + special),
+                "\"" + std::string(length, 'a') + escaped + "\"")
+          << "after " << length << " bytes";
+}
+
 TEST(JsonWriter, InvalidUtf8IsWrittenWithReplacementCharacters) {
   struct Case {
     std::string input;

@@ -86,6 +86,38 @@ TEST(LogEntryJson, EmptyBinaryAndLongBodiesAndAFault) {
             std::string::npos);
 }
 
+// A body's fixed preview, made once and copied into each entry, is written to the byte as the
+// entry writes the body itself: quoted and escaped, null, noted as binary, or cut with its note.
+TEST(LogEntryJson, AFixedPreviewShowsTheBodyAsTheEntryWritesIt) {
+  const std::string bodies[] = {
+      "",
+      "{\"k\":\"v\\\"\"}\n\t\x01",
+      std::string("\xFF\xFE\x00", 3),
+      std::string(kPreviewLimit - 1, 'c') + "\xE2\x82\xAC\"tail",
+  };
+  MockRequestContext context = build_request_context(MockRequestHead{"GET", "/f", {}}, "", "");
+  for (const std::string& body : bodies) {
+    MockReply reply;
+    reply.status = 200;
+    reply.body = body;
+    reply.outcome = "matched";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string written =
+        entry_with_fresh_parts_fixed(log_entry_json("s", context, reply, start, "127.0.0.1:1"));
+    FixedBodyPreview fixed(body);
+    reply.fixedBodyPreview = &fixed;
+    for (int entry = 0; entry < 2; ++entry)
+      EXPECT_EQ(
+          entry_with_fresh_parts_fixed(log_entry_json("s", context, reply, start, "127.0.0.1:1")),
+          written)
+          << "body of " << body.size() << " bytes, entry " << entry;
+    reply.fault = "drop";
+    EXPECT_NE(log_entry_json("s", context, reply, start, "1").find(R"("responseBody":null,)"),
+              std::string::npos)
+        << "a fault shows no body, fixed or not";
+  }
+}
+
 TEST(LogEntryJson, DurationRunsFromTheStart) {
   MockRequestContext context = build_request_context(MockRequestHead{"GET", "/", {}}, "", "");
   MockReply reply;

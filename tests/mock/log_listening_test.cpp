@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "mock_test_support.h"
@@ -57,6 +59,50 @@ TEST(MockLogListening, EntriesAreBuiltOnlyWhileSomeoneListens) {
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0]["query"], "heard");
   EXPECT_EQ(logs[0]["routeId"], "r");
+  backend.app().set_event_sink(nullptr);
+}
+
+// A configured body is escaped for the log once and shown by every entry after, even when the
+// first entries are built at the same time; a templated body is shown as each request rendered
+// it, and a new configuration's body replaces the old one in the entries.
+TEST(MockLogListening, EntriesShowTheBodyEachRequestWasAnswered) {
+  HeadlessBackend backend;
+  auto sink = std::make_shared<SwitchedSink>();
+  sink->listening = true;
+  backend.app().set_event_sink(sink);
+  const std::string fixed = "{\"say\":\"hi \\\"there\\\"\"}\n";
+  Json templated = response("t", 200, "n={{request.query.n}}");
+  templated["templating"] = true;
+  auto config = [&](const std::string& body) {
+    return Json{{"id", "shown"},
+                {"routes",
+                 {route("f", "GET", "/fixed", response("a", 200, body)),
+                  route("t", "GET", "/templated", templated)}}};
+  };
+  std::uint16_t port = start_server(backend, config(fixed));
+
+  constexpr int kClients = 8, kRequests = 4;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client)
+    clients.emplace_back([&] {
+      for (int n = 0; n < kRequests; ++n)
+        EXPECT_EQ(http_get(base_url(port) + "/fixed").body, fixed);
+    });
+  for (std::thread& client : clients) client.join();
+  for (int n = 1; n <= 2; ++n)
+    EXPECT_EQ(http_get(base_url(port) + "/templated?n=" + std::to_string(n)).body,
+              "n=" + std::to_string(n));
+  Json update = config("changed");
+  update["port"] = port;
+  ASSERT_TRUE(backend.invoke("update_mock_server", Json{{"config", update}}).ok);
+  EXPECT_EQ(http_get(base_url(port) + "/fixed").body, "changed");
+
+  auto logs = sink->logs();
+  ASSERT_EQ(logs.size(), std::size_t{kClients * kRequests + 3});
+  for (int n = 0; n < kClients * kRequests; ++n) EXPECT_EQ(logs[n]["responseBody"], fixed) << n;
+  EXPECT_EQ(logs[kClients * kRequests]["responseBody"], "n=1");
+  EXPECT_EQ(logs[kClients * kRequests + 1]["responseBody"], "n=2");
+  EXPECT_EQ(logs.back()["responseBody"], "changed") << "an entry kept the old body";
   backend.app().set_event_sink(nullptr);
 }
 
