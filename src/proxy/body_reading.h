@@ -3,7 +3,6 @@
 // may be hundreds of megabytes), each read with its own time limit when one is given.
 
 #include <algorithm>
-#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/error.hpp>
@@ -11,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +26,8 @@ inline constexpr std::size_t kBodyReadBlock = 1024 * 1024;
 // Other bodies go through the parser, which reads at most this much at once into the read
 // buffer; the buffer gives the room back afterwards, so that idle connections stay small.
 inline constexpr std::size_t kParserReadBlock = 64 * 1024;
+// The most one read takes of a body with a length that is passed on as it comes.
+inline constexpr std::size_t kPassOnBlock = 256 * 1024;
 
 // A body that the memory or the budget of held bodies has no room for.
 inline beast::error_code no_room_for_body() {
@@ -181,20 +183,21 @@ awaitable<ReadBody> read_body_keeping(Stream& stream, beast::flat_buffer& buffer
     if (read.error) co_return read;
     read.passed_on = true;
     if (!co_await pass_on.begin(parser.get(), length)) co_return client_gone();
-    std::array<char, kParserReadBlock> chunk;
+    // Made here, not in the coroutine's frame, which every exchange would otherwise allocate.
+    auto chunk = std::make_unique_for_overwrite<char[]>(kPassOnBlock);
     while (read.size < *length) {
       std::size_t wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(*length - read.size, chunk.size()));
+          static_cast<std::size_t>(std::min<std::uint64_t>(*length - read.size, kPassOnBlock));
       std::string_view bytes;
       if (buffer.size() > 0) {
         std::size_t n = std::min(wanted, buffer.size());
-        std::memcpy(chunk.data(), buffer.data().data(), n);
+        std::memcpy(chunk.get(), buffer.data().data(), n);
         buffer.consume(n);
-        bytes = {chunk.data(), n};
+        bytes = {chunk.get(), n};
       } else {
         auto [error, n] =
-            co_await stream.async_read_some(asio::buffer(chunk.data(), wanted), use_nothrow);
-        bytes = {chunk.data(), n};
+            co_await stream.async_read_some(asio::buffer(chunk.get(), wanted), use_nothrow);
+        bytes = {chunk.get(), n};
         if (error && n == 0) {
           read.error = error == asio::error::eof ? beast::http::error::partial_message : error;
           co_return read;

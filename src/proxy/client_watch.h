@@ -5,12 +5,22 @@
 // waiting for an answer that may never come; what the client sends meanwhile (its next request)
 // goes to the connection's buffer. The same read then waits for the next request, so an exchange
 // costs no read of its own for the watch and no cancellation.
+//
+// An end of the client's sending side alone is no sign that it went away: a plain HTTP/1.1 client
+// may half-close after its request and still read the answer. Such a client is asked, once the
+// server keeps it waiting a moment, with an interim "100 Continue" (which every HTTP/1.1 client
+// reads past): one that went away answers that with a reset, which counts as gone.
+
+#include <sys/socket.h>
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,11 +41,19 @@ class ClientWatch {
   ClientWatch& operator=(const ClientWatch&) = delete;
 
   // From here until exchange_ended(), a client that goes away closes the server connection.
-  void exchange_begins() {
+  // `takes_interim`: the client reads interim answers (it speaks HTTP/1.1).
+  void exchange_begins(bool takes_interim) {
     state_->exchanging = true;
+    state_->answering = false;
+    state_->takes_interim = takes_interim;
     if (!state_->reading && !state_->error) state_->read();
   }
-  void exchange_ended() { state_->exchanging = false; }
+  // The client's answer begins: nothing else may be written to it until the exchange ends.
+  void answer_begins() { state_->answering = true; }
+  void exchange_ended() {
+    state_->exchanging = false;
+    state_->end_asking();
+  }
   // Whether the client went away during the exchange.
   bool gone() const { return state_->gone; }
 
@@ -54,8 +72,9 @@ class ClientWatch {
   // Ends a read still outstanding; it must be over before the stream or the buffer is used
   // otherwise, or goes.
   awaitable<> settle() {
-    if (!state_->reading) co_return;
     state_->exchanging = false;
+    state_->end_asking();
+    if (!state_->reading) co_return;
     beast::error_code ignored;
     beast::get_lowest_layer(state_->client).socket().cancel(ignored);
     co_await wait();
@@ -100,17 +119,72 @@ class ClientWatch {
       if (read_error) {
         error = read_error;
         if (exchanging) {
-          gone = true;
-          if (connection.upstream) close_lowest(connection.upstream->tcp);
+          if (read_error == asio::error::eof && may_ask())
+            ask_later();
+          else
+            lose_client();
         }
       } else if (exchanging && buffer.size() < kRequestHeaderLimit) {
         read();
         return;
       }
+      resume_waiter();
+    }
+
+    void resume_waiter() {
       if (!waiter) return;
       auto resume = std::move(*waiter);
       waiter.reset();
       std::move(resume)();
+    }
+
+    void lose_client() {
+      gone = true;
+      if (connection.upstream) close_lowest(connection.upstream->tcp);
+    }
+
+    bool may_ask() const { return !is_tls_stream<ClientStream> && takes_interim; }
+
+    void ask_later() {
+      asking.emplace(client.get_executor());
+      asking->expires_after(kAskingDelay);
+      asking->async_wait([state = this->shared_from_this()](beast::error_code wait_error) {
+        if (wait_error != asio::error::operation_aborted) state->ask();
+      });
+    }
+
+    // Whether the client still reads: a reset answers the interim answer sent to one that left.
+    // The wait for it is the connection's outstanding read until the exchange ends.
+    void ask() {
+      // The timer may have fired before its cancellation, with the stream gone meanwhile.
+      if (!asking || !exchanging || answering) return;
+      asking.reset();
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      auto& socket = beast::get_lowest_layer(client).socket();
+      ssize_t sent = ::send(socket.native_handle(), kContinue.data(), kContinue.size(),
+                            MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return lose_client();
+      reading = true;
+      waiting_for_reset = true;
+      socket.async_wait(tcp::socket::wait_error,
+                        [state = this->shared_from_this()](beast::error_code wait_error) {
+                          state->on_reset(wait_error);
+                        });
+    }
+
+    void on_reset(beast::error_code wait_error) {
+      reading = false;
+      waiting_for_reset = false;
+      if (wait_error != asio::error::operation_aborted && exchanging) lose_client();
+      resume_waiter();
+    }
+
+    // Neither asks nor waits for an answer any more; a wait for a reset ends soon after.
+    void end_asking() {
+      asking.reset();
+      if (!waiting_for_reset) return;
+      beast::error_code ignored;
+      beast::get_lowest_layer(client).socket().cancel(ignored);
     }
 
     ClientConnection& connection;
@@ -118,7 +192,13 @@ class ClientWatch {
     beast::flat_buffer& buffer;
     bool reading = false;
     bool exchanging = false;
+    bool answering = false;
+    bool takes_interim = false;
     bool gone = false;
+    // Set once the client ended its sending side during the exchange and the server keeps it
+    // waiting; gone when the moment has passed.
+    std::optional<asio::steady_timer> asking;
+    bool waiting_for_reset = false;
     beast::error_code error;
     std::optional<asio::any_completion_handler<void()>> waiter;
   };
@@ -129,6 +209,10 @@ class ClientWatch {
         [state = state_](auto handler) { state->waiter.emplace(std::move(handler)); },
         asio::use_awaitable);
   }
+
+  // How long a client that half-closed waits for its answer before it is asked whether it
+  // still reads: a server that answers at once spares it the interim answer.
+  static constexpr auto kAskingDelay = std::chrono::milliseconds(200);
 
   std::shared_ptr<State> state_;
 };

@@ -46,11 +46,13 @@ awaitable<bool> write_response_to_client(ClientStream& client, const Response& r
 template <class ClientStream>
 class PassOnToClient final : public BodyPassOn {
  public:
-  PassOnToClient(ClientStream& client, unsigned client_version, bool keep_alive)
-      : client_(client), client_version_(client_version), keep_alive_(keep_alive) {}
+  PassOnToClient(ClientStream& client, ClientWatch<ClientStream>& watch, unsigned client_version,
+                 bool keep_alive)
+      : client_(client), watch_(watch), client_version_(client_version), keep_alive_(keep_alive) {}
 
   awaitable<bool> begin(const Response& kept, std::optional<std::uint64_t> length) override {
     begun_ = true;
+    watch_.answer_begins();
     http::response<http::empty_body> head(kept.base());
     head.version(11);
     remove_hop_headers(head.base(), false);
@@ -98,6 +100,7 @@ class PassOnToClient final : public BodyPassOn {
 
  private:
   ClientStream& client_;
+  ClientWatch<ClientStream>& watch_;
   unsigned client_version_;
   bool keep_alive_;
   bool begun_ = false;
@@ -218,14 +221,15 @@ awaitable<> serve_requests(ClientConnection& connection, ClientStream& client,
 
     bool upgrade = is_websocket_upgrade(request);
     auto target = upstream_target(request, target_url, upgrade);
-    PassOnToClient<ClientStream> pass_on(client, version, keep_alive && !connection.stopping);
+    PassOnToClient<ClientStream> pass_on(client, watch, version,
+                                         keep_alive && !connection.stopping);
     auto& upstream = connection.upstream;
     auto exchange_once = [&]() {
       return exchange(*upstream, request, limits.kept_body_bytes, pass_on);
     };
     Expected<Exchanged> answer = fail(target ? "" : target.error());
     if (target) {
-      watch.exchange_begins();
+      watch.exchange_begins(version >= 11);
       bool reused = upstream && upstream->reusable && upstream->target == *target;
       Expected<void> opened;
       if (!reused) opened = co_await open_upstream(connection, *target);

@@ -22,13 +22,17 @@ void SessionStore::Stored::drop_bodies() {
   response_body.reset();
 }
 
-void SessionStore::pop_oldest() {
+SessionStore::Stored SessionStore::pop_oldest() {
   body_bytes_ -= sessions_.front().body_bytes();
+  Stored oldest = std::move(sessions_.front());
   sessions_.pop_front();
   if (bodiless_front_ > 0) --bodiless_front_;
+  return oldest;
 }
 
 void SessionStore::push(ProxySession session, SharedBody response_body) {
+  // The session pushed out is let go after the lock: every exchange of every loop pushes here.
+  std::optional<Stored> pushed_out;
   std::unique_lock lock(mutex_);
   if (poisoned_) return;
   try {
@@ -41,7 +45,7 @@ void SessionStore::push(ProxySession session, SharedBody response_body) {
   // A body that could never fit is let go at once, rather than emptying the store first.
   if (newest.body_bytes() > body_budget_) newest.drop_bodies();
   body_bytes_ += newest.body_bytes();
-  if (sessions_.size() > kMaxStoredSessions) pop_oldest();
+  if (sessions_.size() > kMaxStoredSessions) pushed_out = pop_oldest();
   while (body_bytes_ > body_budget_ && bodiless_front_ < sessions_.size()) {
     Stored& oldest = sessions_[bodiless_front_++];
     body_bytes_ -= oldest.body_bytes();

@@ -50,7 +50,7 @@ class SessionStore {
     void drop_bodies();
   };
 
-  void pop_oldest();
+  Stored pop_oldest();
 
   const std::size_t body_budget_;
   mutable std::shared_mutex mutex_;

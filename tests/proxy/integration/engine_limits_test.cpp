@@ -543,6 +543,55 @@ TEST_F(EngineExchanges, ClientsThatLeaveEndTheirExchanges) {
   EXPECT_LE(open_descriptors(), descriptors_when_warm_);
 }
 
+// A client that ends its sending side right after its request still reads: it gets the whole
+// answer (after an interim 100 Continue when the server keeps it waiting), then the close, and
+// the exchange is stored as completed. Its answer held whole, passed on with a length, or in
+// chunks.
+TEST_F(EngineExchanges, ClientsThatHalfCloseGetTheirWholeAnswer) {
+  UpstreamServer upstream;
+  std::string base = "http://127.0.0.1:" + std::to_string(upstream.port());
+  struct Case {
+    std::string path;
+    std::string body;
+    bool kept_waiting;
+  } cases[] = {
+      {"/hello", "hello", false},
+      {"/slow", "slow done", true},
+      {"/large/text", large_body(true), false},
+      {"/large/text/chunked", large_body(true), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    tcp::socket socket = connect();
+    asio::write(socket, asio::buffer("GET " + base + c.path + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+    socket.shutdown(tcp::socket::shutdown_send);
+    auto received = read_until_closed(socket);
+    ASSERT_TRUE(received) << "still open";
+
+    std::string_view rest = *received;
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    bool interim = rest.starts_with(kContinue);
+    if (interim) rest.remove_prefix(kContinue.size());
+    if (c.kept_waiting) {
+      EXPECT_TRUE(interim);
+    }
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(boost::none);
+    boost::system::error_code error;
+    while (!rest.empty() && !parser.is_done() && !error)
+      rest.remove_prefix(parser.put(asio::buffer(rest.data(), rest.size()), error));
+    ASSERT_TRUE(parser.is_done()) << "an incomplete answer: " << received->substr(0, 200);
+    EXPECT_TRUE(rest.empty()) << "more after the answer";
+    EXPECT_EQ(parser.get().result_int(), 200);
+    EXPECT_TRUE(parser.get().body() == c.body) << "the body differs from the upstream's";
+
+    auto session = stored(base + c.path);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->status, 200);
+    EXPECT_EQ(session->statusText, "OK");
+  }
+}
+
 // A stop lets the exchanges in flight go on for its grace only: then their server connections
 // are closed, each waiting client is answered 502 (or its connection closed) and each request is
 // stored as aborted, with no descriptor left open.
