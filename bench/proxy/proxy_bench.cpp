@@ -2,10 +2,14 @@
 // to the same local server and, when its port is given, beside mitmproxy; the time to issue a
 // new host's leaf certificate; and large bodies through the proxy: time beside a direct
 // download, the memory the captured sessions hold beside the bodies they keep, and the memory
-// held while a 3 GiB body passes through and by a store full of 1 MB sessions.
-//   proxy_bench [--mitm PORT --mitm-ca FILE] [--seconds N] [--clients N] [--threads N]
-//               [--only plain|tls|tunnels|large]   (one part alone, for profiling)
+// held while a 3 GiB body passes through and by a store full of 1 MB sessions. For new tunnels
+// the proxy runs in a process of its own, as mitmproxy does, and the processor time each proxy
+// spent per tunnel is given beside the rates: in this process the proxy shared the processors
+// with the clients' handshakes and the upstream's thread per connection.
+//   proxy_bench [--mitm PORT --mitm-pid PID --mitm-ca FILE] [--seconds N] [--clients N]
+//               [--threads N] [--only plain|tls|tunnels|large]   (one part alone, for profiling)
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +34,7 @@
 #include "proxy/certificate_authority.h"
 #include "proxy/server.h"
 #include "support/loopback_server.h"
+#include "support/spawn_piped.h"
 #include "support/test_pki.h"
 
 namespace asio = boost::asio;
@@ -223,6 +229,92 @@ Figures compare(const char* title, int clients, double seconds,
                 figures.ours.rate / figures.mitm->rate,
                 figures.mitm->mean_latency_us - figures.direct.mean_latency_us);
   return figures;
+}
+
+// Processor seconds a process has used so far (user and system), from /proc.
+double cpu_seconds_of(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!stat) return 0;
+  char text[1024];
+  std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  text[n] = 0;
+  // Fields 14 and 15, counted after the command name's closing parenthesis.
+  const char* at = std::strrchr(text, ')');
+  unsigned long user = 0, system = 0;
+  if (!at || std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                         &system) != 2)
+    return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The proxy as the application runs it (every exchange captured, stored and sent as events), in
+// a process of its own as mitmproxy runs: this program again with --serve-proxy, which prints its
+// port, serves until its input closes, then prints the bytes of capture events it sent.
+class ProxyProcess {
+ public:
+  ProxyProcess(const char* self, const std::string& folder, unsigned threads) {
+    std::string thread_count = std::to_string(threads);
+    std::array<char*, 6> args{const_cast<char*>(self),
+                              const_cast<char*>("--serve-proxy"),
+                              const_cast<char*>(folder.c_str()),
+                              const_cast<char*>("--threads"),
+                              thread_count.data(),
+                              nullptr};
+    auto child = quorvelin::testing::spawn_piped(self, args.data());
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output >= 0 ? ::fdopen(child.output, "r") : nullptr;
+    unsigned port = 0;
+    if (pid_ > 0 && output_ && std::fscanf(output_, "%u", &port) == 1)
+      port_ = static_cast<std::uint16_t>(port);
+  }
+  ~ProxyProcess() { stop(); }
+
+  std::uint16_t port() const { return port_; }  // 0: it did not start
+  double cpu_seconds() const { return pid_ > 0 ? cpu_seconds_of(pid_) : 0; }
+  // Stops it; the bytes of capture events it sent.
+  std::size_t stop() {
+    std::size_t event_bytes = 0;
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (output_ && std::fscanf(output_, "%zu", &event_bytes) != 1) event_bytes = 0;
+    if (output_) std::fclose(output_);
+    output_ = nullptr;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return event_bytes;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  std::FILE* output_ = nullptr;
+  std::uint16_t port_ = 0;
+};
+
+// The --serve-proxy side of ProxyProcess.
+int serve_proxy(const std::string& folder, unsigned threads) {
+  auto authority = proxy::load_or_generate_ca(folder);
+  if (!authority) return 1;
+  std::atomic<std::size_t> event_bytes{0};
+  auto events = std::make_shared<proxy::EventOutlet>(
+      [&](std::string_view, const std::string& payload) { event_bytes += payload.size(); });
+  proxy::CaptureHandler hooks(events, std::make_shared<proxy::SessionStore>(),
+                              std::make_shared<proxy::SequenceCounter>());
+  asio::io_context io;
+  auto server = proxy::ProxyServer::bind(io, {0, *authority, hooks, threads, {}});
+  if (!server) return 1;
+  (*server)->start();
+  std::printf("%u\n", (*server)->port());
+  std::fflush(stdout);
+  char ignored;
+  while (::read(0, &ignored, 1) > 0) {
+  }
+  (*server)->stop();
+  std::printf("%zu\n", event_bytes.load());
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 // Answers every request on a connection with `body`, `repeats` times over, as JSON, one thread
@@ -437,6 +529,8 @@ int main(int argc, char** argv) {
   int clients = 8;
   unsigned threads = 0;  // the proxy's own default
   std::string only;      // empty: every part
+  std::string serve_folder;
+  std::optional<pid_t> mitm_pid;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--only") only = argv[i + 1];
@@ -445,7 +539,10 @@ int main(int argc, char** argv) {
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     if (flag == "--clients") clients = std::atoi(argv[i + 1]);
     if (flag == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    if (flag == "--mitm-pid") mitm_pid = static_cast<pid_t>(std::atoi(argv[i + 1]));
+    if (flag == "--serve-proxy") serve_folder = argv[i + 1];
   }
+  if (!serve_folder.empty()) return serve_proxy(serve_folder, threads);
   char pattern[] = "/tmp/proxy-bench-XXXXXX";
   std::string folder = mkdtemp(pattern);
   if (only == "large") {
@@ -530,15 +627,23 @@ int main(int argc, char** argv) {
       return make;
     });
 
-  // What the proxy's server handshakes were while its tunnels were measured.
+  // What the proxy's server handshakes were while its tunnels were measured, and the processor
+  // time each proxy took for them.
   HandshakeCount before_ours, after_ours;
-  if (tunnels)
+  std::optional<ProxyProcess> tunnel_proxy;
+  if (tunnels) tunnel_proxy.emplace("/proc/self/exe", folder + "/proxy", threads);
+  std::array<double, 4> cpu_at{};  // ours before and after, mitmproxy before and after
+  if (tunnels && tunnel_proxy->port() != 0)
     fresh = compare("HTTPS, a new tunnel per request", clients, seconds, [&](int via) {
       std::function<std::function<bool()>()> make;
       if (via == 1) before_ours = upstream_handshakes_now();
+      if (via == 1) cpu_at[0] = tunnel_proxy->cpu_seconds();
       if (via == 2) after_ours = upstream_handshakes_now();
+      if (via == 2) cpu_at[1] = tunnel_proxy->cpu_seconds();
+      if (via == 2 && mitm_pid) cpu_at[2] = cpu_seconds_of(*mitm_pid);
       if (via == 2 && !with_mitm_tls) return make;
       auto [trust, proxy_at] = tls_route(via);
+      if (via == 1) proxy_at = tunnel_proxy->port();
       make = [&blocking_io, trust, proxy_at, tls_port]() -> std::function<bool()> {
         return [&blocking_io, trust, proxy_at, tls_port] {
           auto stream = open_tls(blocking_io, *trust, proxy_at, tls_port);
@@ -549,10 +654,19 @@ int main(int argc, char** argv) {
       return make;
     });
 
-  if (fresh)
+  if (fresh && mitm_pid) cpu_at[3] = cpu_seconds_of(*mitm_pid);
+  if (fresh) {
     std::printf("  server sessions resumed through the proxy: %ld of %ld handshakes\n",
                 after_ours.resumed - before_ours.resumed,
                 after_ours.handshakes - before_ours.handshakes);
+    double ours_us = (cpu_at[1] - cpu_at[0]) * 1e6 / (fresh->ours.rate * seconds);
+    std::printf("  processor time per tunnel: proxy %.0f us", ours_us);
+    if (fresh->mitm && mitm_pid)
+      std::printf(", mitmproxy %.0f us",
+                  (cpu_at[3] - cpu_at[2]) * 1e6 / (fresh->mitm->rate * seconds));
+    std::printf("\n");
+  }
+  std::size_t tunnel_event_bytes = tunnel_proxy ? tunnel_proxy->stop() : 0;
 
   // New hosts only: every call issues and signs a certificate.
   std::optional<double> per_host_ms;
@@ -599,7 +713,7 @@ int main(int argc, char** argv) {
                 verdict(*per_host_ms < 2));
   if (large) print_large_body_goals(*large);
   if (held) print_held_memory_goals(*held);
-  std::printf("(%zu bytes of capture events)\n", event_bytes.load());
+  std::printf("(%zu bytes of capture events)\n", event_bytes.load() + tunnel_event_bytes);
 
   server->stop();
   std::filesystem::remove_all(folder);

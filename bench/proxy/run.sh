@@ -39,4 +39,4 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 
-"$build/proxy_bench" --mitm "$mitm_port" --mitm-ca "$work/mitm/mitmproxy-ca-cert.pem" "$@"
+"$build/proxy_bench" --mitm "$mitm_port" --mitm-pid "$mitm_pid" --mitm-ca "$work/mitm/mitmproxy-ca-cert.pem" "$@"

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -430,6 +432,30 @@ TEST(LeafCertificates, LeastRecentlyUsedHostLeavesTheCache) {
   }
   EXPECT_NE((*authority)->leaf_certificate("host0.test")->get(), oldest.get());
   EXPECT_EQ((*authority)->leaf_certificate("host1.test")->get(), kept.get());
+}
+
+// Tunnels that meet a new host at once share one certificate for it, and a host already met is
+// served while another's is being signed.
+TEST(LeafCertificates, HostsMetAtOnceGetOneCertificateEach) {
+  TempFolder data;
+  auto authority = load_or_generate_ca(data.path());
+  ASSERT_TRUE(authority);
+  auto known = *(*authority)->leaf_certificate("known.test");
+  constexpr int kCallers = 8;
+  std::vector<X509*> seen(2 * kCallers, nullptr);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 2 * kCallers; ++i)
+    callers.emplace_back([&, i] {
+      auto leaf = (*authority)->leaf_certificate(i % 2 ? "new.test" : "known.test");
+      if (leaf) seen[i] = leaf->get();
+    });
+  for (auto& caller : callers) caller.join();
+  for (int i = 0; i < 2 * kCallers; ++i) {
+    ASSERT_TRUE(seen[i]);
+    EXPECT_EQ(seen[i], i % 2 ? seen[1] : known.get()) << i;
+  }
+  EXPECT_NE(seen[1], known.get());
+  EXPECT_EQ(X509_check_host(seen[1], "new.test", 0, 0, nullptr), 1);
 }
 
 }  // namespace

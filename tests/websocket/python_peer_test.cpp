@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/spawn_piped.h"
 #include "ws_client.h"
-
-extern char** environ;
 
 namespace quorvelin::testing {
 namespace {
@@ -20,23 +18,14 @@ constexpr const char* kPython = "/usr/bin/python3";
 class PythonPeer {
  public:
   PythonPeer() {
-    int to_child[2], from_child[2];
-    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    posix_spawn_file_actions_addclose(&actions, to_child[1]);
-    posix_spawn_file_actions_addclose(&actions, from_child[0]);
     std::string script = std::string(QUORVELIN_SOURCE_DIR) + "/tests/websocket/python_peer.py";
     char* argv[] = {const_cast<char*>(kPython), script.data(), nullptr};
-    if (posix_spawn(&pid_, kPython, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    stdin_ = to_child[1];
-    read_port(from_child[0]);
-    ::close(from_child[0]);
+    PipedChild child = spawn_piped(kPython, argv);
+    pid_ = child.pid;
+    stdin_ = child.input;
+    if (child.output < 0) return;
+    read_port(child.output);
+    ::close(child.output);
   }
 
   ~PythonPeer() {

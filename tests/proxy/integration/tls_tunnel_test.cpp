@@ -1,6 +1,7 @@
 // Intercepted TLS tunnels and their server connections: opened while the client shakes hands,
 // resuming the server's TLS sessions only for the same host and port, tunnel after tunnel and
-// side by side; the suites the leaf's handshake settles on.
+// side by side; the suites the leaf's handshake settles on; the leaf checked for the tunnel's
+// host, and the client's own sessions resumed only in tunnels to their host.
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -55,12 +56,28 @@ class TlsTunnels : public ::testing::Test {
 
   // A tunnel to `authority` in which the client has shaken hands with the proxy's leaf.
   std::unique_ptr<ClientTls> shake_hands(const std::string& authority) {
+    auto tls = try_handshake(authority);
+    EXPECT_TRUE(tls) << "no handshake in a tunnel to " << authority;
+    return tls;
+  }
+
+  // As shake_hands, the leaf also checked for `expected_host` (a name, sent as the server name,
+  // or an IP address) and `session` offered for resumption; null when the handshake failed.
+  std::unique_ptr<ClientTls> try_handshake(const std::string& authority,
+                                           const std::string& expected_host = "",
+                                           SSL_SESSION* session = nullptr) {
     auto tunnel = open_tunnel(client_io_, server_->port(), authority);
     if (!tunnel) return nullptr;
     auto tls = std::make_unique<ClientTls>(std::move(*tunnel), client_tls_);
+    SSL* ssl = tls->native_handle();
+    if (!expected_host.empty() &&
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), expected_host.c_str()) != 1) {
+      SSL_set_tlsext_host_name(ssl, expected_host.c_str());
+      SSL_set1_host(ssl, expected_host.c_str());
+    }
+    if (session) SSL_set_session(ssl, session);
     boost::system::error_code error;
     tls->handshake(asio::ssl::stream_base::client, error);
-    EXPECT_FALSE(error) << error.message();
     return error ? nullptr : std::move(tls);
   }
 
@@ -203,6 +220,55 @@ TEST_F(TlsTunnels, ServerConnectionDroppedBeforeTheRequestIsOpenedAgain) {
   ASSERT_TRUE(eventually([&] { return first_dropped.load(); }));
   EXPECT_EQ(get(*client, "/"), std::make_pair(200, std::string("again")));
   EXPECT_EQ(upstream.connections_accepted(), 2);
+}
+
+// The client checks the leaf as a browser does, for the host it named in CONNECT: a name or an
+// address, each with a leaf of its own.
+TEST_F(TlsTunnels, LeafVerifiesForTheTunnelHostOnly) {
+  UpstreamServer upstream(tls_presenting(Pki::Leaf::Loopback));
+  std::string port = std::to_string(upstream.port());
+  for (std::string host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    auto tls = try_handshake(host + ":" + port, host);
+    ASSERT_TRUE(tls);
+    EXPECT_EQ(get(*tls, "/hello"), std::make_pair(200, std::string("hello")));
+    std::string other = host == "localhost" ? "127.0.0.1" : "localhost";
+    EXPECT_FALSE(try_handshake(host + ":" + port, other));
+  }
+}
+
+// A client resumes its session with the proxy in a new tunnel to the same host; offered in a
+// tunnel to another host, the session is refused and that host's own leaf is presented.
+TEST_F(TlsTunnels, ClientSessionsResumeOnlyInTunnelsToTheirHost) {
+  UpstreamServer upstream(tls_presenting(Pki::Leaf::Loopback));
+  std::string port = std::to_string(upstream.port());
+  using Session = std::unique_ptr<SSL_SESSION, decltype(&SSL_SESSION_free)>;
+  // A session of a tunnel to 127.0.0.1, its ticket read with the first response.
+  auto session_of_a_tunnel = [&] {
+    auto tls = try_handshake("127.0.0.1:" + port, "127.0.0.1");
+    EXPECT_TRUE(tls);
+    if (!tls) return Session(nullptr, SSL_SESSION_free);
+    EXPECT_EQ(get(*tls, "/hello").first, 200);
+    // A copy: OpenSSL spoils the connection's own session when it is freed without a TLS close.
+    return Session(SSL_SESSION_dup(SSL_get0_session(tls->native_handle())), SSL_SESSION_free);
+  };
+
+  Session same_host = session_of_a_tunnel();
+  ASSERT_TRUE(same_host && SSL_SESSION_is_resumable(same_host.get()));
+  auto resumed = try_handshake("127.0.0.1:" + port, "127.0.0.1", same_host.get());
+  ASSERT_TRUE(resumed);
+  EXPECT_TRUE(SSL_session_reused(resumed->native_handle()));
+  EXPECT_EQ(get(*resumed, "/hello").first, 200);
+
+  Session other_host = session_of_a_tunnel();
+  ASSERT_TRUE(other_host);
+  auto elsewhere = try_handshake("localhost:" + port, "localhost", other_host.get());
+  ASSERT_TRUE(elsewhere);
+  EXPECT_FALSE(SSL_session_reused(elsewhere->native_handle()));
+  X509* leaf = SSL_get0_peer_certificate(elsewhere->native_handle());
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(X509_check_host(leaf, "localhost", 0, 0, nullptr), 1);
+  EXPECT_EQ(get(*elsewhere, "/hello").first, 200);
 }
 
 }  // namespace
