@@ -235,6 +235,28 @@ Throughput write_throughput(const std::string& base, int items, int clients, dou
   return {static_cast<double>(all.size()) / elapsed, all.empty() ? 0 : all[all.size() / 2]};
 }
 
+// Starts a server over a small collection, lists, creates, resets and stops it.
+bool serve_once(quorvelin::testing::HeadlessBackend& backend, int items) {
+  Json config = server_config(std::min(items, 100));
+  config["config"]["id"] = "warm-up";
+  auto started = backend.invoke("start_mock_server", config);
+  if (!started.ok) {
+    std::fprintf(stderr, "could not start the warm-up server: %s\n", started.error().c_str());
+    return false;
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(started.value()["port"].get<int>());
+  {
+    Client client;
+    client.time("GET", base + "/users?_sort=age&_limit=5");
+    client.time("POST", base + "/users", R"({"name":"new user","age":33})");
+    backend.invoke("reset_mock_server_state", Json{{"id", "warm-up"}});
+    client.time("GET", base + "/ping");
+  }
+  backend.invoke("stop_mock_server", Json{{"id", "warm-up"}});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,7 +269,12 @@ int main(int argc, char** argv) {
   // In the program the events go to the pages; the harness would keep every log entry of the
   // run in this process.
   backend.app().set_event_sink(std::make_shared<DroppedEvents>());
-  const double at_start = resident_mb();  // the back end up, no server yet
+  // The back end up, after a small server started, answered and stopped once: the code that
+  // serves a collection is then in memory, as are the workers' stacks and arenas, and what the
+  // figures after stop count is what the large collection leaves behind.
+  if (!serve_once(backend, items)) return 1;
+  quorvelin::platform::release_free_memory();
+  const double at_start = resident_mb();
   const std::size_t seed_bytes = seed_text(items).size();
   auto started = backend.invoke("start_mock_server", server_config(items));
   if (!started.ok) {

@@ -1,6 +1,7 @@
 // Renders per second of response.hbs with the npm handlebars package, on one thread, with helpers
 // that do what the mock template's helpers do. Prints "RATE_COMPILED RATE_PARSED BYTES":
-// renders of a template compiled once, and renders that parse the template every time.
+// renders of a template compiled once, and renders that parse the template every time, each
+// after a warm-up of a quarter of the time (the JIT done), as the renderer's own measurement.
 //   node handlebars_bench.js HANDLEBARS_DIR TEMPLATE CONTEXT SECONDS
 'use strict';
 const fs = require('fs');
@@ -35,11 +36,16 @@ hb.registerHelper('add', (a, b) => Number(a) + Number(b));
 hb.registerHelper('faker', (kind) => (fakers[kind] ? fakers[kind]() : ''));
 
 function measure(render) {
+  run(render, seconds / 4);
+  return run(render, seconds);
+}
+
+function run(render, span) {
   let renders = 0;
   let bytes = 0;
   const start = process.hrtime.bigint();
   const elapsed = () => Number(process.hrtime.bigint() - start) / 1e9;
-  while (elapsed() < seconds) {
+  while (elapsed() < span) {
     for (let i = 0; i < 100; i++) {
       bytes += render().length;
       renders++;

@@ -1,5 +1,6 @@
 // Renders per second of the response template in response.tmpl against a request context read
-// from a JSON file, on one thread.
+// from a JSON file, on one thread, after a warm-up of a quarter of the time (caches filled,
+// the compiled template kept), as its peer measures its compiled code warm.
 //   render_bench TEMPLATE CONTEXT SECONDS
 
 #include <chrono>
@@ -38,15 +39,20 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   std::size_t renders = 0;
   std::size_t bytes = 0;
-  const auto start = Clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  while (elapsed() < seconds) {
-    for (int i = 0; i < 100; ++i) {
-      bytes += quorvelin::templates::render_template(&*context, templ).size();
-      ++renders;
+  auto measure = [&](double span) {
+    renders = bytes = 0;
+    const auto start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    while (elapsed() < span) {
+      for (int i = 0; i < 100; ++i) {
+        bytes += quorvelin::templates::render_template(&*context, templ).size();
+        ++renders;
+      }
     }
-  }
-  const double rate = static_cast<double>(renders) / elapsed();
+    return static_cast<double>(renders) / elapsed();
+  };
+  measure(seconds / 4);
+  const double rate = measure(seconds);
   std::printf("%.0f %zu\n", rate, bytes / renders);
   return 0;
 }

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Renders per second of a 2 KB mock response template (paths, an "each" over 50 items, helpers,
 # fake data) by our renderer, beside the same template rendered by the npm handlebars package in
-# Node, installed into a temporary folder. Single thread each.
-#   bench/template/run.sh [seconds per measurement]   (default 2; five rounds, medians count)
+# Node, installed into a temporary folder. Each round runs the two back to back, each warmed up
+# first; the figure is the median of the rounds' own ratios, so that a round the machine's load
+# slowed weighs on both sides of its ratio alike. Neither is pinned to a core: Node collects
+# garbage and compiles on threads of its own, which one core would take from its renders.
+#   bench/template/run.sh [seconds per measurement] [rounds]   (default 2 and 7)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-2}
+rounds=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,27 +36,26 @@ console.log(JSON.stringify({request: {
   cookies: {}, body: {items}, rawBody: ""}}));
 ' >"$work/context.json"
 
-# Rounds alternate between the two so that a busy machine weighs on both alike; the median of
-# five rounds of each counts, so that one quiet or one busy round does not set the figure.
-ours=() hb_compiled=() hb_parsed=()
+ours=() hb_compiled=() hb_parsed=() ratios=() parsed_ratios=()
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for round in 1 2 3 4 5; do
-  read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" "$seconds")
-  ours+=("$rate")
+divide() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+for ((round = 1; round <= rounds; round++)); do
+  read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" \
+    "$work/context.json" "$seconds")
   read -r compiled parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
     "$here/response.hbs" "$work/context.json" "$seconds")
+  ours+=("$rate")
   hb_compiled+=("$compiled")
   hb_parsed+=("$parsed")
-  echo "round $round: ours $rate, handlebars compiled once $compiled, compiled every render $parsed"
+  ratios+=("$(divide "$rate" "$compiled")")
+  parsed_ratios+=("$(divide "$rate" "$parsed")")
+  echo "round $round: ours $rate, handlebars compiled once $compiled, compiled every render" \
+    "$parsed; ratio ${ratios[-1]}x"
 done
-ours=$(median "${ours[@]}")
-hb_compiled=$(median "${hb_compiled[@]}")
-hb_parsed=$(median "${hb_parsed[@]}")
 
 echo "template: $(wc -c <"$here/response.tmpl") bytes; output: ours $our_bytes bytes, handlebars $hb_bytes bytes"
-echo "ours:                              $ours renders/s (compiled once, kept by its text)"
-echo "handlebars, compiled once:         $hb_compiled renders/s"
-echo "handlebars, compiled every render: $hb_parsed renders/s"
-awk -v a="$ours" -v b="$hb_compiled" -v c="$hb_parsed" 'BEGIN {
-  printf "ratio against compiled-once handlebars: %.2fx (goal: at least 5x)\n", a / b
-  printf "ratio against compile-every-time handlebars: %.2fx\n", a / c }'
+echo "ours:                              $(median "${ours[@]}") renders/s median (compiled once, kept by its text)"
+echo "handlebars, compiled once:         $(median "${hb_compiled[@]}") renders/s median"
+echo "handlebars, compiled every render: $(median "${hb_parsed[@]}") renders/s median"
+echo "ratio against compiled-once handlebars: $(median "${ratios[@]}")x, median of the rounds' ratios (goal: at least 5x)"
+echo "ratio against compile-every-time handlebars: $(median "${parsed_ratios[@]}")x"

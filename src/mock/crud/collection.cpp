@@ -46,6 +46,9 @@ void CrudCollection::seed(const std::string& seed_text) {
   seed_text_ = seed_text;
   if (auto items = canonical_elements(seed_text)) places_ = std::move(*items);
   for (const ItemText& item : places_) item_bytes_ += item.view().size();
+  // Reading a large seed frees megabytes of growing buffers among the items it keeps, where the
+  // arena holds on to them; which arena that is depends on the thread, and so would what stays.
+  if (large()) platform::release_free_memory();
 }
 
 ListScratch& CrudCollection::list_scratch() {
