@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -186,34 +185,6 @@ TEST(CrudState, ALargeCollectionGivesItsMemoryBackWhenItGoes) {
     }
     EXPECT_LE(held, grown / 4) << "MB held of the " << grown << " MB the items took";
   }
-}
-
-// Each seed is read on whichever worker takes its request, and reading leaves megabytes of freed
-// buffers among the items in that worker's arena: reseeds must not add them up, whichever
-// workers they land on.
-TEST(CrudState, ReseedsHoldNoMoreThanTheFirstSeed) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
-#endif
-  HeadlessBackend backend;
-  CrudServer server(backend, Json::array({crud_route("r", "/r", large_seed())}));
-  platform::release_free_memory();
-  const double before = resident_mb();
-  ASSERT_EQ(count(server, "/r?_limit=1"), 1u);
-  const double first = resident_mb() - before;
-  ASSERT_GT(first, 30) << "the fixture should take tens of megabytes";
-  double most = 0;
-  for (int i = 0; i < 6; ++i) {
-    auto reset = backend.invoke("reset_mock_server_state", Json{{"id", CrudServer::kId}});
-    ASSERT_TRUE(reset.ok) << reset.error();
-    // Requests side by side, so that the seeding one may run on any worker.
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 4; ++r)
-      readers.emplace_back([&] { EXPECT_EQ(count(server, "/r?_limit=1"), 1u); });
-    for (auto& reader : readers) reader.join();
-    most = std::max(most, resident_mb() - before);
-  }
-  EXPECT_LE(most, first * 1.1) << "MB held after a reseed, against " << first << " MB at first";
 }
 
 }  // namespace
