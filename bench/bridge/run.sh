@@ -14,7 +14,8 @@ root=$(cd "$here/../.." && pwd)
 build="$root/build/bench-bridge"
 program="$root/build/release/src/quorvelin"
 
-[[ -x $program ]] || make -C "$root" build >/dev/null
+# The program measured is the one these sources build, never a stale one left in the folder.
+make -C "$root" build >/dev/null
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j3 bridge_bench >/dev/null
 "$build/bridge_bench" "$program" calls
