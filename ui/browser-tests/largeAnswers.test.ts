@@ -112,7 +112,7 @@ describe.skipIf(env === null)("large answers and fast typing in Chromium", () =>
       JSON.parse(text);
       return performance.now() - start;
     })()`);
-        await setUrl(`${local.base}/large`);
+    await setUrl(`${local.base}/large`);
     expect(await sendLarge()).toBeLessThan(2.5 * (parseMs as number));
     expect(await page.getByRole("note").textContent()).toMatch(/^Large response \(\d+\.\d MB\)\. Syntax highlighting is off\. Showing the first 3 MB/);
 
