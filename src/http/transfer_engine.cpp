@@ -17,9 +17,10 @@ struct GlobalInit {
 // Enough for the requests a user runs side by side; more handles are made and dropped as needed.
 constexpr std::size_t kKeptHandles = 8;
 
-// The longest wait without news; curl shortens it to its own next timeout. Only a loop whose
-// wake-up channel could not be made depends on it to see posted tasks.
-constexpr int kLongestWaitMs = 1000;
+// The longest wait without news; curl shortens it to its own next timeout, and a post wakes it.
+constexpr int kLongestWaitMs = 60'000;
+// Without a wake-up channel (curl could not make one) posted tasks are seen only between waits.
+constexpr int kWaitWithoutWakeUpMs = 10;
 
 void run_reporting_failure(const std::function<void()>& task) {
   try {
@@ -38,6 +39,8 @@ class TransferEngine::Core {
   Core() : multi_(curl_multi_init()) {
     // Without a multi handle no transfer would ever end.
     if (!multi_) throw std::runtime_error("Failed to create the HTTP client");
+    // Tried once: the byte it leaves only ends the first wait early.
+    if (curl_multi_wakeup(multi_) != CURLM_OK) longest_wait_ms_ = kWaitWithoutWakeUpMs;
   }
 
   // With the loop ended, so nothing else touches the engine.
@@ -88,7 +91,7 @@ class TransferEngine::Core {
         if (!tasks_.empty()) continue;
         waiting_ = true;
       }
-      curl_multi_poll(multi_, nullptr, 0, kLongestWaitMs, nullptr);
+      curl_multi_poll(multi_, nullptr, 0, longest_wait_ms_, nullptr);
       std::lock_guard lock(mutex_);
       waiting_ = false;
     }
@@ -144,6 +147,7 @@ class TransferEngine::Core {
   }
 
   CURLM* multi_;
+  int longest_wait_ms_ = kLongestWaitMs;
   std::map<CURL*, OnDone> active_;
   std::vector<EasyHandle> kept_;  // not in any transfer; cleaned up before the multi handle
 
