@@ -74,10 +74,8 @@ class BenchServer {
   quorvelin::testing::LoopbackServer server_{[this](int fd) { answer(fd); }};  // last
 };
 
-std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const std::string& url) {
-  auto answer = backend.invoke("execute_http_request",
-                               Json{{"request", quorvelin::testing::request_json(url)}},
-                               std::chrono::minutes(5));
+std::size_t backend_get(quorvelin::testing::HeadlessBackend& backend, const Json& arguments) {
+  auto answer = backend.invoke("execute_http_request", arguments, std::chrono::minutes(5));
   // The record's text is not parsed: a 100 MB body would measure the parser, not the client.
   if (!answer.ok || answer.json.find("\"status\":200") == std::string::npos) {
     std::fprintf(stderr, "execute_http_request: %.200s\n", answer.json.c_str());
@@ -143,10 +141,19 @@ int main(int argc, char** argv) {
   std::optional<quorvelin::testing::HeadlessBackend> backend;
   if (client == "backend" || client == "bridge") backend.emplace();
   bench::ReusedCurl bare;
+  // The call's arguments are made once per URL, as a page composes its request once: building
+  // the JSON value is the harness's work, not the client's; each call still gets its own copy.
+  std::string arguments_url;
+  Json arguments;
   auto get = [&](const std::string& url) -> std::size_t {
     if (client == "bridge")
       return backend->invoke("cancel_http_request", Json{{"requestId", "none"}}).json.size();
-    return backend ? backend_get(*backend, url) : bare.get(url);
+    if (!backend) return bare.get(url);
+    if (arguments_url != url) {
+      arguments = Json{{"request", quorvelin::testing::request_json(url)}};
+      arguments_url = url;
+    }
+    return backend_get(*backend, arguments);
   };
   get(server.url("/warm-up"));
 

@@ -4,13 +4,7 @@
 
 namespace quorvelin::http {
 
-HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& method,
-                        const HeaderSet& headers, std::optional<std::string_view> body,
-                        const HopCallbacks& callbacks) {
-  auto without_fragment = target;
-  without_fragment.fragment.reset();
-  curl_easy_setopt(easy, CURLOPT_URL, without_fragment.text().c_str());
-  curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.request_target().c_str());
+void prepare_handle(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -23,10 +17,17 @@ HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& m
   curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   if (const char* file = std::getenv("SSL_CERT_FILE")) curl_easy_setopt(easy, CURLOPT_CAINFO, file);
   if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(easy, CURLOPT_CAPATH, dir);
-  if (callbacks.on_ssl_context) {
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, callbacks.on_ssl_context);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, callbacks.user);
-  }
+}
+
+HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& method,
+                        const HeaderSet& headers, std::optional<std::string_view> body,
+                        const HopCallbacks& callbacks) {
+  auto without_fragment = target;
+  without_fragment.fragment.reset();
+  curl_easy_setopt(easy, CURLOPT_URL, without_fragment.text().c_str());
+  curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.request_target().c_str());
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, callbacks.on_ssl_context);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, callbacks.on_ssl_context ? callbacks.user : nullptr);
   callbacks.error_text[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, callbacks.error_text);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, callbacks.on_header_line);
@@ -34,18 +35,19 @@ HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& m
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, callbacks.on_data);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, callbacks.user);
 
-  if (method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  } else if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    bool usually_has_body = method == "POST" || method == "PUT" || method == "PATCH";
-    if (body || usually_has_body) {
-      std::string_view bytes = body.value_or("");
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bytes.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes.data());
-    }
+  // The method and body start from a plain GET without a body (the body options first: setting
+  // them picks POST), whatever an earlier hop on this handle sent.
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  const bool custom = method != "GET" && method != "HEAD";
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom ? method.c_str() : nullptr);
+  if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  bool usually_has_body = method == "POST" || method == "PUT" || method == "PATCH";
+  if (custom && (body || usually_has_body)) {
+    std::string_view bytes = body.value_or("");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bytes.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes.data());
   }
 
   // Exactly these headers go out: curl's own Accept, Expect and form Content-Type are removed.

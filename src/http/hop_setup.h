@@ -24,8 +24,14 @@ struct HopCallbacks {
   char* error_text;  // CURL_ERROR_SIZE bytes
 };
 
-// Sets `easy`, a handle with curl's default options, up for the hop. `method` as checked_method
-// gives it; `body` (none: no body) and the header lines returned must outlive the transfer.
+// Sets on a new handle, once, what every hop has in common: no proxy, curl's own redirect
+// following off, a connection and TLS session of its own, the trusted certificates.
+void prepare_handle(CURL* easy);
+
+// Sets `easy`, a handle made ready by prepare_handle and maybe used by earlier hops, up for the
+// hop: every option that differs between hops is set anew, so nothing of an earlier hop stays.
+// `method` as checked_method gives it; `body` (none: no body) and the header lines returned
+// must outlive the transfer.
 HeaderLines prepare_hop(CURL* easy, const url::Url& target, const std::string& method,
                         const HeaderSet& headers, std::optional<std::string_view> body,
                         const HopCallbacks& callbacks);

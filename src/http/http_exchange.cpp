@@ -173,8 +173,10 @@ class RequestRun : public std::enable_shared_from_this<RequestRun> {
       target_.username.clear();
       target_.password.clear();
     }
-    easy_ = engine_->take_handle();
-    if (!easy_) return finish(error_response("Failed to create the HTTP client"));
+    auto taken = engine_->take_handle();
+    if (!taken.easy) return finish(error_response("Failed to create the HTTP client"));
+    if (!taken.reused) prepare_handle(taken.easy.get());
+    easy_ = std::move(taken.easy);
     HopCallbacks callbacks{&RequestRun::on_header_line, &RequestRun::on_data,
                            identity_ ? &RequestRun::on_ssl_context : nullptr, this, error_text_};
     auto body = sends_body() ? std::optional<std::string_view>(body_->bytes) : std::nullopt;

@@ -34,7 +34,7 @@ bool ResponseHeadReader::feed(std::string_view line, CURL* easy) {
   }
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return false;
-  headers_.emplace_back(std::string(line.substr(0, colon)),
+  headers_.emplace_back(text::ascii_lower(line.substr(0, colon)),
                         trim_header_value(line.substr(colon + 1)));
   return false;
 }
@@ -46,14 +46,14 @@ void ResponseHeadReader::reset() {
 
 const std::string* first_header(const HeaderList& headers, std::string_view lower_name) {
   for (const auto& [name, value] : headers)
-    if (text::ascii_lower(name) == lower_name) return &value;
+    if (name == lower_name) return &value;
   return nullptr;
 }
 
 void collect_cookies(const HeaderList& headers, const std::string& url_text,
                      const std::string& host, CookieJar& jar, std::vector<SetCookie>& collected) {
   for (const auto& [name, value] : headers) {
-    if (text::ascii_lower(name) != "set-cookie" || !is_visible_ascii(value)) continue;
+    if (name != "set-cookie" || !is_visible_ascii(value)) continue;
     collected.push_back({url_text, value});
     jar.collect(host, value);
   }

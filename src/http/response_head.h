@@ -34,7 +34,7 @@ class ResponseHeadReader {
   unsigned status_ = 0;
 };
 
-// The value of the first header named `lower_name` (compared in lower case), or none.
+// The value of the first header named `lower_name`, or none.
 const std::string* first_header(const HeaderList& headers, std::string_view lower_name);
 
 // Appends each visible-ASCII Set-Cookie value to `collected` (with the URL that sent it) and

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "json/writer.h"
-#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace quorvelin::http {
@@ -17,7 +16,7 @@ HeaderMap header_map(const HeaderList& headers) {
   HeaderMap map;
   for (const auto& [name, value] : headers) {
     if (!is_visible_ascii(value)) continue;
-    map[text::ascii_lower(name)] = value;
+    map[name] = value;
   }
   return map;
 }

@@ -15,7 +15,7 @@
 namespace quorvelin::http {
 
 using Clock = std::chrono::steady_clock;
-// Response headers in arrival order, repeated names included.
+// Response headers in arrival order, repeated names included; names in lower case.
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view kCancelledMessage = "Request was cancelled by user";
@@ -23,8 +23,7 @@ inline constexpr std::string_view kCancelledMessage = "Request was cancelled by 
 // Bytes 0x20 to 0x7E and tab only.
 bool is_visible_ascii(std::string_view value);
 
-// Lower-case names; values that are not visible ASCII are left out; a repeated name keeps its
-// last value.
+// Values that are not visible ASCII are left out; a repeated name keeps its last value.
 HeaderMap header_map(const HeaderList& headers);
 
 std::uint64_t milliseconds_since(Clock::time_point start);

@@ -1,14 +1,13 @@
 #pragma once
-// Drives HTTP transfers through curl's multi interface on an Asio event loop: curl says which
-// sockets and which timeout it waits for, and the loop tells curl when one of them is ready.
-// A request waiting on the network holds no thread and can be dropped at once in whatever
-// phase it is.
+// Drives HTTP transfers through curl's multi interface on a thread of its own, which waits in
+// curl for the sockets, curl's timeouts and posted tasks together. A request waiting on the
+// network holds no thread of its caller and can be dropped at once in whatever phase it is.
 
 #include <curl/curl.h>
 
-#include <boost/asio/io_context.hpp>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "http/curl_handles.h"
 
@@ -19,14 +18,15 @@ class TransferEngine {
   // Called on the engine's thread when curl is done with a transfer (its result code).
   using OnDone = std::function<void(CURLcode)>;
 
-  // On a thread and event loop of its own.
+  // On a thread of its own.
   TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
   // Drops every transfer still running, without calling its OnDone.
   ~TransferEngine();
 
-  // Runs `task` on the engine's thread, later. Tasks posted after shutdown are dropped.
+  // Runs `task` on the engine's thread, later; any thread may post. Tasks posted after shutdown
+  // are dropped.
   void post(std::function<void()> task);
 
   // Engine thread only. The easy handle stays the caller's; it must outlive the transfer.
@@ -34,21 +34,23 @@ class TransferEngine {
   // Engine thread only. Stops a transfer without calling its OnDone; unknown handles are ignored.
   void remove(CURL* easy);
 
-  // Engine thread only. An easy handle with curl's default options, kept from an earlier
-  // transfer when there is one (making one anew costs more than setting a small request up);
-  // null when curl cannot make one.
-  EasyHandle take_handle();
-  // Engine thread only. A handle whose transfer ended normally (OnDone was called): its options
-  // go back to the defaults, so nothing of this transfer reaches the next one that takes it.
+  // Engine thread only. An easy handle kept from an earlier transfer (`reused`), with the options
+  // that transfer left on it, or a new one with curl's defaults (making one anew costs more than
+  // setting a small request up); null when curl cannot make one.
+  struct TakenHandle {
+    EasyHandle easy;
+    bool reused = false;
+  };
+  TakenHandle take_handle();
+  // Engine thread only. A handle whose transfer ended normally (OnDone was called), kept as it
+  // stands: whoever takes it sets anew every option its transfers change.
   void give_back(EasyHandle easy);
 
   class Core;
 
  private:
-  std::unique_ptr<boost::asio::io_context> own_io_;
-  std::shared_ptr<Core> core_;
-  struct OwnThread;
-  std::unique_ptr<OwnThread> own_thread_;
+  std::unique_ptr<Core> core_;
+  std::thread thread_;
 };
 
 }  // namespace quorvelin::http

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iterator>
+#include <vector>
 
 #include "support/client_calls.h"
 
@@ -40,11 +42,19 @@ void wait_for_requests(const TestServer& server, std::size_t count) {
 
 TEST(HandleReuse, NothingOfARequestReachesTheNext) {
   TestServer server(serve);
-  HeadlessBackend backend;
-  const Json plain = request_json(server.url("/plain"));
-  const Json first_answer = without_time(execute(backend, plain));
-  const std::string first_head = server.requests().at(0).head;
+  // What each follower sends and gets from a handle no request has used before.
+  const Json followers[] = {request_json(server.url("/plain")),
+                            request_json(server.url("/plain"), "DELETE"),
+                            request_json(server.url("/plain"), "POST")};
+  std::vector<Json> first_answers;
+  std::vector<std::string> first_heads;
+  for (const auto& follower : followers) {
+    HeadlessBackend fresh;
+    first_answers.push_back(without_time(execute(fresh, follower)));
+    first_heads.push_back(server.requests().back().head);
+  }
 
+  HeadlessBackend backend;
   Json everything = request_json(server.url("/all"), "POST");
   everything["headers"] =
       Json::array({row("X-Secret", "1"), row("Content-Type", "text/x"), row("Cookie", "own=1")});
@@ -58,23 +68,29 @@ TEST(HandleReuse, NothingOfARequestReachesTheNext) {
   Json form = request_json(server.url("/form"), "POST");
   form["bodyType"] = "form-data";
   form["bodyParams"] = Json::array({row("field", "value")});
+  Json deleted = request_json(server.url("/gone"), "DELETE");
+  deleted["bodyContent"] = "delete body";
   const Json before[] = {
       everything,
       basic,
       custom,
       form,
+      deleted,
       request_json("http://user:pw@" + server.url("/credentials").substr(7)),
       request_json(server.url("/head"), "HEAD"),
       request_json(server.url("/r")),
   };
   for (const auto& earlier : before) {
-    execute(backend, earlier);
-    std::size_t sent = server.requests().size();
-    EXPECT_EQ(without_time(execute(backend, plain)), first_answer) << earlier["url"];
-    ASSERT_EQ(server.requests().size(), sent + 1);
-    const auto after = server.requests().back();
-    EXPECT_EQ(after.head, first_head) << "after " << earlier["method"] << " " << earlier["url"];
-    EXPECT_EQ(after.body, "");
+    for (std::size_t f = 0; f < std::size(followers); ++f) {
+      execute(backend, earlier);
+      std::size_t sent = server.requests().size();
+      EXPECT_EQ(without_time(execute(backend, followers[f])), first_answers[f]) << earlier["url"];
+      ASSERT_EQ(server.requests().size(), sent + 1);
+      const auto after = server.requests().back();
+      EXPECT_EQ(after.head, first_heads[f])
+          << followers[f]["method"] << " after " << earlier["method"] << " " << earlier["url"];
+      EXPECT_EQ(after.body, "");
+    }
   }
 }
 
