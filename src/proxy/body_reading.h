@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/byte_budget.h"
+#include "proxy/body_splice.h"
 #include "proxy/engine.h"
 #include "proxy/message_parser.h"
 
@@ -147,6 +149,9 @@ class BodyPassOn {
   virtual awaitable<bool> end() = 0;
   // Whether begin() was called: the client then has had part of the answer.
   virtual bool begun() const = 0;
+  // After begin(), the client's socket when pass() would write the bytes to it as they are
+  // (plain TCP, no chunks), so that they may be moved there without the proxy's copy.
+  virtual tcp::socket* bare_client() { return nullptr; }
 };
 
 // The outcome of reading a body `keep` bytes of which are held.
@@ -183,9 +188,24 @@ awaitable<ReadBody> read_body_keeping(Stream& stream, beast::flat_buffer& buffer
     if (read.error) co_return read;
     read.passed_on = true;
     if (!co_await pass_on.begin(parser.get(), length)) co_return client_gone();
-    // Made here, not in the coroutine's frame, which every exchange would otherwise allocate.
-    auto chunk = std::make_unique_for_overwrite<char[]>(kPassOnBlock);
+    // Made here on first use (a spliced body needs none), not in the coroutine's frame, which
+    // every exchange would otherwise allocate.
+    std::unique_ptr<char[]> chunk;
     while (read.size < *length) {
+      if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        tcp::socket* client = pass_on.bare_client();
+        if (client && buffer.size() == 0) {
+          Spliced spliced = co_await splice_body(stream.socket(), *client, *length - read.size);
+          read.size += spliced.moved;
+          if (spliced.client_gone) co_return client_gone();
+          if (spliced.error) {
+            read.error = spliced.error;
+            co_return read;
+          }
+          if (!spliced.unavailable) break;
+        }
+      }
+      if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(kPassOnBlock);
       std::size_t wanted =
           static_cast<std::size_t>(std::min<std::uint64_t>(*length - read.size, kPassOnBlock));
       std::string_view bytes;
