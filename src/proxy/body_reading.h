@@ -2,12 +2,15 @@
 // Reading a message body after its head, on either side of the proxy: in large blocks (a body
 // may be hundreds of megabytes), each read with its own time limit when one is given.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -46,6 +49,20 @@ inline void expire_after(const std::optional<ReadTimeLimit>& limit) {
   if (limit) limit->deadline.expires_after(limit->each);
 }
 
+// Makes the pages of `body`'s room from `from` to `to` (within its capacity) present in one call,
+// where touching them would fault once a page: in a virtual machine each fault is costly.
+inline void make_room_present(std::string& body, std::size_t from, std::size_t to) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  auto start = reinterpret_cast<std::uintptr_t>(body.data()) + from;
+  auto end = reinterpret_cast<std::uintptr_t>(body.data()) + to;
+  start = (start + kPage - 1) & ~(kPage - 1);
+  end &= ~(kPage - 1);
+  // A kernel without it leaves the pages to fault as they are touched.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
 // The rest of a body of `length` bytes, into `body`: first what the buffer already holds, then
 // from the stream into the string itself. The string takes its whole length at once, so the
 // bytes are written once and the body holds no spare room.
@@ -67,7 +84,11 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   std::size_t filled = buffered;
   beast::error_code result;
   while (filled < length) {
-    if (filled == body.size()) body.resize(std::min<std::size_t>(length, filled + kBodyReadBlock));
+    if (filled == body.size()) {
+      std::size_t grown = std::min<std::size_t>(length, filled + kBodyReadBlock);
+      make_room_present(body, filled, grown);
+      body.resize(grown);
+    }
     expire_after(time_limit);
     auto [error, n] = co_await stream.async_read_some(
         asio::buffer(body.data() + filled, body.size() - filled), use_nothrow);
