@@ -2,20 +2,25 @@
 // Reading a message body after its head, on either side of the proxy: in large blocks (a body
 // may be hundreds of megabytes), each read with its own time limit when one is given.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/byte_budget.h"
+#include "proxy/body_splice.h"
 #include "proxy/engine.h"
 #include "proxy/message_parser.h"
 
@@ -44,6 +49,20 @@ inline void expire_after(const std::optional<ReadTimeLimit>& limit) {
   if (limit) limit->deadline.expires_after(limit->each);
 }
 
+// Makes the pages of `body`'s room from `from` to `to` (within its capacity) present in one call,
+// where touching them would fault once a page: in a virtual machine each fault is costly.
+inline void make_room_present(std::string& body, std::size_t from, std::size_t to) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  auto start = reinterpret_cast<std::uintptr_t>(body.data()) + from;
+  auto end = reinterpret_cast<std::uintptr_t>(body.data()) + to;
+  start = (start + kPage - 1) & ~(kPage - 1);
+  end &= ~(kPage - 1);
+  // A kernel without it leaves the pages to fault as they are touched.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
 // The rest of a body of `length` bytes, into `body`: first what the buffer already holds, then
 // from the stream into the string itself. The string takes its whole length at once, so the
 // bytes are written once and the body holds no spare room.
@@ -65,7 +84,11 @@ awaitable<beast::error_code> read_known_length(Stream& stream, beast::flat_buffe
   std::size_t filled = buffered;
   beast::error_code result;
   while (filled < length) {
-    if (filled == body.size()) body.resize(std::min<std::size_t>(length, filled + kBodyReadBlock));
+    if (filled == body.size()) {
+      std::size_t grown = std::min<std::size_t>(length, filled + kBodyReadBlock);
+      make_room_present(body, filled, grown);
+      body.resize(grown);
+    }
     expire_after(time_limit);
     auto [error, n] = co_await stream.async_read_some(
         asio::buffer(body.data() + filled, body.size() - filled), use_nothrow);
@@ -147,6 +170,9 @@ class BodyPassOn {
   virtual awaitable<bool> end() = 0;
   // Whether begin() was called: the client then has had part of the answer.
   virtual bool begun() const = 0;
+  // After begin(), the client's socket when pass() would write the bytes to it as they are
+  // (plain TCP, no chunks), so that they may be moved there without the proxy's copy.
+  virtual tcp::socket* bare_client() { return nullptr; }
 };
 
 // The outcome of reading a body `keep` bytes of which are held.
@@ -183,9 +209,24 @@ awaitable<ReadBody> read_body_keeping(Stream& stream, beast::flat_buffer& buffer
     if (read.error) co_return read;
     read.passed_on = true;
     if (!co_await pass_on.begin(parser.get(), length)) co_return client_gone();
-    // Made here, not in the coroutine's frame, which every exchange would otherwise allocate.
-    auto chunk = std::make_unique_for_overwrite<char[]>(kPassOnBlock);
+    // Made here on first use (a spliced body needs none), not in the coroutine's frame, which
+    // every exchange would otherwise allocate.
+    std::unique_ptr<char[]> chunk;
     while (read.size < *length) {
+      if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        tcp::socket* client = pass_on.bare_client();
+        if (client && buffer.size() == 0) {
+          Spliced spliced = co_await splice_body(stream.socket(), *client, *length - read.size);
+          read.size += spliced.moved;
+          if (spliced.client_gone) co_return client_gone();
+          if (spliced.error) {
+            read.error = spliced.error;
+            co_return read;
+          }
+          if (!spliced.unavailable) break;
+        }
+      }
+      if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(kPassOnBlock);
       std::size_t wanted =
           static_cast<std::size_t>(std::min<std::uint64_t>(*length - read.size, kPassOnBlock));
       std::string_view bytes;

@@ -95,6 +95,11 @@ class PassOnToClient final : public BodyPassOn {
   }
 
   bool begun() const override { return begun_; }
+  tcp::socket* bare_client() override {
+    if constexpr (std::is_same_v<ClientStream, beast::tcp_stream>)
+      if (begun_ && !chunked_) return &client_.socket();
+    return nullptr;
+  }
   // Whether the connection may serve another request after this answer.
   bool keep_open() const { return keep_open_; }
 

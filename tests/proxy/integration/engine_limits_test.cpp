@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -445,11 +446,43 @@ TEST_F(EngineLimits, LargerBodiesPassOnWholeAndTheirSessionsKeepTheFirstPart) {
   EXPECT_TRUE(received->substr(head_end + 4) == large_body(true));
 }
 
+// A server that ends before the length it announced, once the body goes on past the part kept:
+// the client has every byte that came, then the close, and the session is stored as aborted.
+TEST_F(EngineLimits, ServerEndingEarlyInAPassedOnBodyClosesTheClient) {
+  UpstreamServer upstream;
+  std::string url = "http://127.0.0.1:" + std::to_string(upstream.port()) + "/truncated";
+  auto received = send_and_read(connect(), "GET " + url + " HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(received) << "still open";
+  std::size_t head_end = received->find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  std::string head = received->substr(0, head_end);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+  EXPECT_NE(head.find("Content-Length: 4194304"), std::string::npos) << head;
+  EXPECT_TRUE(received->substr(head_end + 4) == std::string(1024 * 1024, 't'))
+      << "received " << received->size() - head_end - 4 << " bytes of the body";
+  auto session = stored(url);
+  ASSERT_TRUE(session);
+  EXPECT_FALSE(session->status);
+  EXPECT_EQ(session->statusText, "Aborted");
+}
+
 std::size_t open_descriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     ++count;
   return count;
+}
+
+// Reads from `fd` up to the end of a request's head; false when the connection ended before it.
+bool read_request_head(int fd) {
+  char chunk[4096];
+  std::string seen;
+  while (seen.find("\r\n\r\n") == std::string::npos) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    seen.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 // A server that reads each request's head and never answers; it counts the requests it read and
@@ -458,14 +491,9 @@ struct SilentUpstream {
   std::atomic<int> requests_read = 0;
   std::atomic<int> ended_by_proxy = 0;
   LoopbackServer server{[this](int fd) {
-    char chunk[4096];
-    std::string seen;
-    while (seen.find("\r\n\r\n") == std::string::npos) {
-      ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n <= 0) return;
-      seen.append(chunk, static_cast<std::size_t>(n));
-    }
+    if (!read_request_head(fd)) return;
     ++requests_read;
+    char chunk[4096];
     // Never answers; waits for the proxy to let go.
     while (::read(fd, chunk, sizeof chunk) > 0) {
     }
@@ -541,6 +569,47 @@ TEST_F(EngineExchanges, ClientsThatLeaveEndTheirExchanges) {
   server_->stop();
   std::this_thread::sleep_for(50ms);
   EXPECT_LE(open_descriptors(), descriptors_when_warm_);
+}
+
+// A server that sends a body far larger than the part kept, as fast as it is taken, until the
+// proxy lets go of its connection.
+struct EndlessUpstream {
+  std::atomic<int> ended_by_proxy = 0;
+  LoopbackServer server{[this](int fd) {
+    if (!read_request_head(fd)) return;
+    std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+        std::to_string(std::uint64_t{1} << 40) + "\r\n\r\n";
+    std::string block(64 * 1024, 'e');
+    bool sent = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+    while (sent) sent = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0;
+    ++ended_by_proxy;
+  }};
+};
+
+// Clients that leave while such a body streams to them: each server connection is let go at
+// once and each request stored as aborted, with no descriptor left open. The proxy lives on,
+// though it was writing into sockets whose clients had gone.
+TEST_F(EngineExchanges, ClientsThatLeaveMidBodyEndTheirServerConnections) {
+  EndlessUpstream endless;
+  warm_up(silent_);
+  descriptors_when_warm_ = open_descriptors();
+  constexpr int kClients = 8;
+  std::string target = "http://" + endless.server.authority() + "/";
+  for (int i = 0; i < kClients; ++i) {
+    tcp::socket client = connect();
+    asio::write(client, asio::buffer("GET " + target + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+    std::vector<char> chunk(256 * 1024);
+    for (std::size_t received = 0; received < (std::size_t{2} << 20);)
+      received += client.read_some(asio::buffer(chunk));
+    // Half of them reset the connection, the others close it with the answer unread.
+    if (i % 2) client.set_option(asio::socket_base::linger(true, 0));
+    client.close();
+  }
+  EXPECT_TRUE(eventually([&] { return endless.ended_by_proxy == kClients; }));
+  EXPECT_TRUE(eventually([&] { return finished().size() >= std::size_t{kClients}; }));
+  for (const auto& s : finished()) EXPECT_NE(s.find("\"Aborted\""), std::string::npos) << s;
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors_when_warm_; }));
 }
 
 // A client that ends its sending side right after its request still reads: it gets the whole
