@@ -24,6 +24,8 @@ struct FileDescriptor {
   }
 };
 
+constexpr std::size_t kReadPiece = 256 * 1024;
+
 std::string size_text(std::size_t bytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
@@ -45,14 +47,17 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
   auto too_large = [&] { return fail("file is larger than " + size_text(max_bytes)); };
   if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
 
-  // The size the file has now is read in one go, straight into the text.
+  // The size the file has now is read straight into the text, a piece at a time: each piece is
+  // zeroed (as resizing must) just before the read fills it, while it is still in the cache, so
+  // the text is written out to memory once, not zeroed whole and then filled.
   const auto size = static_cast<std::size_t>(info.st_size);
   std::string content;
   reserve_large(content, size + (spare ? std::min(spare(size), max_bytes - size) : 0));
-  content.resize(size);
   std::size_t filled = 0;
   while (filled < size) {
-    const ssize_t read = ::read(file.fd, content.data() + filled, size - filled);
+    const std::size_t piece = std::min(kReadPiece, size - filled);
+    content.resize(filled + piece);
+    const ssize_t read = ::read(file.fd, content.data() + filled, piece);
     if (read < 0) {
       if (errno == EINTR) continue;
       return fail(std::strerror(errno));
