@@ -354,6 +354,10 @@ bool quote_in_place(std::string& text) {
   return true;
 }
 
+std::size_t quoting_room(std::size_t size) {
+  return size / 4 + 2;
+}
+
 std::string to_text(const Json& value, Style style) {
   std::string out;
   append_value(out, value, style);

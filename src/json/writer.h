@@ -22,6 +22,9 @@ void append_string_contents(std::string& out, std::string_view text);
 // is well-formed UTF-8 (nothing in it to replace); otherwise false, and `text` is unchanged. A
 // long text is then never held twice.
 bool quote_in_place(std::string& text);
+// The room past a text of `size` bytes that quote_in_place is likely to need: the quotes, and the
+// escapes of a text that is itself JSON, whose quotation marks come every few bytes.
+std::size_t quoting_room(std::size_t size);
 // How many bytes append_string_contents writes for `text`.
 std::size_t escaped_size(std::string_view text);
 // Makes room for `out` to hold `size` bytes, in memory fit for a text of many megabytes.

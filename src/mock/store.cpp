@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 
+#include "json/writer.h"
 #include "platform/app_data_dir.h"
 #include "platform/regular_file.h"
 #include "text/utf8.h"
@@ -44,9 +45,10 @@ struct TemporaryFile {
 }  // namespace
 
 Expected<std::optional<std::string>> load_store(const std::filesystem::path& folder) {
-  // The store is the user's own data: no bound below what memory can hold.
-  auto content = platform::read_regular_file_if_present(folder / kStoreFileName,
-                                                        std::numeric_limits<std::size_t>::max());
+  // The store is the user's own data: no bound below what memory can hold. It is answered as a
+  // JSON string: read with room to be quoted where it lies.
+  auto content = platform::read_regular_file_if_present(
+      folder / kStoreFileName, std::numeric_limits<std::size_t>::max(), json::quoting_room);
   if (!content || !*content) return content;
   if (!text::is_valid_utf8(**content)) return fail("stream did not contain valid UTF-8");
   return content;

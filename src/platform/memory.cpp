@@ -16,7 +16,11 @@ namespace quorvelin::platform {
 namespace {
 
 constexpr int kMmapThreshold = 4 << 20;
-constexpr int kTrimThreshold = 1 << 20;
+// An arena keeps at its free end what one block below the mapping threshold takes: a text of a
+// megabyte or so made again on the same thread (an answer read from a file, say) is then written
+// in memory that is already in. Given back and taken anew, each of its pages is faulted in
+// again, which costs far more than filling it.
+constexpr int kTrimThreshold = kMmapThreshold;
 
 std::mutex releasing_mutex;
 int releasing = 0;  // ReleasingFrees standing

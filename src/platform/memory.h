@@ -15,7 +15,7 @@ std::size_t resident_memory_bytes();
 // on blocks of up to 32 MiB come from the arenas and every thread's arena keeps up to 64 MiB of
 // freed memory at its end, which nothing hands back (malloc_trim gives back the free chunks of
 // every arena but the end of the main arena only). Fixed: a block of 4 MiB or more is mapped on
-// its own and given back when it is freed, and an arena's free end beyond 1 MiB goes back as it
+// its own and given back when it is freed, and an arena's free end beyond 4 MiB goes back as it
 // grows. What a request takes and frees beyond that comes into memory anew for the next one
 // (work that repeats, such as a CRUD list's, keeps its memory instead). The program calls it
 // first thing, before any thread starts; so do the benchmarks that stand for it.

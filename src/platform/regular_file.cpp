@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,8 @@ struct FileDescriptor {
   }
 };
 
+constexpr std::size_t kReadPiece = 256 * 1024;
+
 std::string size_text(std::size_t bytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
@@ -31,7 +34,7 @@ std::string size_text(std::size_t bytes) {
 
 // nullopt: the file does not exist.
 Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& path,
-                                                  std::size_t max_bytes) {
+                                                  std::size_t max_bytes, RoomFor spare) {
   // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (file.fd < 0) {
@@ -44,17 +47,36 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
   auto too_large = [&] { return fail("file is larger than " + size_text(max_bytes)); };
   if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
 
+  // The size the file has now is read straight into the text, a piece at a time: each piece is
+  // zeroed (as resizing must) just before the read fills it, while it is still in the cache, so
+  // the text is written out to memory once, not zeroed whole and then filled.
+  const auto size = static_cast<std::size_t>(info.st_size);
   std::string content;
-  reserve_large(content, static_cast<std::size_t>(info.st_size));
+  reserve_large(content, size + (spare ? std::min(spare(size), max_bytes - size) : 0));
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::size_t piece = std::min(kReadPiece, size - filled);
+    content.resize(filled + piece);
+    const ssize_t read = ::read(file.fd, content.data() + filled, piece);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    if (read == 0) break;  // it shrank meanwhile
+    filled += static_cast<std::size_t>(read);
+  }
+  content.resize(filled);
+  if (filled < size) return std::optional<std::string>(std::move(content));
+
+  // It may have grown meanwhile, or not tell its size (as files of /proc do).
   char chunk[65536];
   for (;;) {
-    ssize_t read = ::read(file.fd, chunk, sizeof chunk);
+    const ssize_t read = ::read(file.fd, chunk, sizeof chunk);
     if (read < 0) {
       if (errno == EINTR) continue;
       return fail(std::strerror(errno));
     }
     if (read == 0) break;
-    // The file may grow while it is read.
     if (content.size() + static_cast<std::size_t>(read) > max_bytes) return too_large();
     content.append(chunk, static_cast<std::size_t>(read));
   }
@@ -64,15 +86,16 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
 }  // namespace
 
 Expected<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  auto content = read_bounded(path, max_bytes);
+  auto content = read_bounded(path, max_bytes, nullptr);
   if (!content) return content.failure();
   if (!*content) return fail(std::strerror(ENOENT));
   return std::move(**content);
 }
 
 Expected<std::optional<std::string>> read_regular_file_if_present(const std::filesystem::path& path,
-                                                                  std::size_t max_bytes) {
-  return read_bounded(path, max_bytes);
+                                                                  std::size_t max_bytes,
+                                                                  RoomFor spare) {
+  return read_bounded(path, max_bytes, spare);
 }
 
 }  // namespace quorvelin::platform

@@ -16,8 +16,14 @@ namespace quorvelin::platform {
 // file", "file is larger than 64 MiB", or the system's own words).
 Expected<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
-// The same, with an absent file as no content rather than an error.
+// How many bytes of room past a content of `size` bytes to keep.
+using RoomFor = std::size_t (*)(std::size_t size);
+
+// The same, with an absent file as no content rather than an error. The text keeps room for
+// `spare(size)` more bytes, for a caller that grows it in place (quoting it as a JSON string)
+// rather than copying it into a larger block.
 Expected<std::optional<std::string>> read_regular_file_if_present(const std::filesystem::path& path,
-                                                                  std::size_t max_bytes);
+                                                                  std::size_t max_bytes,
+                                                                  RoomFor spare = nullptr);
 
 }  // namespace quorvelin::platform

@@ -45,7 +45,6 @@ void Runtime::stop() {
     if (worker.joinable()) worker.join();
   workers_.clear();
   blocking_.stop();
-  blocking_.join();
 }
 
 }  // namespace quorvelin

@@ -1,16 +1,17 @@
 #pragma once
 // The asynchronous runtime: one io_context run by a pool of worker threads, on which commands,
 // servers and connections run as tasks, and a separate pool for blocking work (files, child
-// processes) so that it never stalls the workers.
+// processes) so that it never stalls the workers (blocking_pool.h).
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "runtime/blocking_pool.h"
 
 namespace quorvelin {
 
@@ -35,7 +36,7 @@ class Runtime {
 
   template <class Task>
   void spawn_blocking(Task&& task) {
-    boost::asio::post(blocking_, std::forward<Task>(task));
+    blocking_.post(std::forward<Task>(task));
   }
 
   // Stops the workers; tasks not yet run are dropped. Called once, at shutdown.
@@ -46,7 +47,7 @@ class Runtime {
  private:
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
-  boost::asio::thread_pool blocking_;
+  BlockingPool blocking_;
   std::vector<std::thread> workers_;
 };
 

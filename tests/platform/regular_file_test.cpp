@@ -49,5 +49,42 @@ TEST(RegularFile, AnAbsentFileIsNoContentWhenThatIsAllowed) {
   EXPECT_FALSE(read_regular_file_if_present(temp.path(), 10));
 }
 
+// A file is read at the size it gives, in one go, and then to its end: also one that has grown or
+// shrunk since, as the system's own files seem to (their sizes tell nothing of their content).
+TEST(RegularFile, ReadsToTheEndWhateverSizeTheFileGave) {
+  struct Case {
+    std::filesystem::path path;
+    std::string_view starts_with;
+  } cases[] = {
+      {"/proc/self/status", "Name:"},                       // gives 0 bytes and has more
+      {"/sys/kernel/mm/transparent_hugepage/enabled", ""},  // gives a page and has a line
+  };
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(c.path)) continue;
+    std::error_code error;
+    const auto given = std::filesystem::file_size(c.path, error);
+    auto content = read_regular_file(c.path, std::size_t{1} << 20);
+    ASSERT_TRUE(content) << c.path << ": " << content.error();
+    EXPECT_TRUE(content->starts_with(c.starts_with)) << c.path;
+    EXPECT_FALSE(content->empty()) << c.path;
+    EXPECT_NE(content->size(), given) << c.path << " gave its true size: the case shows nothing";
+    EXPECT_EQ(content->find('\0'), std::string::npos) << c.path << ": bytes past the content";
+  }
+  auto too_large = read_regular_file("/proc/self/status", 8);
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error(), "file is larger than 8 bytes");
+}
+
+TEST(RegularFile, KeepsTheRoomAskedForPastTheContent) {
+  testing::TempFolder temp;
+  const std::string text(100000, 'x');
+  const auto file = temp.write("store.json", text);
+  auto content = read_regular_file_if_present(file, std::size_t{1} << 20,
+                                              [](std::size_t size) { return size / 2; });
+  ASSERT_TRUE(content && *content);
+  EXPECT_EQ(**content, text);
+  EXPECT_GE((*content)->capacity(), text.size() + text.size() / 2);
+}
+
 }  // namespace
 }  // namespace quorvelin::platform

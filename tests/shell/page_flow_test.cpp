@@ -306,6 +306,127 @@ TEST(PageAnswers, ALongTextAnswerArrivesAsSavedAndTheNextFollowsIt) {
   EXPECT_TRUE(page.answer(next, 10s));
 }
 
+// The frame of the answer to call `id`, byte for byte as the page read it.
+std::optional<std::string> answer_frame(ReadingPage& page, int id,
+                                        std::chrono::milliseconds timeout) {
+  const std::string prefix = "{\"id\":" + std::to_string(id) + ",";
+  std::optional<std::string> found;
+  page.wait_until(
+      [&](const std::vector<std::string>& frames) {
+        for (const std::string& frame : frames)
+          if (frame.starts_with(prefix)) found = frame;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+// The answer frame a store's text must arrive in: JSON's own escapes, as an independent writer
+// makes them.
+std::string store_answer(int id, const std::string& store) {
+  return "{\"id\":" + std::to_string(id) + ",\"ok\":" + Json(store).dump() + "}";
+}
+
+// A page's store answers, on a data folder of their own: the folder is set before the back end
+// starts.
+class PageAnswerBytes : public ::testing::Test {
+ protected:
+  // Saves `store` through `page`.
+  static void save(ReadingPage& page, const std::string& store) {
+    const int saved = page.call("save_mock_store", {{"data", store}});
+    ASSERT_TRUE(page.answer(saved, 30s)) << "the store was not saved";
+  }
+
+  FreshDataHome home_;
+  HeadlessBackend backend_;
+  PageSocketServer server_{backend_.shell(), test_limits()};
+};
+
+// What a page asks for at once: texts that need no escape, that need few, and that need so
+// many that their quoted form is twice as long as the file (beyond any room kept for it), each
+// small, of a few hundred kilobytes and past the size from which memory is mapped on its own.
+TEST_F(PageAnswerBytes, EveryStoreArrivesAsItsExactJsonString) {
+  ReadingPage page(server_.port(), server_.secret());
+  ASSERT_TRUE(page.admitted());
+  const auto repeated = [](std::string_view piece, std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += piece;
+    return text;
+  };
+  const std::size_t large = kSanitized ? 5 * kMB : 9 * kMB;
+  const struct {
+    const char* what;
+    std::string store;
+  } cases[] = {
+      {"empty", ""},
+      {"plain", repeated("plain ascii text ", 300 * 1000)},
+      {"JSON with text in many scripts",
+       repeated(R"({"name":"a \"q\" C:\\p","body":"l\nç ✓ 😀\t"},)", 300 * 1000)},
+      {"only escapes", repeated("\"\\\n\x01\x1f", 300 * 1000)},
+      {"large, only escapes", repeated("\"\\ä", large)},
+      {"large, plain", repeated("xy", large)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    save(page, c.store);
+    const int loaded = page.call("load_mock_store");
+    auto frame = answer_frame(page, loaded, 60s);
+    ASSERT_TRUE(frame) << (page.closed() ? "the socket closed" : "no answer");
+    EXPECT_TRUE(*frame == store_answer(loaded, c.store))
+        << frame->size() << " bytes: " << frame->substr(0, 120);
+  }
+}
+
+// Loads asked for together run side by side on the blocking pool and each answer leaves whole:
+// none is cut into another or answered twice, and calls answered at once go past them.
+TEST_F(PageAnswerBytes, StoresLoadedTogetherEachArriveWholeOnce) {
+  ReadingPage page(server_.port(), server_.secret());
+  ASSERT_TRUE(page.admitted());
+  std::string store;
+  while (store.size() < 2 * kMB) store += R"({"path":"/ä\"b\\"},)";
+  save(page, store);
+  std::vector<int> loads, quick;
+  for (int i = 0; i < 6; ++i) {
+    loads.push_back(page.call("load_mock_store"));
+    quick.push_back(page.call("updates_enabled"));
+  }
+  for (int id : quick) EXPECT_TRUE(page.answer(id, 30s)) << "a quick call waited";
+  for (int id : loads) {
+    auto frame = answer_frame(page, id, 60s);
+    ASSERT_TRUE(frame) << "no answer to " << id;
+    EXPECT_TRUE(*frame == store_answer(id, store)) << "the answer to " << id << " changed";
+  }
+  page.visit([&](const std::vector<std::string>& frames) {
+    for (int id : loads) EXPECT_EQ(testing::answers_with_id(frames, id).size(), 1u) << id;
+  });
+}
+
+// A page that goes while its large answer is under way leaves nothing behind that spoils the
+// next page's answers.
+TEST_F(PageAnswerBytes, APageThatGoesMidAnswerLeavesTheNextPageWhole) {
+  std::string store;
+  while (store.size() < (kSanitized ? 3 : 12) * kMB) store += "\"ab\\ ✓";
+  {
+    ReadingPage saving(server_.port(), server_.secret());
+    ASSERT_TRUE(saving.admitted());
+    save(saving, store);
+  }
+  for (int round = 0; round < 3; ++round) {
+    // Slow enough that the answer is still on its way when the page goes.
+    ReadingPage leaving(server_.port(), server_.secret(), 50ms);
+    ASSERT_TRUE(leaving.admitted());
+    leaving.call("load_mock_store");
+    leaving.call("load_mock_store");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+  }
+  ReadingPage next(server_.port(), server_.secret());
+  ASSERT_TRUE(next.admitted());
+  const int loaded = next.call("load_mock_store");
+  auto frame = answer_frame(next, loaded, 60s);
+  ASSERT_TRUE(frame) << (next.closed() ? "the socket closed" : "no answer");
+  EXPECT_TRUE(*frame == store_answer(loaded, store)) << frame->substr(0, 120);
+}
+
 // Requests hold up no other call: one that waits for its server, one whose certificate file must
 // be read first and one whose arguments fail are each answered in their own time, the page's
 // other calls meanwhile.
