@@ -97,12 +97,32 @@ PageFrame answer(const Json& id, bool ok, std::string value_json) {
   return PageFrame(std::move(head), std::move(value_json), "}");
 }
 
+namespace {
+
+// Up to this size an event's frame is one text: the page's writer copies a frame this short into
+// its socket queue anyway, and one text is one allocation for the producer and one free for the
+// writer, where the head apart from the payload costs one more of each for every event.
+constexpr std::size_t kJoinedEventBytes = 16 * 1024;
+
+}  // namespace
+
 PageFrame event(std::string_view name, std::uint64_t listener, std::string payload_json) {
   std::string head = "{\"event\":";
   json::append_string(head, name);
   head += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
   if (payload_json.empty()) payload_json = "null";
-  return PageFrame(std::move(head), std::move(payload_json), "}");
+  const std::size_t joined = head.size() + payload_json.size() + 1;
+  if (joined > kJoinedEventBytes) return PageFrame(std::move(head), std::move(payload_json), "}");
+  // The payload's own room takes the head in front when it has enough of it.
+  if (payload_json.capacity() >= joined) {
+    payload_json.insert(0, head);
+    payload_json.push_back('}');
+    return PageFrame(std::move(payload_json));
+  }
+  head.reserve(joined);
+  head += payload_json;
+  head.push_back('}');
+  return PageFrame(std::move(head));
 }
 
 std::string channel_message(std::int64_t channel, std::uint64_t index,

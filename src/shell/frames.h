@@ -59,7 +59,7 @@ std::optional<Json> readable_id(std::string_view text);
 
 // `value_json` is the JSON text of the result or of the rejection; it becomes the frame's body.
 PageFrame answer(const Json& id, bool ok, std::string value_json);
-// The payload stays where it lies, as the frame's body.
+// A long payload stays where it lies, as the frame's body; a short one is one text with the rest.
 PageFrame event(std::string_view name, std::uint64_t listener, std::string payload_json);
 std::string channel_message(std::int64_t channel, std::uint64_t index,
                             std::string_view message_json);

@@ -4,6 +4,8 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include "shell/frames.h"
+
 namespace quorvelin {
 
 namespace asio = boost::asio;
@@ -30,6 +32,12 @@ void append_text_header(std::string& out, std::size_t length) {
   out.push_back(static_cast<char>(bytes == 2 ? 126 : 127));
   for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
     out.push_back(static_cast<char>((length >> shift) & 0xFF));
+}
+
+// How much one system call may hand the socket: asio's own bound of 64 KiB would cut a batch or
+// a long frame into many writes, each another turn of the loop.
+std::size_t in_large_pieces(const beast::error_code& error, std::size_t) {
+  return error ? 0 : PageFrame::kPieceBytes;
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ void GatheringStream::submit(const std::shared_ptr<State>& state, Write write) {
   if (!state->writing && state->queued.empty()) {
     // Too large to be worth a copy, and nothing before it: it goes out from where it lies.
     state->writing = true;
-    asio::async_write(state->next, write.parts,
+    asio::async_write(state->next, write.parts, in_large_pieces,
                       [state, handler = std::move(write.handler)](beast::error_code error,
                                                                   std::size_t written) mutable {
                         std::move(handler)(error, written);
@@ -106,7 +114,7 @@ void GatheringStream::send(const std::shared_ptr<State>& state) {
   state->writing = true;
   state->sending.clear();
   std::swap(state->sending, state->queued);
-  asio::async_write(state->next, asio::buffer(state->sending),
+  asio::async_write(state->next, asio::buffer(state->sending), in_large_pieces,
                     [state](beast::error_code error, std::size_t) { sent(state, error); });
 }
 

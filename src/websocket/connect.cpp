@@ -128,7 +128,10 @@ class Attempt : public Opening, public std::enable_shared_from_this<Attempt> {
 
 std::shared_ptr<Opening> open_connection(Strand strand, HandshakeRequest request, OpeningDone done,
                                          std::chrono::steady_clock::duration limit) {
-  auto attempt = std::make_shared<Attempt>(strand, std::move(request), std::move(done));
+  // Each step of a connection continues the one before: it stays on the worker that ran that
+  // one, instead of waking another for every message of a busy connection.
+  Strand pinned = asio::prefer(strand, asio::execution::relationship.continuation);
+  auto attempt = std::make_shared<Attempt>(pinned, std::move(request), std::move(done));
   attempt->start(limit);
   return attempt;
 }

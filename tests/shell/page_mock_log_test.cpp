@@ -1,9 +1,11 @@
 // A page listening to "mock://log" through the real page socket: it gets every entry of a mock
 // server in the order the requests were answered while it reads, and, when it falls behind, the
-// entries it could not take are dropped and counted in one notice.
+// entries it could not take are dropped and counted in one notice; stopping the server while it
+// listens loses no entry and holds up neither the stop nor the page.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -164,6 +166,59 @@ TEST(PageMockLog, APageThatFallsBehindHearsHowManyEntriesItMissed) {
   EXPECT_GE(notices, 1);
   EXPECT_GT(dropped, 0u);
   EXPECT_EQ(entries + dropped, static_cast<std::uint64_t>(kRequests)) << "the count is exact";
+}
+
+TEST(PageMockLog, StoppingAServerWhileAPageListensLosesNothingAndHangsNothing) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell());
+  TestSocket page;
+  auto ids = open_listening_page(page, server, {"mock://log", "events-dropped", "test-end"});
+  ASSERT_EQ(ids.size(), 3u);
+  std::string base = start_mock(backend, std::string(1500, 'x'));
+  // Clients keep the server busy until it stops under them.
+  constexpr int kClients = 4;
+  std::atomic<int> answered = 0, sent = 0;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client)
+    clients.emplace_back([&] {
+      for (int n = 0; n < 2000; ++n) {
+        ++sent;
+        if (testing::execute(backend, testing::request_json(base + "/e")).value("status", 0) != 200)
+          return;
+        ++answered;
+      }
+    });
+  // Once the stop is over and every client is done, an event of its own follows the entries.
+  std::thread stopper([&] {
+    while (answered < 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto stopped = backend.invoke("stop_mock_server", Json{{"id", "logged"}});
+    EXPECT_TRUE(stopped.ok) << stopped.error();
+    for (std::thread& client : clients) client.join();
+    backend.app().emit("test-end", std::string("null"));
+  });
+
+  std::uint64_t entries = 0, dropped = 0;
+  for (;;) {
+    auto frame = page.receive(std::chrono::seconds(10));
+    ASSERT_TRUE(frame) << "the stop or the page was held up";
+    Json parsed = Json::parse(*frame, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << "not one whole frame: " << frame->substr(0, 100);
+    if (parsed["event"] == "test-end") break;
+    if (parsed["event"] == "events-dropped")
+      dropped += parsed["payload"]["count"].get<std::uint64_t>();
+    else if (parsed["event"] == "mock://log" && parsed["payload"]["responseBody"].is_string())
+      ++entries;
+  }
+  stopper.join();
+  // Each answer follows its entry; a request the stop cut short may have had one too.
+  EXPECT_GE(entries + dropped, static_cast<std::uint64_t>(answered.load()));
+  EXPECT_LE(entries + dropped, static_cast<std::uint64_t>(sent.load()));
+  // The page is still served.
+  page.send(
+      R"({"id":"after","cmd":"plugin:event|listen","args":{"event":"later","target":{"kind":"Any"},"handler":2}})");
+  auto answer = page.receive(std::chrono::seconds(5));
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->starts_with(R"({"id":"after","ok":)")) << *answer;
 }
 
 }  // namespace
