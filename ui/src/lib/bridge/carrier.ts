@@ -151,10 +151,8 @@ export function workerSocketCarrier(url: string, token: string, worker: CarrierW
 
   const longTexts = longTextReceiver();
   worker.onmessage = ({ data: message }) => {
-    if ("longText" in message) {
-      longTexts.piece(message.longText, message.last);
-      worker.postMessage({ taken: true });
-    } else if ("frames" in message)
+    if ("longText" in message) longTexts.piece(message.longText, message.last);
+    else if ("frames" in message)
       for (const frame of message.frames) listeners.receive(typeof frame === "object" && "parsed" in frame ? { parsed: longTexts.putBack(frame.parsed) } : frame);
     else if ("ready" in message) listeners.accepted();
     else close(message.closed);

@@ -4,21 +4,17 @@
 import { socketCarrier, type ParsedFrame } from "./carrier";
 import { frameGatherer } from "./frameGatherer";
 import { LARGE_FRAME_CHARS } from "./frameDecoder";
-import { longTextSender } from "@/lib/json-worker/longTexts";
+import { takeOutLongTexts } from "@/lib/json-worker/longTexts";
 import type { FromSocketWorker, ToSocketWorker } from "./socketWorkerProtocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<ToSocketWorker>) => void) | null; postMessage(message: FromSocketWorker): void };
 
 let send: ((text: string) => void) | null = null;
-// Everything goes to the page through it, in order: what follows a large frame waits for its pieces.
-const sender = longTextSender();
-const post = (message: FromSocketWorker) => sender.after(() => scope.postMessage(message));
 
 scope.onmessage = ({ data: message }) => {
-  if ("taken" in message) return sender.taken();
   if ("open" in message) {
     const carrier = socketCarrier(message.open.url, message.open.token);
-    const frames = frameGatherer<string | ParsedFrame>((gathered) => post({ frames: gathered }));
+    const frames = frameGatherer<string | ParsedFrame>((gathered) => scope.postMessage({ frames: gathered }));
     carrier.onFrame((text) => {
       if (typeof text !== "string") return frames.push(text);
       if (text.length <= LARGE_FRAME_CHARS) return frames.push(text);
@@ -30,19 +26,15 @@ scope.onmessage = ({ data: message }) => {
       }
       // The frames before it go first, then its long texts, then the frame.
       frames.flush();
-      sender.send(
-        parsed,
-        (longText, last) => scope.postMessage({ longText, last }),
-        (marked) => scope.postMessage({ frames: [{ parsed: marked }] }),
-      );
+      frames.push({ parsed: takeOutLongTexts(parsed, (longText, last) => scope.postMessage({ longText, last })) });
     });
     carrier.onReady(() => {
       frames.flush();
-      post({ ready: true });
+      scope.postMessage({ ready: true });
     });
     carrier.onClosed((closing) => {
       frames.flush();
-      post({ closed: closing });
+      scope.postMessage({ closed: closing });
     });
     send = (text) => carrier.send(text);
     return;

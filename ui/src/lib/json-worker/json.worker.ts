@@ -1,13 +1,12 @@
 // Parses, or parses and re-indents, a JSON text away from the page's thread; or fetches one and
 // parses it. A text that does not parse, or cannot be fetched, answers `failed`.
-import { longTextSender } from "./longTexts";
+import { takeOutLongTexts } from "./longTexts";
 import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<JsonJob>) => void) | null; postMessage(reply: JsonReply): void };
 const arriving = new Map<number, string[]>();
-const sender = longTextSender();
 
-function answer(job: Exclude<JsonJob, { kind: "taken" }>, text: string): void {
+function answer(job: JsonJob, text: string): void {
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -16,11 +15,8 @@ function answer(job: Exclude<JsonJob, { kind: "taken" }>, text: string): void {
     return;
   }
   if (job.kind !== "pretty") {
-    return sender.send(
-      value,
-      (longText, last) => scope.postMessage({ id: job.id, longText, last }),
-      (marked) => scope.postMessage({ id: job.id, value: marked }),
-    );
+    const marked = takeOutLongTexts(value, (longText, last) => scope.postMessage({ id: job.id, longText, last }));
+    return scope.postMessage({ id: job.id, value: marked });
   }
   const pretty = JSON.stringify(value, null, 2);
   const cut = pieces(pretty.length > job.upTo ? pretty.slice(0, job.upTo) : pretty);
@@ -28,7 +24,6 @@ function answer(job: Exclude<JsonJob, { kind: "taken" }>, text: string): void {
 }
 
 scope.onmessage = ({ data: job }) => {
-  if (job.kind === "taken") return sender.taken();
   if (job.kind === "fetch") {
     fetchedText(job.address).then(
       (text) => answer(job, text),

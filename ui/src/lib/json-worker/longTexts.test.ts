@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { longTextReceiver, longTextSender, takeOutLongTexts } from "./longTexts";
+import { longTextReceiver, takeOutLongTexts } from "./longTexts";
 import { PIECE_CHARS } from "./protocol";
 
 const long = (fill: string, pieces: number) => fill.repeat(PIECE_CHARS * pieces - 3) + "end";
@@ -32,23 +32,6 @@ describe("long texts of a parsed value crossing to the page", () => {
     const { messages, back } = across(value);
     expect(messages).toHaveLength(0);
     expect(back).toEqual(value);
-  });
-
-  it("a sender posts each piece once the one before was taken, and what follows behind the value", () => {
-    const posted: string[] = [];
-    const sender = longTextSender();
-    const body = long("a", 2);
-    sender.send({ ok: { body } }, (piece, last) => posted.push(`${piece.length} ${last}`), () => posted.push("value"));
-    sender.after(() => posted.push("after"));
-    expect(posted).toEqual([`${PIECE_CHARS} false`]);
-    sender.taken();
-    expect(posted).toEqual([`${PIECE_CHARS} false`, `${PIECE_CHARS} true`]);
-    sender.taken();
-    expect(posted.slice(2)).toEqual(["value", "after"]);
-    // With nothing waiting, a value without long texts and what follows it go at once.
-    sender.send({ ok: { body: "short" } }, () => posted.push("piece"), () => posted.push("small"));
-    sender.after(() => posted.push("then"));
-    expect(posted.slice(4)).toEqual(["small", "then"]);
   });
 
   it("a receiver lets go of the texts it put back, so the next value gets its own", () => {

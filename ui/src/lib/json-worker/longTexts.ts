@@ -1,8 +1,6 @@
 // A parsed value of megabytes crosses from a worker to the page with its long texts (a response
 // body, say) taken out and sent ahead in pieces, each message its own task on the page: one
 // structured clone of the whole would hold the page's thread for as long as it takes to copy.
-// A piece goes once the page has taken the one before: the page runs the messages waiting for it
-// one after another, so pieces sent all at once would hold it as long as one clone of the whole.
 import { PIECE_CHARS, pieces } from "./protocol";
 
 /** Objects this many levels into a value are searched for long texts: a frame's answer's fields. */
@@ -37,40 +35,6 @@ export function takeOutLongTexts<T>(value: T, post: (piece: string, last: boolea
     }
   });
   return value;
-}
-
-/**
- * The sending side of one worker: values go out in order, the long texts of each ahead of it in
- * pieces, each piece once the receiver said it took the one before (`taken`).
- */
-export function longTextSender() {
-  const steps: { post: () => void; waits: boolean }[] = [];
-  let waiting = false;
-  const go = () => {
-    while (!waiting && steps.length > 0) {
-      const step = steps.shift()!;
-      step.post();
-      waiting = step.waits;
-    }
-  };
-  return {
-    /** Posts the pieces of `value`'s long texts with `postPiece`, then the value with its marks with `postValue`. */
-    send<T>(value: T, postPiece: (piece: string, last: boolean) => void, postValue: (marked: T) => void): void {
-      const marked = takeOutLongTexts(value, (piece, last) => steps.push({ post: () => postPiece(piece, last), waits: true }));
-      steps.push({ post: () => postValue(marked), waits: false });
-      go();
-    },
-    /** Posts with `post` once everything sent before it has gone. */
-    after(post: () => void): void {
-      steps.push({ post, waits: false });
-      go();
-    },
-    /** The receiver took the last piece posted. */
-    taken(): void {
-      waiting = false;
-      go();
-    },
-  };
 }
 
 /** The receiving side: pieces as they come, then the value whose marks they fill. */

@@ -19,7 +19,7 @@ class FakeWorker implements JsonWorker {
   }
   /** The pieces of texts received, in order. */
   get pieceJobs() {
-    return this.jobs.filter((job): job is Extract<JsonJob, { piece: string }> => "piece" in job);
+    return this.jobs.filter((job) => job.kind !== "fetch");
   }
 
   /** Answers the job of the nth whole text received, a re-indented text in two pieces. */
@@ -135,16 +135,9 @@ describe("JSON work off the page's thread", () => {
     const marked = takeOutLongTexts({ id: 9, ok: { body } }, (longText, last) => worker.onmessage?.({ data: { id: 2, longText, last } }));
     worker.onmessage?.({ data: { id: 2, value: marked } });
     await expect(large).resolves.toEqual({ id: 9, ok: { body } });
-    // Each piece is answered, so the worker sends the next; also one of a job no longer awaited.
-    expect(worker.jobs.filter((job) => job.kind === "taken")).toHaveLength(2);
     const failed = json.parseAt("quorvelin://app/__frames/gone");
     worker.onmessage?.({ data: { id: 3, failed: true } });
     await expect(failed).rejects.toBe(NOT_JSON);
-    const dropped = new AbortController();
-    void json.prettyHead("[1]", 10, dropped.signal).catch(() => {});
-    worker.onmessage?.({ data: { id: 99, longText: "x", last: false } });
-    expect(worker.jobs.filter((job) => job.kind === "taken")).toHaveLength(3);
-    dropped.abort();
   });
 
   it("works on this thread when no worker can be made", async () => {

@@ -93,8 +93,6 @@ export function jsonOffThread(makeWorker: () => JsonWorker | null): JsonOffThrea
       return null;
     }
     worker.onmessage = ({ data: reply }) => {
-      // Taken also for a job dropped meanwhile: the worker's later answers wait behind the piece.
-      if ("longText" in reply) worker?.postMessage({ kind: "taken" });
       const job = jobs.get(reply.id);
       if (!job) return;
       if ("longText" in reply) return job.longTexts.piece(reply.longText, reply.last);

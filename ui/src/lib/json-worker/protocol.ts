@@ -5,15 +5,14 @@
 /** Characters in one piece of a text. */
 export const PIECE_CHARS = 1 << 20;
 
-/** `upTo`: of a re-indented text, only the first this many characters come back. `taken`: the page took a long text's piece. */
+/** `upTo`: of a re-indented text, only the first this many characters come back. */
 export type JsonJob =
   | { id: number; kind: "parse"; piece: string; last: boolean }
   | { id: number; kind: "pretty"; piece: string; last: boolean; upTo: number }
-  | { id: number; kind: "fetch"; address: string }
-  | { kind: "taken" };
+  | { id: number; kind: "fetch"; address: string };
 /**
  * The last piece of a text carries the whole text's `length`. A parsed value's long texts come
- * ahead of it, in pieces of their own, each answered with `taken` (see longTexts).
+ * ahead of it, in pieces of their own (see longTexts).
  */
 export type JsonReply =
   | { id: number; value: unknown }
