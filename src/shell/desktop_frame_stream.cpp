@@ -44,6 +44,27 @@ struct FrameParts {
     for (std::size_t i = part; i < parts.size(); ++i) bytes += parts[i].size();
     return bytes;
   }
+
+  // Asynchronous reads come in bursts with a pause between. The web view asks for the next
+  // buffer as soon as one is read and sends each to the page's process, which takes them in on
+  // its main thread more slowly than they are read: unpaced, a frame of megabytes queues there
+  // and holds the page's drawing for seconds. A pause per burst paces them to what it takes in.
+  static constexpr std::size_t kBurstBytes = 256 * 1024;
+  static constexpr guint kPauseMs = 8;
+  std::size_t burst = 0;    // bytes read since the last pause
+  gint64 paused_until = 0;  // monotonic time, in microseconds
+
+  bool pausing() const { return g_get_monotonic_time() < paused_until; }
+
+  std::size_t read_paced(char* buffer, std::size_t count) {
+    std::size_t copied = read(buffer, std::min(count, kBurstBytes - burst));
+    burst += copied;
+    if (burst >= kBurstBytes) {
+      burst = 0;
+      paused_until = g_get_monotonic_time() + kPauseMs * 1000;
+    }
+    return copied;
+  }
 };
 
 }  // namespace
@@ -97,20 +118,27 @@ static void quorvelin_frame_stream_class_init(QuorvelinFrameStreamClass* klass) 
   klass->parent_class.close_fn = frame_stream_close;
 }
 
-// Pollable, and always readable: the web view's asynchronous reads are then done on its own
-// thread, in place, as for a stream over memory, instead of each going to a worker thread.
+// Pollable: the web view's asynchronous reads are then done on its own thread, in place, as for a
+// stream over memory, instead of each going to a worker thread. Readable but while it pauses.
 static void quorvelin_frame_stream_pollable_init(GPollableInputStreamInterface* iface) {
-  iface->is_readable = [](GPollableInputStream*) -> gboolean { return TRUE; };
+  iface->is_readable = [](GPollableInputStream* stream) -> gboolean {
+    return !as_frame_stream(stream)->frame.pausing();
+  };
   iface->create_source = [](GPollableInputStream* stream, GCancellable* cancellable) {
-    GSource* ready = g_idle_source_new();
+    const quorvelin::FrameParts& frame = as_frame_stream(stream)->frame;
+    GSource* ready = frame.pausing() ? g_timeout_source_new(frame.kPauseMs) : g_idle_source_new();
     GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
     g_source_unref(ready);
     return source;
   };
   iface->read_nonblocking = [](GPollableInputStream* stream, void* buffer, gsize count,
-                               GError**) -> gssize {
-    return static_cast<gssize>(
-        as_frame_stream(stream)->frame.read(static_cast<char*>(buffer), count));
+                               GError** error) -> gssize {
+    quorvelin::FrameParts& frame = as_frame_stream(stream)->frame;
+    if (frame.pausing()) {
+      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "pausing");
+      return -1;
+    }
+    return static_cast<gssize>(frame.read_paced(static_cast<char*>(buffer), count));
   };
 }
 

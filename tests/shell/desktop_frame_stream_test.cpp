@@ -1,7 +1,7 @@
 // The stream a long frame reaches the window's page through: read as the web view reads it
 // (asynchronously, a buffer at a time, on the main loop) or in any other slices, it hands out the
 // frame's text whole and in order, and holds none of it once it has been read or closed, even
-// while a reference to it is still kept.
+// while a reference to it is still kept. Read asynchronously, it lets the window draw meanwhile.
 
 #include "shell/desktop_frame_stream.h"
 
@@ -95,6 +95,30 @@ TEST(DesktopFrameStream, ReadAsTheWebViewReadsItOnTheMainLoop) {
   StreamRef ref{frame_input_stream(std::move(frame))};
   EXPECT_EQ(read_as_the_web_view_does(ref.stream), expected);
   EXPECT_EQ(frame_stream_held_bytes(ref.stream), 0u);
+}
+
+// The window draws at a priority below the web view's reads: it gets its turns while a long
+// frame is read, not only once the whole frame is.
+TEST(DesktopFrameStream, LetsTheWindowDrawWhileReadAsTheWebViewReadsIt) {
+  PageFrame frame = sample_frame(4 * 1024 * 1024);
+  const std::string expected = frame.text();
+  StreamRef ref{frame_input_stream(std::move(frame))};
+  int draws = 0;
+  GSource* drawing = g_idle_source_new();
+  g_source_set_priority(drawing, G_PRIORITY_HIGH_IDLE + 20);
+  g_source_set_callback(
+      drawing,
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        g_usleep(500);
+        return G_SOURCE_CONTINUE;
+      },
+      &draws, nullptr);
+  g_source_attach(drawing, nullptr);
+  EXPECT_EQ(read_as_the_web_view_does(ref.stream), expected);
+  g_source_destroy(drawing);
+  g_source_unref(drawing);
+  EXPECT_GE(draws, 4);
 }
 
 TEST(DesktopFrameStream, LetsEachPartGoOnceReadAndAllOfItWhenClosed) {
