@@ -1,6 +1,7 @@
 #include "http/transfer_engine.h"
 
-#include <cstdio>
+#include "core/report_failure.h"
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -22,15 +23,7 @@ constexpr int kLongestWaitMs = 60'000;
 // Without a wake-up channel (curl could not make one) posted tasks are seen only between waits.
 constexpr int kWaitWithoutWakeUpMs = 10;
 
-void run_reporting_failure(const std::function<void()>& task) {
-  try {
-    task();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "HTTP transfers failed: %s\n", error.what());
-  } catch (...) {
-    std::fprintf(stderr, "HTTP transfers failed\n");
-  }
-}
+constexpr const char* kFailure = "HTTP transfers";
 
 }  // namespace
 
@@ -82,7 +75,7 @@ class TransferEngine::Core {
         if (stopping_) return;
         ready.swap(tasks_);
       }
-      for (auto& task : ready) run_reporting_failure(task);
+      for (auto& task : ready) run_reporting_failure(task, kFailure);
       ready.clear();
       if (!active_.empty()) perform();
       {
@@ -140,7 +133,7 @@ class TransferEngine::Core {
         OnDone on_done = std::move(found->second);
         active_.erase(found);
         curl_multi_remove_handle(multi_, easy);
-        run_reporting_failure([&] { on_done(result); });
+        run_reporting_failure([&] { on_done(result); }, kFailure);
         ended = true;
       }
     }

@@ -1,9 +1,9 @@
 #include "mock/detached_work.h"
 
+#include "core/report_failure.h"
+
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -34,11 +34,7 @@ class DetachedThreads {
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      try {
-        job();
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "detached work failed: %s\n", error.what());
-      }
+      run_reporting_failure(job, "detached work");
       job = nullptr;  // what it owned goes before the lock is taken again
       lock.lock();
     }

@@ -1,7 +1,6 @@
 #include "runtime/blocking_pool.h"
 
-#include <cstdio>
-#include <exception>
+#include "core/report_failure.h"
 
 namespace quorvelin {
 
@@ -34,13 +33,7 @@ void BlockingPool::work() {
       tasks_.pop_front();
       lock.unlock();
       // A job that fails ends alone, reported as the runtime's tasks are.
-      try {
-        task();
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "blocking task failed: %s\n", error.what());
-      } catch (...) {
-        std::fprintf(stderr, "blocking task failed\n");
-      }
+      run_reporting_failure(task, "blocking task");
       lock.lock();
       continue;
     }

@@ -1,8 +1,8 @@
 #include "runtime/runtime.h"
 
+#include "core/report_failure.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 namespace quorvelin {
 
@@ -26,16 +26,13 @@ Runtime::~Runtime() {
 }
 
 void run_reporting_failures(boost::asio::io_context& io, const char* what) {
-  for (;;) {
-    try {
-      io.run();
-      return;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s failed: %s\n", what, error.what());
-    } catch (...) {
-      std::fprintf(stderr, "%s failed\n", what);
-    }
-  }
+  for (bool stopped = false; !stopped;)
+    run_reporting_failure(
+        [&] {
+          io.run();
+          stopped = true;
+        },
+        what);
 }
 
 void Runtime::stop() {
