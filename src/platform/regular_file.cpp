@@ -32,6 +32,14 @@ std::string size_text(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// ::read, tried again when a signal cut it short.
+ssize_t read_retrying(int fd, char* into, std::size_t count) {
+  ssize_t read = 0;
+  do read = ::read(fd, into, count);
+  while (read < 0 && errno == EINTR);
+  return read;
+}
+
 // nullopt: the file does not exist.
 Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& path,
                                                   std::size_t max_bytes, RoomFor spare) {
@@ -57,11 +65,8 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
   while (filled < size) {
     const std::size_t piece = std::min(kReadPiece, size - filled);
     content.resize(filled + piece);
-    const ssize_t read = ::read(file.fd, content.data() + filled, piece);
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
-    }
+    const ssize_t read = read_retrying(file.fd, content.data() + filled, piece);
+    if (read < 0) return fail(std::strerror(errno));
     if (read == 0) break;  // it shrank meanwhile
     filled += static_cast<std::size_t>(read);
   }
@@ -71,11 +76,8 @@ Expected<std::optional<std::string>> read_bounded(const std::filesystem::path& p
   // It may have grown meanwhile, or not tell its size (as files of /proc do).
   char chunk[65536];
   for (;;) {
-    const ssize_t read = ::read(file.fd, chunk, sizeof chunk);
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
-    }
+    const ssize_t read = read_retrying(file.fd, chunk, sizeof chunk);
+    if (read < 0) return fail(std::strerror(errno));
     if (read == 0) break;
     if (content.size() + static_cast<std::size_t>(read) > max_bytes) return too_large();
     content.append(chunk, static_cast<std::size_t>(read));

@@ -1,8 +1,8 @@
 #include "runtime/runtime.h"
 
-#include "core/report_failure.h"
-
 #include <algorithm>
+
+#include "core/report_failure.h"
 
 namespace quorvelin {
 
