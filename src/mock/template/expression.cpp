@@ -175,4 +175,12 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
   return {};
 }
 
+bool token_is_truthy(RenderContext& context, const TemplateToken& token) {
+  if (token.kind == TemplateToken::Kind::Path && !token.path.fake) {
+    const std::optional<PathTarget> target = find_path_quickly(context, token.path);
+    if (target && target->value) return is_truthy(*target->value);
+  }
+  return is_truthy(evaluate_token(context, token).get());
+}
+
 }  // namespace quorvelin::templates
