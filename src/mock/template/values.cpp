@@ -218,6 +218,14 @@ std::optional<double> parse_decimal(std::string_view text, bool allow_plus) {
     negative = body.front() == '-';
     body.remove_prefix(1);
   }
+  // Whole numbers of at most 15 digits, the usual texts (a page number), are exact in a double
+  // and read without strtod.
+  if (!body.empty() && body.size() <= 15 && std::all_of(body.begin(), body.end(), is_digit)) {
+    std::uint64_t whole = 0;
+    for (char c : body) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    const auto magnitude = static_cast<double>(whole);
+    return negative ? -magnitude : magnitude;
+  }
   if (equals_word_ignoring_case(body, "inf") || equals_word_ignoring_case(body, "infinity"))
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
