@@ -21,7 +21,7 @@ bool scope_has(const Scope& scope, ScopeWord word) {
   }
 }
 
-Value value_of(const PathTarget& target) {
+[[gnu::noinline]] Value value_of(const PathTarget& target) {
   if (target.value) return Value::borrow(*target.value);
   switch (target.word) {
     case ScopeWord::Index:
@@ -169,7 +169,9 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
     append_fake(fake, token.path.fake_kind);
     return Value(Json(std::move(fake)));
   }
-  if (std::optional<Value> value = resolve_path(context, token.path)) return std::move(*value);
+  // Helper arguments and block conditions come here: a value in the context is borrowed in line.
+  if (std::optional<PathTarget> target = find_path_quickly(context, token.path))
+    return target->value ? Value::borrow(*target->value) : value_of(*target);
   if (token.path.helper != kNoHelper && runs_as_bare_word(token.path.helper))
     return call_helper(token.path.helper, context, {});
   return {};

@@ -132,6 +132,10 @@ TEST(RenderTemplate, EachAndRepeat) {
            "{{#each request.body.items}}{{@index}}{{@first}}{{@last}} {{/each}}",
            "0truefalse 1falsetrue "},
           {"bare name from item", "{{#each request.body.items}}{{name}}{{id}}{{/each}}", "a1b2"},
+          {"scope words as helper arguments",
+           "{{#each request.body.obj}}{{add @index 10}}{{upper @key}}{{concat @first '/' @last}}"
+           "{{json this}}{{json @nothing}};{{/each}}",
+           "10Atrue/false2null;11Bfalse/true1null;"},
           {"root still reachable", "{{#each request.body.items}}{{request.method}}{{/each}}",
            "POSTPOST"},
           {"nested this", "{{#each request.body.nested}}[{{#each this}}{{this}}{{/each}}]{{/each}}",
