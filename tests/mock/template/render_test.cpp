@@ -142,6 +142,10 @@ TEST(RenderTemplate, EachAndRepeat) {
            "[12][3]"},
           {"outer fallback",
            "{{#each request.body.items}}{{#repeat 1}}{{name}}{{/repeat}}{{/each}}", "ab"},
+          {"scope words from the innermost loop that has them",
+           "{{#each request.body.obj}}{{#repeat 2 sep=''}}{{@key}}{{@index}}{{this}}{{#if @last}}"
+           "{{this.x}}{{@key.x}}|{{/if}}{{/repeat}}{{/each}}",
+           "a00a11|b00b11|"},
           {"this shadows helper", "{{#each request.body.xs}}{{upper 'a'}}{{/each}}", "shadow"},
           {"item object", "{{#each request.body.xs}}{{a}}|{{this}}|{{b}}{{/each}}",
            R"(1|{"a":1,"upper":"shadow"}|)"},
