@@ -2,13 +2,15 @@
 // that do what the mock template's helpers do. Prints "RATE_COMPILED RATE_PARSED BYTES":
 // renders of a template compiled once, and renders that parse the template every time, each
 // after a warm-up of a quarter of the time (the JIT done), as the renderer's own measurement.
-//   node handlebars_bench.js HANDLEBARS_DIR TEMPLATE CONTEXT SECONDS
+// With "compiled-last", the compiled-once renders are measured second, so that they run next to
+// a measurement of the renderer that follows.
+//   node handlebars_bench.js HANDLEBARS_DIR TEMPLATE CONTEXT SECONDS [compiled-last]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 
-const [handlebarsDir, templatePath, contextPath, secondsText] = process.argv.slice(2);
+const [handlebarsDir, templatePath, contextPath, secondsText, order] = process.argv.slice(2);
 const Handlebars = require(path.join(handlebarsDir, 'node_modules', 'handlebars'));
 const source = fs.readFileSync(templatePath, 'utf8');
 const context = JSON.parse(fs.readFileSync(contextPath, 'utf8'));
@@ -56,6 +58,15 @@ function run(render, span) {
 
 const options = { noEscape: true };
 const compiled = hb.compile(source, options);
-const once = measure(() => compiled(context));
-const every = measure(() => hb.compile(source, options)(context));
+const measureOnce = () => measure(() => compiled(context));
+const measureEvery = () => measure(() => hb.compile(source, options)(context));
+let once;
+let every;
+if (order === 'compiled-last') {
+  every = measureEvery();
+  once = measureOnce();
+} else {
+  once = measureOnce();
+  every = measureEvery();
+}
 console.log(`${Math.round(once.rate)} ${Math.round(every.rate)} ${once.bytes}`);

@@ -2,16 +2,18 @@
 # Renders per second of a 2 KB mock response template (paths, an "each" over 50 items, helpers,
 # fake data) by our renderer, beside the same template rendered by the npm handlebars package in
 # Node, installed into a temporary folder. Each round runs the two back to back, each warmed up
-# first; the figure is the median of the rounds' own ratios, so that a round the machine's load
-# slowed weighs on both sides of its ratio alike. Neither is pinned to a core: Node collects
-# garbage and compiles on threads of its own, which one core would take from its renders.
-#   bench/template/run.sh [seconds per measurement] [rounds]   (default 2 and 7)
+# first, the one that goes first taking turns from round to round, so that load that rises or
+# falls through a run weighs on both sides alike; the figure is the median of the rounds' own
+# ratios, so that a round the machine's load slowed weighs on both sides of its ratio alike.
+# Neither is pinned to a core: Node collects garbage and compiles on threads of its own, which
+# one core would take from its renders.
+#   bench/template/run.sh [seconds per measurement] [rounds]   (default 2 and 9)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-2}
-rounds=${2:-7}
+rounds=${2:-9}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,11 +41,23 @@ console.log(JSON.stringify({request: {
 ours=() hb_compiled=() hb_parsed=() ratios=() parsed_ratios=()
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 divide() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-for ((round = 1; round <= rounds; round++)); do
-  read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" \
-    "$work/context.json" "$seconds")
+measure_ours() {
+  read -r rate our_bytes < <("$work/render_bench" "$here/response.tmpl" "$work/context.json" \
+    "$seconds")
+}
+# Handlebars' compiled-once renders, the ratio's other side, run next to ours either way.
+measure_handlebars() {
   read -r compiled parsed hb_bytes < <(node "$here/handlebars_bench.js" "$work" \
-    "$here/response.hbs" "$work/context.json" "$seconds")
+    "$here/response.hbs" "$work/context.json" "$seconds" "$1")
+}
+for ((round = 1; round <= rounds; round++)); do
+  if ((round % 2)); then
+    measure_ours
+    measure_handlebars compiled-first
+  else
+    measure_handlebars compiled-last
+    measure_ours
+  fi
   ours+=("$rate")
   hb_compiled+=("$compiled")
   hb_parsed+=("$parsed")

@@ -21,7 +21,7 @@ bool scope_has(const Scope& scope, ScopeWord word) {
   }
 }
 
-Value value_of(const PathTarget& target) {
+[[gnu::noinline]] Value value_of(const PathTarget& target) {
   if (target.value) return Value::borrow(*target.value);
   switch (target.word) {
     case ScopeWord::Index:
@@ -69,22 +69,28 @@ const Json& Value::null_value() {
 
 namespace {
 
+// Where a path that starts with a scope word leads in `scope`, which has that word.
+[[gnu::always_inline]] inline std::optional<PathTarget> find_in_scope(const Scope& scope,
+                                                                      const PathWords& path,
+                                                                      PathMemo& memo) {
+  if (!path.has_rest) {
+    if (path.scope_word == ScopeWord::This) return PathTarget{&scope.item.value()};
+    return PathTarget{nullptr, &scope, path.scope_word};
+  }
+  // Only "this" can hold anything below it; the other members are scalars.
+  if (path.scope_word != ScopeWord::This) return std::nullopt;
+  const std::span<const std::string_view> segments(path.segments);
+  if (const Json* found = scope.item.lookup(segments.subspan(1), memo.member_position))
+    return PathTarget{found};
+  return std::nullopt;
+}
+
 std::optional<PathTarget> find_path_anywhere(RenderContext& context, const PathWords& path) {
   const std::span<const std::string_view> segments(path.segments);
   PathMemo& memo = context.memos[path.slot];
   for (auto scope = context.scopes.rbegin();
-       path.scope_word != ScopeWord::None && scope != context.scopes.rend(); ++scope) {
-    if (!scope_has(*scope, path.scope_word)) continue;
-    if (!path.has_rest) {
-      if (path.scope_word == ScopeWord::This) return PathTarget{&scope->item.value()};
-      return PathTarget{nullptr, &*scope, path.scope_word};
-    }
-    // Only "this" can hold anything below it; the other members are scalars.
-    if (path.scope_word != ScopeWord::This) return std::nullopt;
-    if (const Json* found = scope->item.lookup(segments.subspan(1), memo.member_position))
-      return PathTarget{found};
-    return std::nullopt;
-  }
+       path.scope_word != ScopeWord::None && scope != context.scopes.rend(); ++scope)
+    if (scope_has(*scope, path.scope_word)) return find_in_scope(*scope, path, memo);
   if (!memo.root_known) {
     std::uint8_t position = 0;
     memo.in_root = context.root.lookup(segments, position);
@@ -97,8 +103,9 @@ std::optional<PathTarget> find_path_anywhere(RenderContext& context, const PathW
   return std::nullopt;
 }
 
-// Most paths in a loop are plain names that the root does not hold, looked up in the one item:
-// that case is taken in line, with the result find_path_anywhere would give.
+// Most paths in a loop are plain names that the root does not hold, or scope words of the
+// innermost loop, looked up in the one item: those cases are taken in line, with the result
+// find_path_anywhere would give.
 [[gnu::always_inline]] inline std::optional<PathTarget> find_path_quickly(RenderContext& context,
                                                                           const PathWords& path) {
   PathMemo& memo = context.memos[path.slot];
@@ -108,6 +115,9 @@ std::optional<PathTarget> find_path_anywhere(RenderContext& context, const PathW
       return PathTarget{found};
     return std::nullopt;
   }
+  if (path.scope_word != ScopeWord::None && !context.scopes.empty() &&
+      scope_has(context.scopes.back(), path.scope_word))
+    return find_in_scope(context.scopes.back(), path, memo);
   return find_path_anywhere(context, path);
 }
 
@@ -169,10 +179,20 @@ Value evaluate_token(RenderContext& context, const TemplateToken& token) {
     append_fake(fake, token.path.fake_kind);
     return Value(Json(std::move(fake)));
   }
-  if (std::optional<Value> value = resolve_path(context, token.path)) return std::move(*value);
+  // Helper arguments and block conditions come here: a value in the context is borrowed in line.
+  if (std::optional<PathTarget> target = find_path_quickly(context, token.path))
+    return target->value ? Value::borrow(*target->value) : value_of(*target);
   if (token.path.helper != kNoHelper && runs_as_bare_word(token.path.helper))
     return call_helper(token.path.helper, context, {});
   return {};
+}
+
+bool token_is_truthy(RenderContext& context, const TemplateToken& token) {
+  if (token.kind == TemplateToken::Kind::Path && !token.path.fake) {
+    const std::optional<PathTarget> target = find_path_quickly(context, token.path);
+    if (target && target->value) return is_truthy(*target->value);
+  }
+  return is_truthy(evaluate_token(context, token).get());
 }
 
 }  // namespace quorvelin::templates

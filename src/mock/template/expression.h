@@ -139,6 +139,8 @@ struct PathTarget {
 
 Value evaluate_expression(RenderContext& context, std::span<const TemplateToken> tokens);
 Value evaluate_token(RenderContext& context, const TemplateToken& token);
+// is_truthy of evaluate_token, without building a value for a path into the context.
+bool token_is_truthy(RenderContext& context, const TemplateToken& token);
 std::optional<PathTarget> find_path(RenderContext& context, const PathWords& path);
 std::optional<Value> resolve_path(RenderContext& context, const PathWords& path);
 

@@ -18,6 +18,21 @@ const Json* object_member(const Json::object_t& members, std::string_view name) 
   return folded;
 }
 
+const Json* MemberTable::scan(std::string_view name, std::uint8_t& position) const {
+  const Json* folded = nullptr;
+  for (std::size_t i = 0; i < size_; ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.key_size != name.size()) continue;
+    const KeyMatch match = match_key(entry.name(), name);
+    if (match == KeyMatch::Exact) {
+      position = static_cast<std::uint8_t>(i);
+      return entry.value;
+    }
+    if (match == KeyMatch::Folded && !folded) folded = entry.value;
+  }
+  return folded;
+}
+
 bool MemberTable::fill(const Json& value) {
   size_ = 0;
   const auto* members = value.get_ptr<const Json::object_t*>();

@@ -60,27 +60,18 @@ class MemberTable {
   // As object_member, over the members laid out. `position` is where an exact match is tried
   // first, and where one is found: objects alike, such as the items of an array, keep a name in
   // the same place.
-  const Json* find(std::string_view name, std::uint8_t& position) const {
+  [[gnu::always_inline]] const Json* find(std::string_view name, std::uint8_t& position) const {
     if (position < size_) {
       const Entry& guess = entries_[position];
       if (guess.key_size == name.size() && same_bytes(guess.key, name.data(), name.size()))
         return guess.value;
     }
-    const Json* folded = nullptr;
-    for (std::size_t i = 0; i < size_; ++i) {
-      const Entry& entry = entries_[i];
-      if (entry.key_size != name.size()) continue;
-      const KeyMatch match = match_key(entry.name(), name);
-      if (match == KeyMatch::Exact) {
-        position = static_cast<std::uint8_t>(i);
-        return entry.value;
-      }
-      if (match == KeyMatch::Folded && !folded) folded = entry.value;
-    }
-    return folded;
+    return scan(name, position);
   }
 
  private:
+  const Json* scan(std::string_view name, std::uint8_t& position) const;
+
   struct Entry {
     const char* key;
     std::size_t key_size;

@@ -122,30 +122,48 @@ void render_repeat(RenderContext& context, const TemplateNode& block, const Valu
       out);
 }
 
+// Whether the first positional argument holds. The others are evaluated all the same, in order,
+// for what their helpers do (random draws, the render's limits).
+bool first_argument_holds(RenderContext& context, const TokenList& arguments) {
+  bool holds = false;
+  bool first = true;
+  for (const TemplateToken& token : arguments) {
+    if (token.kind == TemplateToken::Kind::Named) continue;
+    if (first)
+      holds = token_is_truthy(context, token);
+    else
+      evaluate_token(context, token);
+    first = false;
+  }
+  return holds;
+}
+
 void render_block(RenderContext& context, const TemplateNode& block, std::string& out) {
+  switch (block.block) {
+    case BlockKind::If:
+      render_nodes(context,
+                   first_argument_holds(context, block.tokens) ? block.body : block.otherwise, out);
+      return;
+    case BlockKind::Unless:
+      render_nodes(context,
+                   first_argument_holds(context, block.tokens) ? block.otherwise : block.body, out);
+      return;
+    default:
+      break;
+  }
   ValueList positional;
   for (const TemplateToken& token : block.tokens)
     if (token.kind != TemplateToken::Kind::Named)
       positional.push_back(evaluate_token(context, token));
 
   switch (block.block) {
-    case BlockKind::If: {
-      const bool chosen = !positional.empty() && is_truthy(positional[0].get());
-      render_nodes(context, chosen ? block.body : block.otherwise, out);
-      return;
-    }
-    case BlockKind::Unless: {
-      const bool skip = !positional.empty() && is_truthy(positional[0].get());
-      render_nodes(context, skip ? block.otherwise : block.body, out);
-      return;
-    }
     case BlockKind::Each:
       render_each(context, block, positional, out);
       return;
     case BlockKind::Repeat:
       render_repeat(context, block, positional, out);
       return;
-    case BlockKind::Other:
+    default:
       render_nodes(context, block.body, out);
       return;
   }

@@ -10,12 +10,6 @@
 namespace quorvelin::templates {
 namespace {
 
-bool is_ascii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
@@ -54,16 +48,21 @@ std::string icu_case_mapped(std::string_view text, CaseFunction function) {
 }
 
 // The ASCII mapping is a template argument so that it is made in line, a letter at a time.
+// ASCII text, the usual case, is mapped as it is copied; the first other byte hands the whole
+// text to ICU instead.
 template <char (*ascii)(char)>
 void append_case_mapped(std::string& out, std::string_view text, CaseFunction function) {
-  if (!is_ascii(text)) {
-    out += icu_case_mapped(text, function);
-    return;
-  }
   const std::size_t start = out.size();
   out += text;
   char* const mapped = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) mapped[i] = ascii(mapped[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(mapped[i]) >= 0x80) {
+      out.resize(start);
+      out += icu_case_mapped(text, function);
+      return;
+    }
+    mapped[i] = ascii(mapped[i]);
+  }
 }
 
 }  // namespace

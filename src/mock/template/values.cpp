@@ -95,9 +95,10 @@ bool append_short_decimal(std::string& out, double value) {
     const auto scale = static_cast<double>(kPowersOfTen[decimals]);  // exact
     const double scaled = magnitude * scale;
     if (scaled >= kLimit) return false;
-    // Exact integer over an exact power of ten: the division rounds the decimal itself.
-    if (scaled != std::trunc(scaled) || scaled / scale != magnitude) continue;
+    // Exact integer over an exact power of ten: the division rounds the decimal itself. Below
+    // 1e15 the conversion to an integer is exact, and cheaper than a call to trunc.
     auto digits = static_cast<std::uint64_t>(scaled);
+    if (static_cast<double>(digits) != scaled || scaled / scale != magnitude) continue;
     while (decimals > 0 && digits % 10 == 0) digits /= 10, --decimals;
     // Written on the stack and appended once: this runs for every float in a response.
     char buffer[40];
@@ -135,7 +136,7 @@ std::string value_to_string(const Json& value) {
   return out;
 }
 
-void append_value_text(std::string& out, const Json& value) {
+void append_other_value_text(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
@@ -216,6 +217,14 @@ std::optional<double> parse_decimal(std::string_view text, bool allow_plus) {
   if (!body.empty() && (body.front() == '-' || (allow_plus && body.front() == '+'))) {
     negative = body.front() == '-';
     body.remove_prefix(1);
+  }
+  // Whole numbers of at most 15 digits, the usual texts (a page number), are exact in a double
+  // and read without strtod.
+  if (!body.empty() && body.size() <= 15 && std::all_of(body.begin(), body.end(), is_digit)) {
+    std::uint64_t whole = 0;
+    for (char c : body) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    const auto magnitude = static_cast<double>(whole);
+    return negative ? -magnitude : magnitude;
   }
   if (equals_word_ignoring_case(body, "inf") || equals_word_ignoring_case(body, "infinity"))
     return negative ? -std::numeric_limits<double>::infinity()

@@ -12,8 +12,15 @@
 
 namespace quorvelin::templates {
 
-// Appends the text form of `value` (see value_to_string in template.h).
-void append_value_text(std::string& out, const Json& value);
+// Appends the text form of `value` (see value_to_string in template.h); texts, the usual values,
+// in line.
+void append_other_value_text(std::string& out, const Json& value);
+inline void append_value_text(std::string& out, const Json& value) {
+  if (const auto* text = value.get_ptr<const std::string*>())
+    out += *text;
+  else
+    append_other_value_text(out, value);
+}
 
 // The value reached from `value` through `segments` (see lookup_path in template.h), or nothing.
 const Json* lookup_segments(const Json& value, std::span<const std::string_view> segments);

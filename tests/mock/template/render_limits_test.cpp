@@ -43,6 +43,10 @@ TEST(RenderLimits, WorkAndOutputBeyondTheLimitsStopTheRender) {
       {"concat of large values", "{{#repeat 1000}}{{concat request.body request.body}}{{/repeat}}",
        RenderStop::TooLarge},
       {"separators alone", "{{#repeat 10000 sep=request.body}}{{/repeat}}", RenderStop::TooLarge},
+      {"a condition's later argument",
+       "{{#if 1 (replace (replace (replace request.body '' 'xxxxxxxx') '' 'xx') '' 'xxx')}}"
+       "{{/if}}",
+       RenderStop::TooLarge},
   };
   const RenderLimits limits{1'000'000, std::size_t{8} << 20, nullptr};
   for (const Case& c : cases) {

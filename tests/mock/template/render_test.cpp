@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "mock/template/random.h"
 #include "mock/template/template.h"
 
 namespace quorvelin::templates {
@@ -85,10 +86,36 @@ TEST(RenderTemplate, IfUnlessAndTruthiness) {
           {"second else ignored", "{{#if x}}A{{else}}B{{else}}C{{/if}}", "BC"},
           {"path named eq", "{{#if eq request.method 'POST'}}A{{else}}B{{/if}}", "B"},
           {"helper in parentheses", "{{#if (eq request.method 'POST')}}A{{else}}B{{/if}}", "A"},
+          {"literal conditions", "{{#if 0}}A{{else}}B{{/if}}{{#if 'x'}}C{{/if}}", "BC"},
+          {"named argument before the condition", "{{#if x=1 request.method}}A{{else}}B{{/if}}",
+           "A"},
+          {"bare helper word", "{{#if uuid}}A{{/if}}{{#unless now}}B{{/unless}}", "A"},
+          {"fake data", "{{#if faker.city}}A{{/if}}{{#if faker.nothing}}B{{/if}}", "A"},
+          {"scope words",
+           "{{#each request.body.items}}{{#if @index}}i{{/if}}{{#if @first}}f{{/if}}"
+           "{{#unless @last}}u{{/unless}}{{#if this}}t{{/if}}{{#if this.none}}n{{/if}}{{/each}}",
+           "futit"},
+          {"key", "{{#each request.body.obj}}{{#if @key}}{{@key}}{{/if}}{{/each}}", "ab"},
           {"unknown block renders body", "{{#with x}}A{{else}}B{{/with}}", "A"},
           {"empty block name", "{{#'x'}}A{{/}}", "A"},
           {"any close closes", "{{#each request.body.items}}{{/unless}}after", "after"},
       });
+}
+
+// A block's condition is its first argument, yet the others are still evaluated, in order: what
+// they draw at random is drawn all the same.
+TEST(RenderTemplate, BlockArgumentsAfterTheConditionStillRun) {
+  const Json context = request_context();
+  for (const char* block : {"{{#if request (randomInt 1 1000000)}}{{/if}}",
+                            "{{#unless x (randomInt 1 1000000)}}{{/unless}}"}) {
+    seed_thread_random(5);
+    const std::string after =
+        render_template(&context, block + std::string("{{randomInt 1 1000000}}"));
+    seed_thread_random(5);
+    const std::string both =
+        render_template(&context, "{{randomInt 1 1000000}}-{{randomInt 1 1000000}}");
+    EXPECT_EQ(after, both.substr(both.find('-') + 1)) << block;
+  }
 }
 
 TEST(RenderTemplate, EachAndRepeat) {
@@ -105,12 +132,20 @@ TEST(RenderTemplate, EachAndRepeat) {
            "{{#each request.body.items}}{{@index}}{{@first}}{{@last}} {{/each}}",
            "0truefalse 1falsetrue "},
           {"bare name from item", "{{#each request.body.items}}{{name}}{{id}}{{/each}}", "a1b2"},
+          {"scope words as helper arguments",
+           "{{#each request.body.obj}}{{add @index 10}}{{upper @key}}{{concat @first '/' @last}}"
+           "{{json this}}{{json @nothing}};{{/each}}",
+           "10Atrue/false2null;11Bfalse/true1null;"},
           {"root still reachable", "{{#each request.body.items}}{{request.method}}{{/each}}",
            "POSTPOST"},
           {"nested this", "{{#each request.body.nested}}[{{#each this}}{{this}}{{/each}}]{{/each}}",
            "[12][3]"},
           {"outer fallback",
            "{{#each request.body.items}}{{#repeat 1}}{{name}}{{/repeat}}{{/each}}", "ab"},
+          {"scope words from the innermost loop that has them",
+           "{{#each request.body.obj}}{{#repeat 2 sep=''}}{{@key}}{{@index}}{{this}}{{#if @last}}"
+           "{{this.x}}{{@key.x}}|{{/if}}{{/repeat}}{{/each}}",
+           "a00a11|b00b11|"},
           {"this shadows helper", "{{#each request.body.xs}}{{upper 'a'}}{{/each}}", "shadow"},
           {"item object", "{{#each request.body.xs}}{{a}}|{{this}}|{{b}}{{/each}}",
            R"(1|{"a":1,"upper":"shadow"}|)"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -150,6 +151,14 @@ TEST(ParseDecimal, Grammar) {
   EXPECT_TRUE(std::isnan(*parse_decimal("NaN", false)));
   for (const char* bad : {"", "-", ".", "1e", "1e+", "0x10", "1 ", "1,5", "nan(1)", "infin"})
     EXPECT_EQ(parse_decimal(bad, true), std::nullopt) << bad;
+  // Whole numbers read as strtod reads them, on both sides of the length read without it.
+  for (const char* whole : {"0", "-0", "007", "-42", "999999999999999", "9999999999999999",
+                            "-123456789012345678", "18446744073709551617"}) {
+    const std::optional<double> read = parse_decimal(whole, false);
+    ASSERT_TRUE(read) << whole;
+    EXPECT_EQ(*read, std::strtod(whole, nullptr)) << whole;
+    EXPECT_EQ(std::signbit(*read), whole[0] == '-') << whole;
+  }
 }
 
 TEST(NumericValue, Coercions) {
