@@ -455,6 +455,13 @@ TEST(PageAnswers, RequestsHoldUpNoOtherCall) {
   const int wrong = page.call("execute_http_request", {{"request", "not a record"}});
   const int other = page.call("updates_enabled");
   ASSERT_TRUE(page.answer(other, 10s)) << "a call waited behind a request";
+  testing::TestServer quick(testing::answer_with("quick"));
+  for (int n = 0; n < 3; ++n) {
+    auto answered = page.answer(
+        page.call("execute_http_request", execute_args(quick.url(), "q" + std::to_string(n))), 10s);
+    ASSERT_TRUE(answered) << "a request waited behind another";
+    EXPECT_EQ((*answered)["ok"]["body"], "quick");
+  }
 
   auto read_failed = page.answer(certificate, 10s);
   ASSERT_TRUE(read_failed);
