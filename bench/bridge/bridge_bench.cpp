@@ -3,7 +3,8 @@
 //   calls    a bare call (plugin:app|version) and a command that does no work
 //            (cancel_http_request of an unknown id, the call the HTTP benchmark's "bridge" times
 //            in-process) beside a loopback WebSocket round trip; 2,000 sequential
-//            execute_http_request calls beside bare libcurl reusing one handle, and beside bare
+//            execute_http_request calls beside bare libcurl reusing one handle and sending the
+//            User-Agent header every user request carries, and beside bare
 //            libcurl with a fresh handle and connection per request as the HTTP benchmark's peer
 //            does, all against a server that answers as the HTTP benchmark's does
 //   answers  load_mock_store answers of 1, 10 and 100 MB read by a page that reads as fast as
@@ -277,7 +278,7 @@ int calls(const std::string& program) {
       R"(","method":"GET","headers":[],"params":[],"bodyType":"raw",)"
       R"("bodyContent":null,"bodyParams":[],"auth":{"type":"none"},)"
       R"("followRedirects":true,"certificate":null}},"id":)";
-  bench::ReusedCurl reused;
+  bench::ReusedCurl reused(bench::kClientUserAgent);
 
   int id = 0;
   auto call = [&](const std::string& frame_before_id, const char* rest) {
@@ -317,7 +318,7 @@ int calls(const std::string& program) {
       command_us, command_us - echo_us);
   std::printf(
       "%d sequential execute_http_request from the page: %.0f ms, bare libcurl reusing one "
-      "handle %.0f ms, %s\n",
+      "handle and sending the same User-Agent header %.0f ms, %s\n",
       kRequests, page_ms, reused_ms, ratio_line(page_ms, reused_ms, 2.0).c_str());
   std::printf(
       "  beside the HTTP benchmark's peer (a fresh handle and connection per request) %.0f ms: "

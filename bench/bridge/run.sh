@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the bridge benchmark against the release build's program (built first when missing): a
 # bare call and a command that does no work beside a loopback WebSocket round trip, 2,000
-# execute_http_request calls beside bare libcurl (one handle reused, and the HTTP benchmark's
+# execute_http_request calls beside bare libcurl (one handle reused and sending the User-Agent
+# header every user request carries, and the HTTP benchmark's
 # fresh handle per request, against a server that answers as that benchmark's does), answers of
 # 1, 10 and 100 MB through the browser carrier's socket beside a bare
 # loopback WebSocket carrying the same bytes, the back end's peak memory against the largest

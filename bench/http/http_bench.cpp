@@ -1,7 +1,9 @@
 // Time, processor time and peak memory of HTTP requests to a local server, through
 // execute_http_request (the whole back end), bare libcurl keeping one easy handle, or one curl
 // process, one way per process so that peaks stay apart.
-//   http_bench many|large backend|curl|cli|bridge [requests]
+//   http_bench many|large backend|curl|curl-without-agent|cli|bridge [requests]
+// "curl" sends the User-Agent header every request of the back end carries, so both format the
+// same header lines; "curl-without-agent" sends none, as curl does by default.
 // "cli" runs the curl program once for all the requests; the server closes each connection, so
 // it opens one per request, as the back end does. "bridge" times a call that does no network
 // work (cancel_http_request of an unknown id): what the command bridge alone costs per call.
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "../support/fresh_curl.h"
+#include "http/request_parts.h"
 #include "platform/memory.h"
 #include "support/client_calls.h"
 #include "support/loopback_server.h"
@@ -31,6 +34,8 @@ namespace {
 
 using quorvelin::Json;
 using Clock = std::chrono::steady_clock;
+
+static_assert(bench::kClientUserAgent == quorvelin::http::kDefaultUserAgent);
 
 constexpr std::size_t kLargeBody = 100u << 20;
 constexpr std::size_t kPiece = 1u << 20;
@@ -131,7 +136,9 @@ double peak_mb() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: http_bench many|large backend|curl|cli|bridge [requests]\n");
+    std::fprintf(stderr,
+                 "usage: http_bench many|large backend|curl|curl-without-agent|cli|bridge "
+                 "[requests]\n");
     return 2;
   }
   std::string work = argv[1], client = argv[2];
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
   BenchServer server;
   std::optional<quorvelin::testing::HeadlessBackend> backend;
   if (client == "backend" || client == "bridge") backend.emplace();
-  bench::ReusedCurl bare;
+  bench::ReusedCurl bare(client == "curl" ? bench::kClientUserAgent : std::string_view());
   // The call's arguments are made once per URL, as a page composes its request once: building
   // the JSON value is the harness's work, not the client's; each call still gets its own copy.
   std::string arguments_url;

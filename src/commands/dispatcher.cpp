@@ -224,38 +224,40 @@ void decode_save_mock_store(AppHandle& app, CommandCall call) {
       text_arg(call, "data"));
 }
 
-enum class Answered { AtOnce, Task };
+// In place: the command returns at once, answered or with its work handed to a thread of its
+// own, so it runs on the caller's thread. A task may block or wait: it runs on the runtime.
+enum class Runs { InPlace, Task };
 
 struct Command {
   std::string_view name;
-  Answered answered;
+  Runs runs;
   void (*run)(AppHandle& app, CommandCall call);
 };
 
 constexpr std::array<Command, 23> kCommands{{
-    {"execute_http_request", Answered::Task, decode_execute_http_request},
-    {"cancel_http_request", Answered::Task, decode_cancel_http_request},
-    {"ws_connect", Answered::Task, decode_ws_connect},
-    {"ws_send", Answered::AtOnce, decode_ws_send},
-    {"ws_disconnect", Answered::AtOnce, decode_ws_disconnect},
-    {"start_proxy_server", Answered::Task, decode_start_proxy_server},
-    {"stop_proxy_server", Answered::Task, decode_stop_proxy_server},
-    {"get_proxy_state", Answered::Task, decode_get_proxy_state},
-    {"get_session_detail", Answered::Task, decode_get_session_detail},
-    {"clear_proxy_sessions", Answered::Task, decode_clear_proxy_sessions},
-    {"get_ca_cert_path", Answered::Task, decode_get_ca_cert_path},
-    {"install_ca_certificate", Answered::Task, decode_install_ca_certificate},
-    {"uninstall_ca_certificate", Answered::Task, decode_uninstall_ca_certificate},
-    {"set_system_proxy", Answered::Task, decode_set_system_proxy},
-    {"get_system_proxy_state", Answered::Task, decode_get_system_proxy_state},
-    {"start_mock_server", Answered::Task, decode_start_mock_server},
-    {"stop_mock_server", Answered::Task, decode_stop_mock_server},
-    {"update_mock_server", Answered::Task, decode_update_mock_server},
-    {"reset_mock_server_state", Answered::Task, decode_reset_mock_server_state},
-    {"get_mock_servers_status", Answered::Task, decode_get_mock_servers_status},
-    {"load_mock_store", Answered::Task, decode_load_mock_store},
-    {"save_mock_store", Answered::Task, decode_save_mock_store},
-    {"updates_enabled", Answered::AtOnce, decode_updates_enabled},
+    {"execute_http_request", Runs::InPlace, decode_execute_http_request},
+    {"cancel_http_request", Runs::InPlace, decode_cancel_http_request},
+    {"ws_connect", Runs::Task, decode_ws_connect},
+    {"ws_send", Runs::InPlace, decode_ws_send},
+    {"ws_disconnect", Runs::InPlace, decode_ws_disconnect},
+    {"start_proxy_server", Runs::Task, decode_start_proxy_server},
+    {"stop_proxy_server", Runs::Task, decode_stop_proxy_server},
+    {"get_proxy_state", Runs::Task, decode_get_proxy_state},
+    {"get_session_detail", Runs::Task, decode_get_session_detail},
+    {"clear_proxy_sessions", Runs::Task, decode_clear_proxy_sessions},
+    {"get_ca_cert_path", Runs::Task, decode_get_ca_cert_path},
+    {"install_ca_certificate", Runs::Task, decode_install_ca_certificate},
+    {"uninstall_ca_certificate", Runs::Task, decode_uninstall_ca_certificate},
+    {"set_system_proxy", Runs::Task, decode_set_system_proxy},
+    {"get_system_proxy_state", Runs::Task, decode_get_system_proxy_state},
+    {"start_mock_server", Runs::Task, decode_start_mock_server},
+    {"stop_mock_server", Runs::Task, decode_stop_mock_server},
+    {"update_mock_server", Runs::Task, decode_update_mock_server},
+    {"reset_mock_server_state", Runs::Task, decode_reset_mock_server_state},
+    {"get_mock_servers_status", Runs::Task, decode_get_mock_servers_status},
+    {"load_mock_store", Runs::Task, decode_load_mock_store},
+    {"save_mock_store", Runs::Task, decode_save_mock_store},
+    {"updates_enabled", Runs::InPlace, decode_updates_enabled},
 }};
 
 constexpr std::size_t kShortestName = 7;
@@ -274,7 +276,7 @@ const Command* find_command(std::string_view name) {
 bool dispatch(AppHandle& app, CommandCall& call) {
   const Command* command = find_command(call.name);
   if (!command) return false;
-  if (command->answered == Answered::AtOnce) {
+  if (command->runs == Runs::InPlace) {
     // A failed allocation ends this call, whose reply rejects as it goes, and not the carrier
     // that called it; a task's failure ends only that task.
     try {

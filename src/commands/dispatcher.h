@@ -1,7 +1,8 @@
 #pragma once
-// The handler of the interface's 23 commands: matches the name, answers ws_send, ws_disconnect
-// and updates_enabled at once, and starts every other command as a task on the runtime, where it
-// first decodes its arguments.
+// The handler of the interface's 23 commands: matches the name, runs on the caller's thread the
+// commands that return at once (ws_send, ws_disconnect, updates_enabled, and the HTTP client's,
+// which hand their work to the HTTP engine's thread), and starts every other command as a task
+// on the runtime, where it first decodes its arguments.
 
 #include "shell/app_handle.h"
 #include "shell/command_call.h"

@@ -11,7 +11,9 @@
 
 namespace quorvelin::commands {
 
-// Always resolves with an HttpResponse, also for failed and cancelled requests.
+// Always resolves with an HttpResponse, also for failed and cancelled requests. Returns at once:
+// the request runs on the HTTP engine's thread (set up first on the runtime when that reads
+// files).
 void execute_http_request(AppHandle& app, HttpRequest request,
                           std::shared_ptr<http::HttpCancelMap> state, Reply reply);
 void cancel_http_request(std::string request_id, std::shared_ptr<http::HttpCancelMap> state,

@@ -184,6 +184,14 @@ Expected<std::optional<RequestBody>> request_body(const HttpRequest& request) {
   return std::optional(RequestBody{*request.bodyContent, std::nullopt});
 }
 
+bool reads_files(const HttpRequest& request) {
+  if (request.certificate && !request.certificate->path.empty()) return true;
+  if (request.bodyType != "form-data") return false;
+  return std::ranges::any_of(request.bodyParams, [](const KeyValuePair& row) {
+    return row.enabled && !row.key.empty() && row.type == "file" && !row.fileContent;
+  });
+}
+
 void CookieJar::collect(const std::string& host, std::string_view set_cookie) {
   std::string_view pair = set_cookie.substr(0, set_cookie.find(';'));
   auto equals = pair.find('=');

@@ -63,6 +63,10 @@ struct RequestBody {
 // Fails with "File Error: {}" when a file row cannot be read.
 Expected<std::optional<RequestBody>> request_body(const HttpRequest& request);
 
+// Whether setting the request up reads files: a client certificate, or a form row's file named
+// by its path.
+bool reads_files(const HttpRequest& request);
+
 // Cookies set along the way, each kept for the host that set it.
 class CookieJar {
  public:

@@ -430,6 +430,16 @@ TEST_F(PageAnswerBytes, APageThatGoesMidAnswerLeavesTheNextPageWhole) {
 // Requests hold up no other call: one that waits for its server, one whose certificate file must
 // be read first and one whose arguments fail are each answered in their own time, the page's
 // other calls meanwhile.
+// Call `held` ends as cancelled, and call `cancel` that cancelled it is answered null.
+void expect_cancelled(ReadingPage& page, int held, int cancel) {
+  auto cancelled = page.answer(held, 10s);
+  ASSERT_TRUE(cancelled) << "request " << held << " was not cancelled";
+  EXPECT_EQ((*cancelled)["ok"]["statusText"], "Cancelled");
+  auto cancel_answer = page.answer(cancel, 10s);
+  ASSERT_TRUE(cancel_answer);
+  EXPECT_TRUE((*cancel_answer)["ok"].is_null());
+}
+
 TEST(PageAnswers, RequestsHoldUpNoOtherCall) {
   HeadlessBackend backend;
   PageSocketServer server(backend.shell(), test_limits());
@@ -445,6 +455,13 @@ TEST(PageAnswers, RequestsHoldUpNoOtherCall) {
   const int wrong = page.call("execute_http_request", {{"request", "not a record"}});
   const int other = page.call("updates_enabled");
   ASSERT_TRUE(page.answer(other, 10s)) << "a call waited behind a request";
+  testing::TestServer quick(testing::answer_with("quick"));
+  for (int n = 0; n < 3; ++n) {
+    auto answered = page.answer(
+        page.call("execute_http_request", execute_args(quick.url(), "q" + std::to_string(n))), 10s);
+    ASSERT_TRUE(answered) << "a request waited behind another";
+    EXPECT_EQ((*answered)["ok"]["body"], "quick");
+  }
 
   auto read_failed = page.answer(certificate, 10s);
   ASSERT_TRUE(read_failed);
@@ -456,13 +473,18 @@ TEST(PageAnswers, RequestsHoldUpNoOtherCall) {
       "invalid args `request` for command `execute_http_request`: invalid type: "));
 
   EXPECT_FALSE(page.answer(held, 200ms)) << "the silent server answered";
-  const int cancel = page.call("cancel_http_request", {{"requestId", "held"}});
-  auto cancelled = page.answer(held, 10s);
-  ASSERT_TRUE(cancelled);
-  EXPECT_EQ((*cancelled)["ok"]["statusText"], "Cancelled");
-  auto cancel_answer = page.answer(cancel, 10s);
-  ASSERT_TRUE(cancel_answer);
-  EXPECT_TRUE((*cancel_answer)["ok"].is_null());
+  expect_cancelled(page, held, page.call("cancel_http_request", {{"requestId", "held"}}));
+
+  // A page that does not wait for its request before cancelling it: the cancel, read after the
+  // request, always finds it.
+  std::vector<std::pair<int, int>> calls;
+  for (int n = 0; n < 20; ++n) {
+    const std::string request_id = "held-" + std::to_string(n);
+    const int request = page.call("execute_http_request",
+                                  execute_args("http://" + silent->authority() + "/", request_id));
+    calls.emplace_back(request, page.call("cancel_http_request", {{"requestId", request_id}}));
+  }
+  for (const auto& [request, cancel] : calls) expect_cancelled(page, request, cancel);
   silent->stop();
 }
 
