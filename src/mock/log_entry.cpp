@@ -11,6 +11,9 @@
 namespace quorvelin::mock {
 namespace {
 
+// The keys are appended by their known length: an entry is written for every request served.
+using namespace std::string_view_literals;
+
 // What an entry shows of a body: a view of its text, then a note.
 struct PreviewParts {
   std::string_view text;
@@ -45,7 +48,7 @@ void append_optional(std::string& out, const std::optional<std::string>& text) {
   if (text)
     json::append_string(out, *text);
   else
-    out += "null";
+    out += "null"sv;
 }
 
 using NamedText = std::pair<std::string_view, std::string_view>;
@@ -53,7 +56,16 @@ using NamedText = std::pair<std::string_view, std::string_view>;
 // Name-value pairs as a JSON object in ascending byte order of their names; of pairs with the
 // same name, the last one given.
 void append_header_object(std::string& out, std::vector<NamedText> pairs) {
-  std::ranges::stable_sort(pairs, {}, &NamedText::first);
+  // The few headers of a usual request are put in order in place; a stable sort of the library
+  // would first take a buffer for them.
+  constexpr std::size_t kFewHeaders = 16;
+  if (pairs.size() <= kFewHeaders) {
+    for (std::size_t i = 1; i < pairs.size(); ++i)
+      for (std::size_t j = i; j > 0 && pairs[j].first < pairs[j - 1].first; --j)
+        std::swap(pairs[j], pairs[j - 1]);
+  } else {
+    std::ranges::stable_sort(pairs, {}, &NamedText::first);
+  }
   out.push_back('{');
   bool first = true;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -132,42 +144,42 @@ std::string log_entry_json(std::string_view server_id, const MockRequestContext&
       std::chrono::steady_clock::now() - start);
   std::string out;
   out.reserve(expected_size(context, reply));
-  out += "{\"id\":";
+  out += "{\"id\":"sv;
   json::append_string(out, templates::random_uuid());
-  out += ",\"serverId\":";
+  out += ",\"serverId\":"sv;
   json::append_string(out, server_id);
-  out += ",\"timestamp\":";
+  out += ",\"timestamp\":"sv;
   json::append_string(out, utc_timestamp_now());
-  out += ",\"method\":";
+  out += ",\"method\":"sv;
   json::append_string(out, context.method);
-  out += ",\"path\":";
+  out += ",\"path\":"sv;
   json::append_string(out, context.path);
-  out += ",\"query\":";
+  out += ",\"query\":"sv;
   json::append_string(out, context.rawQuery);
-  out += ",\"requestHeaders\":";
+  out += ",\"requestHeaders\":"sv;
   append_header_object(out, header_views(context.headers));
-  out += ",\"requestBody\":";
+  out += ",\"requestBody\":"sv;
   append_preview(out, context.rawBody());
-  out += ",\"status\":";
+  out += ",\"status\":"sv;
   json::append_unsigned(out, reply.fault ? 0 : reply.status);
-  out += ",\"responseHeaders\":";
+  out += ",\"responseHeaders\":"sv;
   append_header_object(out, header_views(reply.headers));
-  out += ",\"responseBody\":";
+  out += ",\"responseBody\":"sv;
   if (reply.fault)
-    out += "null";
+    out += "null"sv;
   else if (reply.fixedBodyPreview)
     out += reply.fixedBodyPreview->json();
   else
     append_preview(out, reply.body);
-  out += ",\"durationMs\":";
+  out += ",\"durationMs\":"sv;
   json::append_unsigned(out, static_cast<std::uint64_t>(duration.count()));
-  out += ",\"routeId\":";
+  out += ",\"routeId\":"sv;
   append_optional(out, reply.routeId);
-  out += ",\"responseId\":";
+  out += ",\"responseId\":"sv;
   append_optional(out, reply.responseId);
-  out += ",\"outcome\":";
+  out += ",\"outcome\":"sv;
   json::append_string(out, reply.fault ? std::string_view("fault") : reply.outcome);
-  out += ",\"remoteAddr\":";
+  out += ",\"remoteAddr\":"sv;
   json::append_string(out, remote_addr);
   out.push_back('}');
   return out;

@@ -15,6 +15,7 @@
 #include "core/emit_event.h"
 #include "core/expected.h"
 #include "runtime/runtime.h"
+#include "shell/read_mostly.h"
 #include "shell/state_store.h"
 
 namespace quorvelin {
@@ -40,6 +41,9 @@ class EventSink {
   virtual void deliver_frame(std::string /*frame*/) {}
   // Whether an event named `event` would reach anyone now: when not, it need not be built.
   virtual bool listens(std::string_view /*event*/) const { return true; }
+  // No longer the handle's sink. A thread may still hold it for a while (read_mostly.h), so it
+  // lets go now of what must not outlive its carrier.
+  virtual void replaced() {}
 };
 
 class AppHandle {
@@ -72,7 +76,7 @@ class AppHandle {
                   const ResumeProducer& resume) { return emit_paced(event, payload, resume); };
   }
   // Whether an event named `event` would reach a listener now, so that one nobody hears need
-  // not be built. Safe from any thread; takes no lock.
+  // not be built. Safe from any thread; takes no lock and writes no shared memory.
   bool listens(std::string_view event) const;
 
   // The per-user data folder named by the application identifier; it need not exist yet.
@@ -94,7 +98,8 @@ class AppHandle {
  private:
   Runtime& runtime_;
   StateStore& state_;
-  std::atomic<std::shared_ptr<EventSink>> sink_;
+  // Read for every event by every thread that emits one.
+  ReadMostly<EventSink> sink_;
   std::optional<AppContext> context_;
   std::vector<std::string> arguments_;
 };

@@ -1,5 +1,6 @@
 #include "shell/frames.h"
 
+#include "json/number_form.h"
 #include "json/writer.h"
 
 namespace quorvelin::frames {
@@ -107,9 +108,14 @@ constexpr std::size_t kJoinedEventBytes = 16 * 1024;
 }  // namespace
 
 PageFrame event(std::string_view name, std::uint64_t listener, std::string payload_json) {
-  std::string head = "{\"event\":";
+  // Built in room made once: an event goes out for every request a busy server logs.
+  std::string head;
+  head.reserve(name.size() + 48);
+  head += "{\"event\":";
   json::append_string(head, name);
-  head += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
+  head += ",\"id\":";
+  json::append_unsigned(head, listener);
+  head += ",\"payload\":";
   if (payload_json.empty()) payload_json = "null";
   const std::size_t joined = head.size() + payload_json.size() + 1;
   if (joined > kJoinedEventBytes) return PageFrame(std::move(head), std::move(payload_json), "}");

@@ -162,16 +162,17 @@ void PageBridge::replace_listeners(std::shared_ptr<const Listeners> changed) {
 
 std::vector<PageFrame> PageBridge::event_frames(std::string_view name,
                                                 std::string&& payload_json) const {
-  std::shared_ptr<const Listeners> listeners = listeners_.load();
-  const auto heard = std::ranges::count(*listeners, name, &Listeners::value_type::second);
-  std::vector<PageFrame> built;
-  built.reserve(heard);
-  for (const auto& [id, listened] : *listeners) {
-    if (listened != name) continue;
-    const bool last = std::ssize(built) + 1 == heard;
-    built.push_back(frames::event(name, id, last ? std::move(payload_json) : payload_json));
-  }
-  return built;
+  return listeners_.read([&](const Listeners* listeners) {
+    const auto heard = std::ranges::count(*listeners, name, &Listeners::value_type::second);
+    std::vector<PageFrame> built;
+    built.reserve(heard);
+    for (const auto& [id, listened] : *listeners) {
+      if (listened != name) continue;
+      const bool last = std::ssize(built) + 1 == heard;
+      built.push_back(frames::event(name, id, last ? std::move(payload_json) : payload_json));
+    }
+    return built;
+  });
 }
 
 void PageBridge::deliver_event(std::string_view name, std::string_view payload_json) {
@@ -234,14 +235,15 @@ void LivePage::set(std::shared_ptr<PageBridge> page) {
     heard_.store(page ? page->heard() : 0, std::memory_order_relaxed);
     previous = page_.exchange(std::move(page));
   }
+  // A thread may still hold it a while: detached, it takes nothing more.
   if (previous) previous->detach();
 }
 
 void LivePage::clear(const PageBridge* page) {
   std::lock_guard lock(heard_mutex_);
-  std::shared_ptr<PageBridge> current = page_.load();
-  if (current.get() == page && page_.compare_exchange_strong(current, nullptr))
-    heard_.store(0, std::memory_order_relaxed);
+  if (page_.load().get() != page) return;
+  page_.store(nullptr);
+  heard_.store(0, std::memory_order_relaxed);
 }
 
 void LivePage::heard_changed(const PageBridge& page) {
@@ -250,21 +252,28 @@ void LivePage::heard_changed(const PageBridge& page) {
 }
 
 void LivePage::deliver(std::string_view event, const std::string& payload_json) {
-  if (auto page = get()) page->deliver_event(event, std::string_view(payload_json));
+  page_.read([&](PageBridge* page) {
+    if (page) page->deliver_event(event, std::string_view(payload_json));
+  });
 }
 
 void LivePage::deliver_owned(std::string_view event, std::string payload_json) {
-  if (auto page = get()) page->deliver_event(event, std::move(payload_json));
+  page_.read([&](PageBridge* page) {
+    if (page) page->deliver_event(event, std::move(payload_json));
+  });
 }
 
 bool LivePage::deliver_paced(std::string_view event, const std::string& payload_json,
                              const ResumeProducer& resume) {
-  auto page = get();
-  return !page || page->deliver_paced_event(event, payload_json, resume);
+  return page_.read([&](PageBridge* page) {
+    return !page || page->deliver_paced_event(event, payload_json, resume);
+  });
 }
 
 void LivePage::deliver_frame(std::string frame) {
-  if (auto page = get()) page->deliver_frame(std::move(frame));
+  page_.read([&](PageBridge* page) {
+    if (page) page->deliver_frame(std::move(frame));
+  });
 }
 
 bool LivePage::listens(std::string_view event) const {

@@ -20,6 +20,7 @@
 #include "json/json.h"
 #include "records/reply.h"
 #include "shell/outgoing_frames.h"
+#include "shell/read_mostly.h"
 #include "shell/shell.h"
 
 namespace quorvelin {
@@ -88,7 +89,7 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   void detach();
 
  private:
-  // Listener id → event name; replaced whole on every change, read without a lock.
+  // Listener id → event name; replaced whole on every change, read for every event.
   using Listeners = std::vector<std::pair<std::uint64_t, std::string>>;
 
   friend class LivePage;
@@ -111,16 +112,17 @@ class PageBridge : public std::enable_shared_from_this<PageBridge> {
   OutgoingFrames frames_;
   const std::chrono::milliseconds stall_;
   std::atomic<bool> watching_ = false;
-  std::mutex listeners_mutex_;  // for changes; readers load listeners_
+  std::mutex listeners_mutex_;  // for changes; readers read listeners_
   std::uint64_t next_listener_ = 1;
-  std::atomic<std::shared_ptr<const Listeners>> listeners_{std::make_shared<const Listeners>()};
+  ReadMostly<const Listeners> listeners_{std::make_shared<const Listeners>()};
   std::atomic<std::uint64_t> heard_ = 0;
   std::weak_ptr<LivePage> live_;  // told of every change once this page was made live there
 };
 
 // Routes the back end's events and channel frames to whichever page is live. Whether the live
 // page listens to an event is answered from a copy of its bits, so the services that ask it for
-// every request they serve read one word, which changes only when the page's listeners do.
+// every request they serve read one word, which changes only when the page's listeners do; and
+// the live page itself is read without writing anything shared (read_mostly.h).
 // Made with make_shared, so that its pages can tell it of their changes.
 class LivePage : public EventSink, public std::enable_shared_from_this<LivePage> {
  public:
@@ -128,6 +130,8 @@ class LivePage : public EventSink, public std::enable_shared_from_this<LivePage>
   // Clears only when `page` is still the live one.
   void clear(const PageBridge* page);
   std::shared_ptr<PageBridge> get() const { return page_.load(); }
+  // Its carrier is done with it: the live page is let go of.
+  void replaced() override { set(nullptr); }
 
   void deliver(std::string_view event, const std::string& payload_json) override;
   void deliver_owned(std::string_view event, std::string payload_json) override;
@@ -142,8 +146,8 @@ class LivePage : public EventSink, public std::enable_shared_from_this<LivePage>
   // Takes the bits of `page` when it is the live one.
   void heard_changed(const PageBridge& page);
 
-  std::atomic<std::shared_ptr<PageBridge>> page_;
-  std::mutex heard_mutex_;  // orders changes of the live page with changes of its listeners
+  std::mutex heard_mutex_;  // for changes of the live page, ordered with those of its listeners
+  ReadMostly<PageBridge> page_;
   std::atomic<std::uint64_t> heard_ = 0;
 };
 

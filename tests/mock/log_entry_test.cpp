@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <ctime>
 #include <regex>
 
@@ -51,6 +53,30 @@ TEST(LogEntryJson, EveryKeyInOrderWithItsPartsEscaped) {
             R"("status":42,"responseHeaders":{"Content-Type":"application/json","X-Dup":"3\t",)"
             R"("x-dup":"2"},"responseBody":"ok\u0001","durationMs":0,"routeId":"r",)"
             R"("responseId":null,"outcome":"matched","remoteAddr":"127.0.0.1:5000"})");
+}
+
+// Short lists and long ones are put in order alike, the last of a name kept either way.
+TEST(LogEntryJson, HeaderMapsOfAnyLengthAreInByteOrderWithTheLastOfEachName) {
+  for (int count : {2, 16, 17, 40}) {
+    MockReply reply;
+    reply.status = 200;
+    std::string expected;
+    for (int n = count - 1; n >= 0; --n) {
+      char name[8];
+      std::snprintf(name, sizeof name, "h%02d", n);
+      reply.headers.emplace_back(name, "first");
+      reply.headers.emplace_back(name, std::to_string(n));
+    }
+    for (int n = 0; n < count; ++n) {
+      char pair[32];
+      std::snprintf(pair, sizeof pair, "%s\"h%02d\":\"%d\"", n ? "," : "", n, n);
+      expected += pair;
+    }
+    MockRequestContext context = build_request_context(MockRequestHead{"GET", "/", {}}, "", "");
+    std::string entry = log_entry_json("s", context, reply, std::chrono::steady_clock::now(), "");
+    EXPECT_NE(entry.find("\"responseHeaders\":{" + expected + "}"), std::string::npos)
+        << count << " headers: " << entry;
+  }
 }
 
 TEST(LogEntryJson, EmptyBinaryAndLongBodiesAndAFault) {

@@ -1,12 +1,15 @@
 // A page listening to "mock://log" through the real page socket: it gets every entry of a mock
 // server in the order the requests were answered while it reads, and, when it falls behind, the
 // entries it could not take are dropped and counted in one notice; stopping the server while it
-// listens loses no entry and holds up neither the stop nor the page.
+// listens loses no entry and holds up neither the stop nor the page. Listeners and pages that
+// come and go while a server is busy, and a back end torn down under the flow, are heard at once
+// and leave nothing behind.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +57,46 @@ std::string start_mock(HeadlessBackend& backend, const std::string& body) {
   auto started = backend.invoke("start_mock_server", Json{{"config", config}});
   EXPECT_TRUE(started.ok) << started.error();
   return started.ok ? "http://127.0.0.1:" + std::to_string(started.value()["port"].get<int>()) : "";
+}
+
+// Clients that each GET `target` from the mock server on `port` over their own connections until
+// `stop`, or until the server stops answering; `answered` counts the 200s.
+class BusyClients {
+ public:
+  BusyClients(int port, std::string target, int count = 4) {
+    for (int client = 0; client < count; ++client)
+      threads_.emplace_back([this, port, target] {
+        while (!stop_) {
+          auto answer = testing::http_get(port, target);
+          if (!answer || answer->status != 200) return;
+          ++answered_;
+        }
+      });
+  }
+  ~BusyClients() { join(); }
+  void join() {
+    stop_ = true;
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+  }
+  int answered() const { return answered_; }
+  // Waits (at most 10 s) until `count` more requests have been answered.
+  bool wait_for(int count) {
+    const int until = answered_ + count;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answered_ < until && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return answered_ >= until;
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> answered_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+int port_of(const std::string& base) {
+  return std::stoi(base.substr(base.rfind(':') + 1));
 }
 
 void send_requests(HeadlessBackend& backend, const std::string& base, int count) {
@@ -219,6 +262,88 @@ TEST(PageMockLog, StoppingAServerWhileAPageListensLosesNothingAndHangsNothing) {
   auto answer = page.receive(std::chrono::seconds(5));
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->starts_with(R"({"id":"after","ok":)")) << *answer;
+}
+
+// Reads frames until the event `marker`; false when it did not come. Counts the entries read.
+bool read_until(TestSocket& page, const std::string& marker, int& entries) {
+  while (auto frame = page.receive(std::chrono::seconds(10))) {
+    Json parsed = Json::parse(*frame, nullptr, false);
+    if (parsed.is_discarded()) return false;
+    if (parsed["event"] == marker) return true;
+    if (parsed["event"] == "mock://log") ++entries;
+  }
+  return false;
+}
+
+TEST(PageMockLog, AListenerThatLeavesWhileAServerIsBusyHearsNoMoreAndTheServerGoesOn) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell());
+  TestSocket page;
+  auto ids = open_listening_page(page, server, {"mock://log", "test-mark"});
+  ASSERT_EQ(ids.size(), 2u);
+  std::string base = start_mock(backend, std::string(500, 'x'));
+  BusyClients clients(port_of(base), "/e");
+  ASSERT_TRUE(clients.wait_for(50));
+  backend.app().emit("test-mark", std::string("1"));
+  int entries = 0;
+  ASSERT_TRUE(read_until(page, "test-mark", entries));
+  EXPECT_GT(entries, 0) << "the page heard no entry while it listened";
+
+  page.send(Json{{"id", "gone"}, {"cmd", "plugin:event|unlisten"}, {"args", {{"eventId", ids[0]}}}}
+                .dump());
+  bool answered = false;
+  while (!answered) {
+    auto frame = page.receive(std::chrono::seconds(10));
+    ASSERT_TRUE(frame) << "the unlisten was not answered";
+    answered = frame->starts_with(R"({"id":"gone","ok":null})");
+  }
+  // What was queued before the answer comes before the mark; nothing is built after it.
+  backend.app().emit("test-mark", std::string("2"));
+  ASSERT_TRUE(read_until(page, "test-mark", entries));
+  ASSERT_TRUE(clients.wait_for(50)) << "the server stopped answering";
+  backend.app().emit("test-mark", std::string("3"));
+  int after = 0;
+  ASSERT_TRUE(read_until(page, "test-mark", after));
+  EXPECT_EQ(after, 0) << "entries reached a listener that had left";
+}
+
+// The page that takes over hears the entries at once, while the threads that serve requests
+// may still know the one before it.
+TEST(PageMockLog, APageThatTakesOverFromOneThatLeftHearsEveryEntryAfterIt) {
+  HeadlessBackend backend;
+  PageSocketServer server(backend.shell());
+  std::string base = start_mock(backend, std::string(500, 'x'));
+  BusyClients clients(port_of(base), "/e");
+  for (int round = 0; round < 3; ++round) {
+    TestSocket page;
+    auto ids = open_listening_page(page, server, {"mock://log", "test-mark"});
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_TRUE(clients.wait_for(50));
+    backend.app().emit("test-mark", std::string("null"));
+    int entries = 0;
+    ASSERT_TRUE(read_until(page, "test-mark", entries)) << "round " << round;
+    EXPECT_GT(entries, 0) << "round " << round << ": the new page heard nothing";
+  }  // each page leaves with entries still coming
+  ASSERT_TRUE(clients.wait_for(50)) << "the server stopped answering";
+}
+
+// The sanitizer build tells whether anything is used after it went or left behind.
+TEST(PageMockLog, ABackEndTornDownWhileEntriesFlowHangsAndLeaksNothing) {
+  TestSocket page;
+  std::optional<BusyClients> clients;
+  {
+    HeadlessBackend backend;
+    PageSocketServer server(backend.shell());
+    auto ids = open_listening_page(page, server, {"mock://log"});
+    ASSERT_EQ(ids.size(), 1u);
+    std::string base = start_mock(backend, std::string(500, 'x'));
+    clients.emplace(port_of(base), "/e");
+    ASSERT_TRUE(clients->wait_for(50));
+    ASSERT_TRUE(page.receive()) << "no entry came";
+  }
+  clients.reset();  // each ends once the server has gone
+  while (page.receive(std::chrono::seconds(5))) {
+  }
 }
 
 }  // namespace
