@@ -2,6 +2,7 @@
 // parses it. A text that does not parse, or cannot be fetched, answers `failed`.
 import { takeOutLongTexts } from "./longTexts";
 import { fetchedFrame } from "./laidOutFrame";
+import { prettyHead } from "./prettyHead";
 import { pieces, type JsonJob, type JsonReply } from "./protocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<JsonJob>) => void) | null; postMessage(reply: JsonReply): void };
@@ -22,9 +23,9 @@ function answer(job: JsonJob, text: string): void {
     return;
   }
   if (job.kind !== "pretty") return deliver(job.id, value);
-  const pretty = JSON.stringify(value, null, 2);
-  const cut = pieces(pretty.length > job.upTo ? pretty.slice(0, job.upTo) : pretty);
-  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length: pretty.length }));
+  const { head, length } = prettyHead(value, job.upTo);
+  const cut = pieces(head);
+  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length }));
 }
 
 scope.onmessage = ({ data: job }) => {

@@ -3,6 +3,7 @@
 // fetches) and the result back.
 import { longTextReceiver } from "./longTexts";
 import { fetchedFrame } from "./laidOutFrame";
+import { prettyHead } from "./prettyHead";
 import { pieces, type JsonJob, type JsonReply } from "./protocol";
 
 /** Rejects with `NOT_JSON` when the text does not parse. */
@@ -58,9 +59,7 @@ async function onThisThread({ kind, text: input, upTo }: Job): Promise<unknown> 
   } catch {
     throw NOT_JSON;
   }
-  if (kind !== "pretty") return value;
-  const pretty = JSON.stringify(value, null, 2);
-  return { head: pretty.slice(0, upTo), length: pretty.length } satisfies PrettyHead;
+  return kind === "pretty" ? prettyHead(value, upTo) : value;
 }
 
 /**
