@@ -30,7 +30,9 @@ struct FrameParts {
   // buffer as soon as one is read and sends each to the page's process, which takes them in on
   // its main thread more slowly than they are read: unpaced, a frame of megabytes queues there
   // and holds the page's drawing for seconds. A pause per burst paces them to what it takes in.
-  static constexpr std::size_t kBurstBytes = 256 * 1024;
+  // Bursts of a megabyte keep the page drawing about once a second; those of a quarter of one
+  // made the transfer nearly twice as long, mostly pausing.
+  static constexpr std::size_t kBurstBytes = 1024 * 1024;
   static constexpr guint kPauseMs = 8;
   std::size_t burst = 0;    // bytes read since the last pause
   gint64 paused_until = 0;  // monotonic time, in microseconds
