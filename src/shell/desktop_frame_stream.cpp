@@ -1,7 +1,8 @@
 #include "shell/desktop_frame_stream.h"
 
+#include "shell/desktop_frame_texts.h"
+
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,55 +10,38 @@
 namespace quorvelin {
 namespace {
 
-// What the stream owns: the frame's parts, and how far they have been read.
+// What the stream owns: the frame, made into the page's layout as it is read.
 struct FrameParts {
-  std::array<std::string, 3> parts;
-  std::size_t part = 0;    // the part the next read starts in
-  std::size_t offset = 0;  // within it
+  explicit FrameParts(PageFrame frame) : texts(std::move(frame)) {}
 
-  // Copies up to `count` bytes into `buffer`; a part read to its end is let go at once.
+  FrameTexts texts;
+
+  // How much of the frame one read works through when nothing is ready to hand out.
+  static constexpr std::size_t kWorkBytes = 64 * 1024;
+
+  // Copies up to `count` bytes into `buffer`; 0 only at the end.
   std::size_t read(char* buffer, std::size_t count) {
     std::size_t copied = 0;
-    while (copied < count && part < parts.size()) {
-      std::string& current = parts[part];
-      std::size_t n = std::min(count - copied, current.size() - offset);
-      std::memcpy(buffer + copied, current.data() + offset, n);
-      copied += n;
-      offset += n;
-      if (offset == current.size()) let_go_of_part();
-    }
+    while (copied == 0 && !texts.finished()) copied = texts.read(buffer, count, kWorkBytes);
     return copied;
-  }
-
-  void let_go_of_part() {
-    std::string().swap(parts[part]);
-    ++part;
-    offset = 0;
-  }
-
-  void let_go() {
-    while (part < parts.size()) let_go_of_part();
-  }
-
-  std::size_t held() const {
-    std::size_t bytes = 0;
-    for (std::size_t i = part; i < parts.size(); ++i) bytes += parts[i].size();
-    return bytes;
   }
 
   // Asynchronous reads come in bursts with a pause between. The web view asks for the next
   // buffer as soon as one is read and sends each to the page's process, which takes them in on
   // its main thread more slowly than they are read: unpaced, a frame of megabytes queues there
   // and holds the page's drawing for seconds. A pause per burst paces them to what it takes in.
-  static constexpr std::size_t kBurstBytes = 256 * 1024;
+  // Bursts of a megabyte keep the page drawing about once a second; those of a quarter of one
+  // made the transfer nearly twice as long, mostly pausing.
+  static constexpr std::size_t kBurstBytes = 1024 * 1024;
   static constexpr guint kPauseMs = 8;
   std::size_t burst = 0;    // bytes read since the last pause
   gint64 paused_until = 0;  // monotonic time, in microseconds
 
   bool pausing() const { return g_get_monotonic_time() < paused_until; }
 
+  // Works through a bounded part of the frame: 0 with more to come means "not yet".
   std::size_t read_paced(char* buffer, std::size_t count) {
-    std::size_t copied = read(buffer, std::min(count, kBurstBytes - burst));
+    std::size_t copied = texts.read(buffer, std::min(count, kBurstBytes - burst), kWorkBytes);
     burst += copied;
     if (burst >= kBurstBytes) {
       burst = 0;
@@ -74,7 +58,7 @@ extern "C" {
 
 struct QuorvelinFrameStream {
   GInputStream parent;
-  quorvelin::FrameParts frame;  // constructed in place by the instance initialiser
+  quorvelin::FrameParts frame;  // constructed in place once the frame is given
 };
 
 struct QuorvelinFrameStreamClass {
@@ -99,7 +83,7 @@ static gssize frame_stream_read(GInputStream* stream, void* buffer, gsize count,
 }
 
 static gboolean frame_stream_close(GInputStream* stream, GCancellable*, GError**) {
-  as_frame_stream(stream)->frame.let_go();
+  as_frame_stream(stream)->frame.texts.let_go();
   return TRUE;
 }
 
@@ -109,7 +93,7 @@ static void frame_stream_finalize(GObject* object) {
 }
 
 static void quorvelin_frame_stream_init(QuorvelinFrameStream* self) {
-  new (&self->frame) quorvelin::FrameParts();
+  new (&self->frame) quorvelin::FrameParts(quorvelin::PageFrame());
 }
 
 static void quorvelin_frame_stream_class_init(QuorvelinFrameStreamClass* klass) {
@@ -138,7 +122,12 @@ static void quorvelin_frame_stream_pollable_init(GPollableInputStreamInterface* 
       g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "pausing");
       return -1;
     }
-    return static_cast<gssize>(frame.read_paced(static_cast<char*>(buffer), count));
+    std::size_t copied = frame.read_paced(static_cast<char*>(buffer), count);
+    if (copied == 0 && !frame.texts.finished()) {
+      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "working");
+      return -1;
+    }
+    return static_cast<gssize>(copied);
   };
 }
 
@@ -148,12 +137,12 @@ namespace quorvelin {
 
 GInputStream* frame_input_stream(PageFrame frame) {
   auto* stream = as_frame_stream(g_object_new(quorvelin_frame_stream_get_type(), nullptr));
-  stream->frame.parts = {std::move(frame.head), std::move(frame.body), std::move(frame.tail)};
+  stream->frame.texts = quorvelin::FrameTexts(std::move(frame));
   return G_INPUT_STREAM(stream);
 }
 
 std::size_t frame_stream_held_bytes(GInputStream* stream) {
-  return as_frame_stream(stream)->frame.held();
+  return as_frame_stream(stream)->frame.texts.held();
 }
 
 }  // namespace quorvelin

@@ -1,7 +1,8 @@
 // The stream a long frame reaches the window's page through: read as the web view reads it
 // (asynchronously, a buffer at a time, on the main loop) or in any other slices, it hands out the
-// frame's text whole and in order, and holds none of it once it has been read or closed, even
-// while a reference to it is still kept. Read asynchronously, it lets the window draw meanwhile.
+// frame laid out for the page (desktop_frame_texts.h) whole and in order, and holds none of it once
+// it has been read or closed, even while a reference to it is still kept. Read asynchronously, it
+// lets the window draw meanwhile.
 
 #include "shell/desktop_frame_stream.h"
 
@@ -22,6 +23,11 @@ PageFrame sample_frame(std::size_t body_bytes) {
   std::string body(body_bytes, 'x');
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
   return PageFrame(R"({"id":7,"ok":)", std::move(body), "}");
+}
+
+// How a frame without long texts is served (desktop_frame_texts.h): as it is, and its trailer.
+std::string served(const std::string& text) {
+  return text + "\n[" + std::to_string(text.size()) + "]";
 }
 
 // Reads the stream to its end in slices of `slice` bytes, synchronously.
@@ -82,7 +88,7 @@ TEST(DesktopFrameStream, HandsOutTheFrameWholeAndInOrderInAnySlices) {
   cases.push_back({PageFrame("head", "", "tail"), 3});
   cases.push_back({PageFrame("", "", ""), 8});
   for (Case& test : cases) {
-    const std::string expected = test.frame.text();
+    const std::string expected = served(test.frame.text());
     StreamRef ref{frame_input_stream(std::move(test.frame))};
     EXPECT_EQ(read_in_slices(ref.stream, test.slice), expected) << "slice " << test.slice;
     EXPECT_EQ(frame_stream_held_bytes(ref.stream), 0u);
@@ -91,7 +97,7 @@ TEST(DesktopFrameStream, HandsOutTheFrameWholeAndInOrderInAnySlices) {
 
 TEST(DesktopFrameStream, ReadAsTheWebViewReadsItOnTheMainLoop) {
   PageFrame frame = sample_frame(3 * 1024 * 1024 + 11);
-  const std::string expected = frame.text();
+  const std::string expected = served(frame.text());
   StreamRef ref{frame_input_stream(std::move(frame))};
   EXPECT_EQ(read_as_the_web_view_does(ref.stream), expected);
   EXPECT_EQ(frame_stream_held_bytes(ref.stream), 0u);
@@ -101,7 +107,7 @@ TEST(DesktopFrameStream, ReadAsTheWebViewReadsItOnTheMainLoop) {
 // frame is read, not only once the whole frame is.
 TEST(DesktopFrameStream, LetsTheWindowDrawWhileReadAsTheWebViewReadsIt) {
   PageFrame frame = sample_frame(4 * 1024 * 1024);
-  const std::string expected = frame.text();
+  const std::string expected = served(frame.text());
   StreamRef ref{frame_input_stream(std::move(frame))};
   int draws = 0;
   GSource* drawing = g_idle_source_new();
@@ -123,14 +129,14 @@ TEST(DesktopFrameStream, LetsTheWindowDrawWhileReadAsTheWebViewReadsIt) {
 
 TEST(DesktopFrameStream, LetsEachPartGoOnceReadAndAllOfItWhenClosed) {
   PageFrame frame = sample_frame(1000);
-  const std::size_t head = frame.head.size(), whole = frame.size();
+  const std::size_t whole = frame.size(), laid_out = served(frame.text()).size();
   StreamRef ref{frame_input_stream(std::move(frame))};
   EXPECT_EQ(frame_stream_held_bytes(ref.stream), whole);
 
-  std::vector<char> buffer(head + 10);
+  std::vector<char> buffer(100);
   ASSERT_EQ(g_input_stream_read(ref.stream, buffer.data(), buffer.size(), nullptr, nullptr),
             static_cast<gssize>(buffer.size()));
-  EXPECT_EQ(frame_stream_held_bytes(ref.stream), whole - head);
+  EXPECT_EQ(frame_stream_held_bytes(ref.stream), laid_out - buffer.size());
 
   // The page gave up before the end: closing lets go of the rest.
   ASSERT_TRUE(g_input_stream_close(ref.stream, nullptr, nullptr));

@@ -1,6 +1,7 @@
 // A large answer in the program's own window: its frame is too long for a script, so the page
-// fetches it from an address of the window's scheme. It arrives whole (multi-byte characters
-// cut across every read the web view makes included), and the address serves it only once.
+// fetches it from an address of the window's scheme. It arrives whole and exact (multi-byte
+// characters cut across every read the web view makes, and escapes, included), and the address
+// serves it only once.
 import { createServer, type Server } from "node:http";
 import { existsSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,8 +11,9 @@ import { PROGRAM, until, userFolders, Window, type UserFolders } from "./window"
 
 const skipped = process.env[WINDOW_SUITE_SKIP] ?? (existsSync(PROGRAM) ? null : `${PROGRAM} is not built`);
 
-// About 24 MB, with characters of two and three bytes throughout.
-const ROW = JSON.stringify({ id: 123456, name: "a row of the large answer, ünïcödé ✓", tags: ["x", "y"] });
+// About 24 MB, with characters of two, three and four bytes and texts that need escapes throughout.
+const NAME = 'a row of the "large" answer,\n ünïcödé ✓ 😀 \\';
+const ROW = JSON.stringify({ id: 123456, name: NAME, tags: ["x", "y"] });
 const BODY = `[${Array(300_000).fill(ROW).join(",")}]`;
 const BODY_BYTES = Buffer.byteLength(BODY);
 
@@ -62,6 +64,8 @@ describe.skipIf(skipped !== null)("a large answer in the window", () => {
     await window.press("button", /^Send/);
     await window.waitForText(`${(BODY_BYTES / 1024).toFixed(1)} KB`, 30_000);
     expect(await window.pageText()).toMatch(/200\s*OK/);
+    // Its texts exactly as sent: the Pretty view writes them again as JSON.
+    await window.waitForText(`"name": ${JSON.stringify(NAME)}`);
     // The raw body's length, in characters, as the viewer counts it: the whole text came.
     await window.press("any", "Raw");
     await window.waitForText(`${(BODY.length / 1024).toFixed(2)} KB`);

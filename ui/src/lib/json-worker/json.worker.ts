@@ -1,10 +1,18 @@
 // Parses, or parses and re-indents, a JSON text away from the page's thread; or fetches one and
 // parses it. A text that does not parse, or cannot be fetched, answers `failed`.
 import { takeOutLongTexts } from "./longTexts";
-import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
+import { fetchedFrame } from "./laidOutFrame";
+import { prettyHead } from "./prettyHead";
+import { pieces, type JsonJob, type JsonReply } from "./protocol";
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<JsonJob>) => void) | null; postMessage(reply: JsonReply): void };
 const arriving = new Map<number, string[]>();
+
+/** A parsed value goes to the page with its long texts ahead of it. */
+function deliver(id: number, value: unknown): void {
+  const marked = takeOutLongTexts(value, (longText, last) => scope.postMessage({ id, longText, last }));
+  scope.postMessage({ id, value: marked });
+}
 
 function answer(job: JsonJob, text: string): void {
   let value: unknown;
@@ -14,19 +22,16 @@ function answer(job: JsonJob, text: string): void {
     scope.postMessage({ id: job.id, failed: true });
     return;
   }
-  if (job.kind !== "pretty") {
-    const marked = takeOutLongTexts(value, (longText, last) => scope.postMessage({ id: job.id, longText, last }));
-    return scope.postMessage({ id: job.id, value: marked });
-  }
-  const pretty = JSON.stringify(value, null, 2);
-  const cut = pieces(pretty.length > job.upTo ? pretty.slice(0, job.upTo) : pretty);
-  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length: pretty.length }));
+  if (job.kind !== "pretty") return deliver(job.id, value);
+  const { head, length } = prettyHead(value, job.upTo);
+  const cut = pieces(head);
+  cut.forEach((piece, index) => scope.postMessage({ id: job.id, piece, last: index === cut.length - 1, length }));
 }
 
 scope.onmessage = ({ data: job }) => {
   if (job.kind === "fetch") {
-    fetchedText(job.address).then(
-      (text) => answer(job, text),
+    fetchedFrame(job.address).then(
+      (value) => deliver(job.id, value),
       () => scope.postMessage({ id: job.id, failed: true }),
     );
     return;

@@ -37,6 +37,17 @@ export function takeOutLongTexts<T>(value: T, post: (piece: string, last: boolea
   return value;
 }
 
+/** `value` with its marks replaced (changing it) by `texts`, mark N by text N. */
+export function putBackLongTexts<T>(value: T, texts: readonly string[]): T {
+  if (texts.length === 0) return value;
+  eachObject(value, (fields) => {
+    for (const [key, inner] of Object.entries(fields)) {
+      if (isFields(inner) && typeof inner[MARK] === "number") fields[key] = texts[inner[MARK]] ?? "";
+    }
+  });
+  return value;
+}
+
 /** The receiving side: pieces as they come, then the value whose marks they fill. */
 export function longTextReceiver() {
   const texts: string[] = [];
@@ -50,12 +61,7 @@ export function longTextReceiver() {
     },
     /** The value with its marks replaced (changing it) by the texts received before it; those texts are let go. */
     putBack<T>(value: T): T {
-      if (texts.length === 0) return value;
-      eachObject(value, (fields) => {
-        for (const [key, inner] of Object.entries(fields)) {
-          if (isFields(inner) && typeof inner[MARK] === "number") fields[key] = texts[inner[MARK]] ?? "";
-        }
-      });
+      putBackLongTexts(value, texts);
       texts.length = 0;
       return value;
     },

@@ -148,14 +148,16 @@ describe("JSON work off the page's thread", () => {
     await expect(json.prettyHead('{"x":null}', 4)).resolves.toEqual({ head: '{\n  ', length: 15 });
     // One address with a frame, one whose text does not parse, and one that is not there.
     const server = createServer((request, response) => {
-      if (request.url === "/frame") return response.end(JSON.stringify({ y: "ünï✓😀".repeat(10) }));
+      // Laid out as the window serves a long frame: a text, the rest with its mark, the sizes.
+      const [text, rest] = ["ünï✓😀".repeat(10), '{"y":{"\\u0000longText":0},"z":1}'];
+      if (request.url === "/frame") return response.end(`${text}${rest}\n[${Buffer.byteLength(rest)},${Buffer.byteLength(text)}]`);
       if (request.url === "/broken") return response.end("{nope");
       response.writeHead(404).end();
     });
     await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
     const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
     try {
-      await expect(json.parseAt(`${base}/frame`)).resolves.toEqual({ y: "ünï✓😀".repeat(10) });
+      await expect(json.parseAt(`${base}/frame`)).resolves.toEqual({ y: "ünï✓😀".repeat(10), z: 1 });
       await expect(json.parseAt(`${base}/broken`)).rejects.toBe(NOT_JSON);
       await expect(json.parseAt(`${base}/gone`)).rejects.toBe(NOT_JSON);
     } finally {

@@ -2,7 +2,9 @@
 // runs: the page's thread only copies the text across (or not even that, for a text the worker
 // fetches) and the result back.
 import { longTextReceiver } from "./longTexts";
-import { fetchedText, pieces, type JsonJob, type JsonReply } from "./protocol";
+import { fetchedFrame } from "./laidOutFrame";
+import { prettyHead } from "./prettyHead";
+import { pieces, type JsonJob, type JsonReply } from "./protocol";
 
 /** Rejects with `NOT_JSON` when the text does not parse. */
 export interface JsonOffThread {
@@ -51,16 +53,13 @@ interface Job {
 
 /** Does a job on the page's thread: the way when no worker can be had. */
 async function onThisThread({ kind, text: input, upTo }: Job): Promise<unknown> {
-  const text = kind === "fetch" ? await fetchedText(input).catch(() => Promise.reject(NOT_JSON)) : input;
   let value: unknown;
   try {
-    value = JSON.parse(text);
+    value = kind === "fetch" ? await fetchedFrame(input) : JSON.parse(input);
   } catch {
     throw NOT_JSON;
   }
-  if (kind !== "pretty") return value;
-  const pretty = JSON.stringify(value, null, 2);
-  return { head: pretty.slice(0, upTo), length: pretty.length } satisfies PrettyHead;
+  return kind === "pretty" ? prettyHead(value, upTo) : value;
 }
 
 /**

@@ -1,5 +1,5 @@
 // The messages between the page and its JSON worker. Texts cross in pieces, each message its own
-// task on the receiving thread, so no single copy of a text of megabytes holds the page. A text
+// task on the receiving thread, so no single copy of a text of megabytes holds the page. A frame
 // the worker can fetch itself crosses not at all: only its address does.
 
 /** Characters in one piece of a text. */
@@ -25,11 +25,4 @@ export function pieces(text: string): string[] {
   const cut: string[] = [];
   for (let start = 0; start < text.length || cut.length === 0; start += PIECE_CHARS) cut.push(text.slice(start, start + PIECE_CHARS));
   return cut;
-}
-
-/** The JSON text at an address of the page's own origin; rejects when it cannot be had. */
-export async function fetchedText(address: string): Promise<string> {
-  const response = await fetch(address);
-  if (!response.ok) throw new Error(`${address}: ${response.status}`);
-  return response.text();
 }
