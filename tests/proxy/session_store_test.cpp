@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/poisonable_mutex.h"
 
 namespace quorvelin::proxy {
@@ -101,6 +105,40 @@ TEST(SessionStore, EvictedAndClearedBodiesGiveTheirRoomBack) {
   for (std::size_t i = 0; i < kMaxStoredSessions; ++i)
     store.push(with_bodies("t" + std::to_string(i), 10, 0));
   EXPECT_TRUE((*store.find("t0"))->requestBody);
+}
+
+// Loops push side by side without waiting for each other: a session pushed while another holds
+// the store is still found at once by whoever looks next, each loop's sessions keep their
+// order, and the limit holds once the pushes are in.
+TEST(SessionStore, PushesFromManyThreadsAreFoundAtOnceAndKeepTheirOrder) {
+  SessionStore store;
+  constexpr int kThreads = 8;
+  constexpr int kEach = 600;
+  std::atomic<int> missing{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        std::string id = std::to_string(t) + "-" + std::to_string(i);
+        store.push(session(id, static_cast<std::uint64_t>(i)));
+        auto found = store.find(id);
+        if (!found || !*found) ++missing;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(store.count(), kMaxStoredSessions);
+  // What is kept of each thread's sessions is its latest ones: past the first one kept, none of
+  // its later ones is missing.
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    bool kept_one = false;
+    for (int i = 0; i < kEach; ++i) {
+      bool kept = store.find(std::to_string(t) + "-" + std::to_string(i))->has_value();
+      EXPECT_TRUE(kept || !kept_one) << "session " << i << " went before an older one";
+      kept_one = kept_one || kept;
+    }
+  }
 }
 
 TEST(SessionStore, PoisonedStoreLosesPushesAndFailsReads) {
