@@ -113,16 +113,16 @@ TEST(SessionStore, EvictedAndClearedBodiesGiveTheirRoomBack) {
 TEST(SessionStore, PushesFromManyThreadsAreFoundAtOnceAndKeepTheirOrder) {
   SessionStore store;
   constexpr int kThreads = 8;
-  constexpr int kEach = 600;
+  constexpr int kEach = 2 * kMaxStoredSessions / kThreads;
   std::atomic<int> missing{0};
   std::vector<std::thread> threads;
+  auto id = [](int thread, int i) { return std::to_string(thread) + "-" + std::to_string(i); };
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        std::string id = std::to_string(t) + "-" + std::to_string(i);
-        store.push(session(id, static_cast<std::uint64_t>(i)));
-        auto found = store.find(id);
-        if (!found || !*found) ++missing;
+        store.push(session(id(t, i), static_cast<std::uint64_t>(i)));
+        // Until the store is full, nothing pushed can have gone again.
+        if (i < kEach / 2 && !store.find(id(t, i))->has_value()) ++missing;
       }
     });
   for (auto& thread : threads) thread.join();
@@ -134,7 +134,7 @@ TEST(SessionStore, PushesFromManyThreadsAreFoundAtOnceAndKeepTheirOrder) {
     SCOPED_TRACE(t);
     bool kept_one = false;
     for (int i = 0; i < kEach; ++i) {
-      bool kept = store.find(std::to_string(t) + "-" + std::to_string(i))->has_value();
+      bool kept = store.find(id(t, i))->has_value();
       EXPECT_TRUE(kept || !kept_one) << "session " << i << " went before an older one";
       kept_one = kept_one || kept;
     }
