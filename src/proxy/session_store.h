@@ -67,6 +67,7 @@ class SessionStore {
   void take_in_pushed_when_free() const;
 
   const std::size_t body_budget_;
+  // Mutable: a reader takes in the sessions pushed before it, which are the store's already.
   mutable std::atomic<Stored*> pushed_{nullptr};  // newest first
   mutable std::mutex mutex_;
   mutable std::deque<StoredPointer> sessions_;
