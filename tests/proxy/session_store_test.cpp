@@ -115,14 +115,16 @@ TEST(SessionStore, PushesFromManyThreadsAreFoundAtOnceAndKeepTheirOrder) {
   constexpr int kThreads = 8;
   constexpr int kEach = 2 * kMaxStoredSessions / kThreads;
   std::atomic<int> missing{0};
+  std::atomic<std::size_t> pushes{0};  // counted before each push
   std::vector<std::thread> threads;
   auto id = [](int thread, int i) { return std::to_string(thread) + "-" + std::to_string(i); };
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
+        ++pushes;
         store.push(session(id(t, i), static_cast<std::uint64_t>(i)));
         // Until the store is full, nothing pushed can have gone again.
-        if (i < kEach / 2 && !store.find(id(t, i))->has_value()) ++missing;
+        if (!store.find(id(t, i))->has_value() && pushes <= kMaxStoredSessions) ++missing;
       }
     });
   for (auto& thread : threads) thread.join();
