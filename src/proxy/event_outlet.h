@@ -3,6 +3,7 @@
 // connections torn down after that never reach a handle that is gone.
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -17,18 +18,21 @@ class EventOutlet {
  public:
   explicit EventOutlet(EmitEvent sink) : sink_(std::move(sink)) {}
 
+  // From any thread. Emits share the lock (the sink takes calls from any thread): every
+  // exchange of every loop emits here, and a lock of their own would line them up.
   void emit(std::string_view event, const std::string& payload_json) {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     if (sink_) sink_(event, payload_json);
   }
 
+  // Waits for emits under way; none reach the sink after it.
   void close() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     sink_ = nullptr;
   }
 
  private:
-  std::mutex mutex_;
+  std::shared_mutex mutex_;
   EmitEvent sink_;
 };
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -28,10 +28,16 @@ using SharedBody = std::shared_ptr<const std::string>;
 class SessionStore {
  public:
   explicit SessionStore(std::size_t body_budget = kStoredBodyBudget) : body_budget_(body_budget) {}
+  SessionStore(const SessionStore&) = delete;
+  SessionStore& operator=(const SessionStore&) = delete;
+  ~SessionStore();
 
   // Appends at the back, dropping the oldest beyond the limit and the oldest bodies beyond the
   // budget (their sessions stay, marked cut); lost silently when poisoned. `response_body`, when
-  // given, is the session's `responseBody`, held without a copy.
+  // given, is the session's `responseBody`, held without a copy. Never waits: every exchange of
+  // every loop pushes here, and one loop waiting for another's turn at the lock (or for a loop
+  // that lost its processor while holding it) held them all up. A push that finds the lock taken
+  // leaves its session to the holder, and every reader takes in what was pushed before it reads.
   void push(ProxySession session, SharedBody response_body = nullptr);
   // 0 when poisoned.
   std::size_t count() const;
@@ -46,18 +52,28 @@ class SessionStore {
   struct Stored {
     ProxySession session;
     SharedBody response_body;
+    Stored* next = nullptr;  // in the pushed list, or in the list let go after the lock
     std::size_t body_bytes() const;
     void drop_bodies();
   };
+  using StoredPointer = std::unique_ptr<Stored>;
+  // Sessions pushed out under the lock, let go after it.
+  class LetGo;
 
-  Stored pop_oldest();
+  // Under the lock: what was pushed meanwhile joins the sessions, in the order it was pushed.
+  void take_in_pushed(LetGo& let_go) const;
+  void add(StoredPointer stored, LetGo& let_go) const;
+  // Takes in what was pushed, unless another holds the lock (and then it does, once it lets go).
+  void take_in_pushed_when_free() const;
 
   const std::size_t body_budget_;
-  mutable std::shared_mutex mutex_;
-  std::deque<Stored> sessions_;
-  std::size_t body_bytes_ = 0;      // held by the bodies of sessions_
-  std::size_t bodiless_front_ = 0;  // the oldest this many sessions hold no body
-  bool poisoned_ = false;
+  // Mutable: a reader takes in the sessions pushed before it, which are the store's already.
+  mutable std::atomic<Stored*> pushed_{nullptr};  // newest first
+  mutable std::mutex mutex_;
+  mutable std::deque<StoredPointer> sessions_;
+  mutable std::size_t body_bytes_ = 0;      // held by the bodies of sessions_
+  mutable std::size_t bodiless_front_ = 0;  // the oldest this many sessions hold no body
+  mutable bool poisoned_ = false;
 };
 
 // Numbers requests from 1 within a run (and again after a clear).

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/poisonable_mutex.h"
 
 namespace quorvelin::proxy {
@@ -101,6 +105,42 @@ TEST(SessionStore, EvictedAndClearedBodiesGiveTheirRoomBack) {
   for (std::size_t i = 0; i < kMaxStoredSessions; ++i)
     store.push(with_bodies("t" + std::to_string(i), 10, 0));
   EXPECT_TRUE((*store.find("t0"))->requestBody);
+}
+
+// Loops push side by side without waiting for each other: a session pushed while another holds
+// the store is still found at once by whoever looks next, each loop's sessions keep their
+// order, and the limit holds once the pushes are in.
+TEST(SessionStore, PushesFromManyThreadsAreFoundAtOnceAndKeepTheirOrder) {
+  SessionStore store;
+  constexpr int kThreads = 8;
+  constexpr int kEach = 2 * kMaxStoredSessions / kThreads;
+  std::atomic<int> missing{0};
+  std::atomic<std::size_t> pushes{0};  // counted before each push
+  std::vector<std::thread> threads;
+  auto id = [](int thread, int i) { return std::to_string(thread) + "-" + std::to_string(i); };
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        ++pushes;
+        store.push(session(id(t, i), static_cast<std::uint64_t>(i)));
+        // Until the store is full, nothing pushed can have gone again.
+        if (!store.find(id(t, i))->has_value() && pushes <= kMaxStoredSessions) ++missing;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(store.count(), kMaxStoredSessions);
+  // What is kept of each thread's sessions is its latest ones: past the first one kept, none of
+  // its later ones is missing.
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    bool kept_one = false;
+    for (int i = 0; i < kEach; ++i) {
+      bool kept = store.find(id(t, i))->has_value();
+      EXPECT_TRUE(kept || !kept_one) << "session " << i << " went before an older one";
+      kept_one = kept_one || kept;
+    }
+  }
 }
 
 TEST(SessionStore, PoisonedStoreLosesPushesAndFailsReads) {
