@@ -5,24 +5,6 @@
 namespace quorvelin::http {
 namespace {
 
-void append_utf8(char32_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out += char(code_point);
-  } else if (code_point < 0x800) {
-    out += char(0xC0 | (code_point >> 6));
-    out += char(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += char(0xE0 | (code_point >> 12));
-    out += char(0x80 | ((code_point >> 6) & 0x3F));
-    out += char(0x80 | (code_point & 0x3F));
-  } else {
-    out += char(0xF0 | (code_point >> 18));
-    out += char(0x80 | ((code_point >> 12) & 0x3F));
-    out += char(0x80 | ((code_point >> 6) & 0x3F));
-    out += char(0x80 | (code_point & 0x3F));
-  }
-}
-
 // Decodes whole UTF-16 units from the front of `bytes`; returns how many bytes were used. A unit
 // pair cut at the end is left for later unless `last`.
 std::size_t decode_utf16(std::string_view bytes, bool little_endian, bool last, std::string& out) {
@@ -42,7 +24,7 @@ std::size_t decode_utf16(std::string_view bytes, bool little_endian, bool last, 
       }
       char16_t low = unit_at(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+        text::append_utf8(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00), out);
         i += 4;
       } else {
         out += text::kReplacementCharacter;
@@ -52,7 +34,7 @@ std::size_t decode_utf16(std::string_view bytes, bool little_endian, bool last, 
       out += text::kReplacementCharacter;
       i += 2;
     } else {
-      append_utf8(unit, out);
+      text::append_utf8(unit, out);
       i += 2;
     }
   }

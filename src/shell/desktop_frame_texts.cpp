@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace quorvelin {
 namespace {
 
@@ -220,13 +222,9 @@ void FrameTexts::unescape(char c) {
 // UTF-8; a surrogate without its pair gets the three bytes it would have, which the page's
 // decoder takes for a replacement character, as it takes any other byte that is no UTF-8.
 void FrameTexts::put_code_point(unsigned code) {
-  auto byte = [this](unsigned b) { out(static_cast<char>(b)); };
-  if (code < 0x80) return byte(code);
-  if (code < 0x800) return byte(0xC0 | code >> 6), byte(0x80 | (code & 0x3F));
-  if (code < 0x10000)
-    return byte(0xE0 | code >> 12), byte(0x80 | (code >> 6 & 0x3F)), byte(0x80 | (code & 0x3F));
-  byte(0xF0 | code >> 18), byte(0x80 | (code >> 12 & 0x3F)), byte(0x80 | (code >> 6 & 0x3F)),
-      byte(0x80 | (code & 0x3F));
+  const std::size_t before = ready_.size();
+  text::append_utf8(code, ready_);
+  text_bytes_.back() += ready_.size() - before;
 }
 
 void FrameTexts::out(char c) {

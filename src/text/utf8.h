@@ -27,6 +27,9 @@ std::size_t valid_prefix_length(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 of `code_point` (a scalar value) to `out`.
+void append_utf8(char32_t code_point, std::string& out);
+
 // `bytes` with every ill-formed sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
